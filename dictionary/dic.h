@@ -1,0 +1,68 @@
+#ifndef TESSELLON_DICTIONARY_DIC_H_
+#define TESSELLON_DICTIONARY_DIC_H_
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/string_list.h"
+#include "platform/toolkit.h"
+
+namespace tessellon::dictionary {
+
+// A dictionary: the words as prefix-compressed entries in alphabetical order (see
+// entry_coding.h), a first-letter index over them, one word-range cursor, the configured file
+// names (Dic.ini) and the flags that saving consults. Dialogs go through the current toolkit.
+class TDic {
+ public:
+  TDic();  // ends with the Dic.ini lookup of the small, medium and large names
+
+  // Loading: replaces the entries from a compressed or plain-text file; an empty Name lets the
+  // user choose the file.
+  void LoadDicFile(const std::string& Name);
+  // Finds the large dictionary through Dic.ini (asking the user when it is missing and
+  // remembering the choice there) and loads it.
+  void LoadLargeDic();
+
+  // Letter index and word ranges.
+  void BuildLetterIndex();
+  void SetRange(char first_letter, std::uint8_t min_length, char last_letter,
+                std::uint8_t max_length);
+  bool GetNextWord(std::string& word, std::int32_t& entry_index, bool& MarkA, bool& MarkB,
+                   bool& MarkC);
+  bool NextRangeWord(std::string& word, bool& MarkA, bool& MarkB, bool& MarkC);
+
+  // Saving.
+  platform::ModalResult QuerySave();
+  void SaveDicFile(const std::string& Name);
+
+  // Fields, in declaration order.
+  platform::CompactStringList EntryList;
+  char FirstLetter = 0;
+  char LastLetter = 0;
+  std::uint8_t MinLength = 0;
+  std::uint8_t MaxLength = 0;
+  std::int32_t Position = -1;
+  std::string CurrentWord;
+  std::string PreviousWord;
+  std::array<std::int32_t, 27> LetterStart{};  // 'a'..'z' and '{' (the end slot)
+  bool Modified = false;
+  bool IndexStale = true;
+  std::string ProgramDir;
+  std::int32_t MaxWordLength = 0;
+  bool Loaded = false;
+  std::string DicFileName;
+  std::string SmallDicName;
+  std::string MediumDicName;
+  std::string LargeDicName;
+};
+
+// The module's globals. MakeDictionaries() is the module start: it makes PrimaryDic and then
+// SecondaryDic (each reads Dic.ini). They live until the process ends.
+extern TDic* PrimaryDic;
+extern TDic* SecondaryDic;
+void MakeDictionaries();
+
+}  // namespace tessellon::dictionary
+
+#endif  // TESSELLON_DICTIONARY_DIC_H_

@@ -1,0 +1,39 @@
+#ifndef TESSELLON_PLATFORM_CONSOLE_TOOLKIT_H_
+#define TESSELLON_PLATFORM_CONSOLE_TOOLKIT_H_
+
+#include <cstdio>
+#include <string>
+
+#include "platform/toolkit.h"
+
+namespace tessellon::platform {
+
+// The toolkit of the command-line tools. Messages go to standard error. A question is asked
+// on the terminal when standard input is one ("Overwrite out.dic? [y/N] "); otherwise it is
+// answered Yes when `assume_yes` is set and No otherwise (and the question is printed with
+// its answer, so the user sees why nothing was written). The chooser is never shown: it
+// counts as cancelled. Cursors and yields do nothing.
+class ConsoleToolkit : public Toolkit {
+ public:
+  explicit ConsoleToolkit(bool assume_yes, std::FILE* in = stdin, std::FILE* err = stderr);
+
+  void ShowMessage(const std::string& text) override;
+  ModalResult Confirm(const std::string& text, ConfirmButtons buttons) override;
+  bool ExecuteOpenDialog(OpenDialog& dialog) override;
+  void SetBusyCursor() override {}
+  void SetNormalCursor() override {}
+  void ProcessMessages() override {}
+
+  // Number of questions answered other than Yes; a tool that then wrote nothing says so.
+  int declined() const { return declined_; }
+
+ private:
+  bool assume_yes_;
+  std::FILE* in_;
+  std::FILE* err_;
+  int declined_ = 0;
+};
+
+}  // namespace tessellon::platform
+
+#endif  // TESSELLON_PLATFORM_CONSOLE_TOOLKIT_H_

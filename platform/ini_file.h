@@ -1,0 +1,38 @@
+#ifndef TESSELLON_PLATFORM_INI_FILE_H_
+#define TESSELLON_PLATFORM_INI_FILE_H_
+
+#include <string>
+
+namespace tessellon::platform {
+
+// A Windows-profile initialisation file ("[Section]" lines opening sections, "key=value"
+// entries), read and written by these rules:
+// - section and key names match regardless of ASCII letter case;
+// - blanks around a section name, a key or a value are ignored;
+// - a value enclosed in matching single or double quotation marks is read without them;
+// - a value is read up to 2047 characters;
+// - a missing file reads as having no entries; opening creates nothing.
+// Writing replaces the value of an existing key in place and keeps every other line as it was;
+// it appends the key to its section, or a new section at the end, when missing, and creates
+// the file when there is none. The file is replaced as a whole, never emptied first.
+class IniFile {
+ public:
+  explicit IniFile(std::string path);
+
+  const std::string& Path() const { return path_; }
+
+  // The value of `key` in `section`, or `default_value` when the file, the section or the key
+  // is missing. A key present with an empty value gives the empty string.
+  std::string ReadString(const std::string& section, const std::string& key,
+                         const std::string& default_value) const;
+
+  // Throws IoError("Unable to write to " + Path()) when the file cannot be written.
+  void WriteString(const std::string& section, const std::string& key, const std::string& value);
+
+ private:
+  std::string path_;
+};
+
+}  // namespace tessellon::platform
+
+#endif  // TESSELLON_PLATFORM_INI_FILE_H_

@@ -1,0 +1,48 @@
+#ifndef TESSELLON_PLATFORM_STRING_LIST_H_
+#define TESSELLON_PLATFORM_STRING_LIST_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessellon::platform {
+
+// An ordered list of byte strings held compactly: all strings lie end to end in one buffer,
+// and a 32-bit offset per string marks where each begins (plus one end offset). A list of
+// short strings, such as the dictionary's compressed entries (3 to 4 bytes on average), costs
+// its bytes plus 4 bytes per string instead of a heap string each. Appending keeps the order
+// of the appends; the list neither sorts nor looks for repeats.
+class CompactStringList {
+ public:
+  CompactStringList();
+
+  void Add(std::string_view s);
+  void Clear();
+  std::size_t Count() const { return offsets_.size() - 1; }
+  bool Empty() const { return Count() == 0; }
+
+  // REQUIRES: index < Count().
+  std::string_view operator[](std::size_t index) const {
+    return std::string_view(buffer_.data() + offsets_[index],
+                            offsets_[index + 1] - offsets_[index]);
+  }
+
+  // Reserves room for `strings` more strings of `bytes` bytes in all.
+  void Reserve(std::size_t strings, std::size_t bytes);
+  // Gives back capacity that is not used, once the list is complete.
+  void ShrinkToFit();
+  // Bytes of memory held: buffer and offsets, by capacity.
+  std::size_t MemoryBytes() const;
+  // Total bytes of the strings, without the offsets.
+  std::size_t DataBytes() const { return buffer_.size(); }
+
+ private:
+  std::string buffer_;
+  std::vector<std::uint32_t> offsets_;
+};
+
+}  // namespace tessellon::platform
+
+#endif  // TESSELLON_PLATFORM_STRING_LIST_H_

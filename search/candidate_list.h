@@ -1,0 +1,30 @@
+#ifndef TESSELLON_SEARCH_CANDIDATE_LIST_H_
+#define TESSELLON_SEARCH_CANDIDATE_LIST_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessellon::search {
+
+// The words allowed in one row of a square: kept sorted at all times in ascending order of a
+// case-insensitive comparison, and an addition equal (without regard to case) to a word
+// already held leaves the list unchanged. The list owns copies of its words.
+class CandidateList {
+ public:
+  // Returns false when an equal word was already held.
+  bool Add(std::string_view word);
+  std::size_t Count() const { return words_.size(); }
+  // REQUIRES: index < Count().
+  const std::string& operator[](std::size_t index) const { return words_[index]; }
+  const std::vector<std::string>& Words() const { return words_; }
+  void Clear() { words_.clear(); }
+
+ private:
+  std::vector<std::string> words_;
+};
+
+}  // namespace tessellon::search
+
+#endif  // TESSELLON_SEARCH_CANDIDATE_LIST_H_
