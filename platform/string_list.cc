@@ -1,0 +1,47 @@
+#include "platform/string_list.h"
+
+#include <limits>
+#include <string>
+#include <utility>
+
+#include "platform/io_error.h"
+
+namespace tessellon::platform {
+
+CompactStringList::CompactStringList() : offsets_{0} {}
+
+void CompactStringList::Add(std::string_view s) {
+  // Offsets are 32 bits wide: the buffer may hold at most 4 GiB - 1 bytes.
+  if (s.size() > std::numeric_limits<std::uint32_t>::max() - buffer_.size()) {
+    throw IoError("The word list is too large (more than 4 GiB of entries)");
+  }
+  buffer_.append(s);
+  offsets_.push_back(static_cast<std::uint32_t>(buffer_.size()));
+}
+
+void CompactStringList::Clear() {
+  // Gives the memory back: a list is cleared to be refilled with another dictionary.
+  std::string().swap(buffer_);
+  std::vector<std::uint32_t>{0}.swap(offsets_);
+}
+
+void CompactStringList::Reserve(std::size_t strings, std::size_t bytes) {
+  offsets_.reserve(offsets_.size() + strings);
+  buffer_.reserve(buffer_.size() + bytes);
+}
+
+void CompactStringList::ShrinkToFit() {
+  // Copies are made with exactly the room they need; shrink_to_fit is only a request.
+  if (buffer_.capacity() > buffer_.size()) {
+    std::string(buffer_).swap(buffer_);
+  }
+  if (offsets_.capacity() > offsets_.size()) {
+    std::vector<std::uint32_t>(offsets_).swap(offsets_);
+  }
+}
+
+std::size_t CompactStringList::MemoryBytes() const {
+  return buffer_.capacity() + offsets_.capacity() * sizeof(std::uint32_t);
+}
+
+}  // namespace tessellon::platform

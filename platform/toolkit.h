@@ -48,8 +48,9 @@ class Toolkit {
 };
 
 // The toolkit the core talks to. The front end installs its own at start; until then a
-// toolkit that shows nothing and answers every question with Cancel (the chooser: cancelled)
-// stands in, so that no core routine ever waits on a dialog nobody can see.
+// toolkit that shows nothing stands in, so that no core routine ever waits on a dialog nobody
+// can see. It answers Cancel where Cancel is offered and No otherwise (the chooser:
+// cancelled), so nothing is done on the user's behalf.
 Toolkit& CurrentToolkit();
 // Installs `toolkit` (not owned); nullptr restores the silent stand-in.
 void SetCurrentToolkit(Toolkit* toolkit);

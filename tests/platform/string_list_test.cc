@@ -1,0 +1,89 @@
+#include "platform/string_list.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace tessellon::platform {
+namespace {
+
+TEST(CompactStringListTest, KeepsStringsInAppendOrder) {
+  CompactStringList list;
+  EXPECT_TRUE(list.Empty());
+  EXPECT_EQ(list.Count(), 0u);
+  list.Add(
+      "\x80"
+      "cat");
+  list.Add("");
+  list.Add(std::string_view("\x83s\0x", 4));
+  list.Add(
+      "\x80"
+      "cat");  // repeats are kept
+  ASSERT_EQ(list.Count(), 4u);
+  EXPECT_FALSE(list.Empty());
+  EXPECT_EQ(list[0],
+            "\x80"
+            "cat");
+  EXPECT_EQ(list[1], "");
+  EXPECT_EQ(list[2], std::string_view("\x83s\0x", 4));
+  EXPECT_EQ(list[3],
+            "\x80"
+            "cat");
+  EXPECT_EQ(list.DataBytes(), 12u);
+  list.Clear();
+  EXPECT_TRUE(list.Empty());
+  EXPECT_EQ(list.DataBytes(), 0u);
+  list.Add("dog");
+  ASSERT_EQ(list.Count(), 1u);
+  EXPECT_EQ(list[0], "dog");
+}
+
+TEST(CompactStringListTest, MatchesAVectorOfStrings) {
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  CompactStringList list;
+  std::vector<std::string> model;
+  for (int i = 0; i < 5000; ++i) {
+    std::string s(random() % 9, '\0');
+    for (char& c : s) {
+      c = static_cast<char>(random() % 256);
+    }
+    list.Add(s);
+    model.push_back(s);
+  }
+  list.ShrinkToFit();
+  ASSERT_EQ(list.Count(), model.size());
+  for (std::size_t i = 0; i < model.size(); ++i) {
+    ASSERT_EQ(list[i], model[i]) << "index " << i;
+  }
+}
+
+TEST(CompactStringListTest, MemoryIsBytesPlusFourPerStringAfterShrinking) {
+  CompactStringList list;
+  const std::size_t empty_bytes = list.MemoryBytes();
+  EXPECT_LE(empty_bytes, 64u);
+  list.Reserve(100000, 1000000);
+  EXPECT_GE(list.MemoryBytes(), 1000000u + 4u * 100000u);
+  for (int i = 0; i < 10000; ++i) {
+    list.Add(
+        "\x83"
+        "ab");
+  }
+  EXPECT_GE(list.MemoryBytes(), 1000000u);
+  list.ShrinkToFit();
+  EXPECT_EQ(list.DataBytes(), 30000u);
+  EXPECT_EQ(list.MemoryBytes(), 30000u + 4u * 10001u);
+  for (int i = 0; i < 10000; ++i) {
+    ASSERT_EQ(list[static_cast<std::size_t>(i)],
+              "\x83"
+              "ab");
+  }
+  list.Clear();
+  EXPECT_LE(list.MemoryBytes(), empty_bytes);
+}
+
+}  // namespace
+}  // namespace tessellon::platform
