@@ -1,0 +1,261 @@
+#include "platform/ini_file.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/io_error.h"
+
+namespace tessellon::platform {
+namespace {
+
+// A value is read up to this many characters (a read buffer of 2048 with its final zero).
+constexpr std::size_t kMaxValueLength = 2047;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) {
+    s.remove_prefix(1);
+  }
+  while (!s.empty() && IsBlank(s.back())) {
+    s.remove_suffix(1);
+  }
+  return s;
+}
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool IsQuote(char c) { return c == '"' || c == '\''; }
+
+bool HasEnclosingQuotes(std::string_view s) {
+  return s.size() >= 2 && IsQuote(s.front()) && s.front() == s.back();
+}
+
+// One line of the file: its text without the line break, and the break itself ("\r\n", "\n",
+// or "" for a last line without one).
+struct Line {
+  std::string_view text;
+  std::string_view ending;
+};
+
+enum class LineKind { kOther, kSection, kEntry };
+
+struct ParsedLine {
+  LineKind kind = LineKind::kOther;
+  std::string_view name;   // section name or key, trimmed
+  std::string_view value;  // entry value, trimmed, quotes still on
+};
+
+std::vector<Line> SplitLines(std::string_view content) {
+  std::vector<Line> lines;
+  std::size_t start = 0;
+  while (start < content.size()) {
+    const std::size_t feed = content.find('\n', start);
+    if (feed == std::string_view::npos) {
+      lines.push_back({content.substr(start), {}});
+      break;
+    }
+    std::size_t end = feed;
+    if (end > start && content[end - 1] == '\r') {
+      --end;
+    }
+    lines.push_back({content.substr(start, end - start), content.substr(end, feed + 1 - end)});
+    start = feed + 1;
+  }
+  return lines;
+}
+
+ParsedLine Parse(std::string_view text) {
+  ParsedLine parsed;
+  const std::string_view trimmed = Trim(text);
+  if (trimmed.empty() || trimmed.front() == ';') {
+    return parsed;  // blank line or comment
+  }
+  if (trimmed.front() == '[') {
+    std::string_view name = trimmed.substr(1);
+    const std::size_t close = name.find(']');
+    if (close != std::string_view::npos) {
+      name = name.substr(0, close);
+    }
+    parsed.kind = LineKind::kSection;
+    parsed.name = Trim(name);
+    return parsed;
+  }
+  const std::size_t equals = trimmed.find('=');
+  if (equals == std::string_view::npos) {
+    return parsed;
+  }
+  parsed.kind = LineKind::kEntry;
+  parsed.name = Trim(trimmed.substr(0, equals));
+  parsed.value = Trim(trimmed.substr(equals + 1));
+  return parsed;
+}
+
+// Where a key stands in the file: the index of the first section of that name, and of the
+// first entry of that key inside it.
+struct Place {
+  std::optional<std::size_t> section;
+  std::optional<std::size_t> entry;
+  std::size_t last_line_of_section = 0;  // last line that is not blank, to append after
+};
+
+Place Find(const std::vector<Line>& lines, std::string_view section, std::string_view key) {
+  // Blanks around the asked names are ignored as they are around the names in the file.
+  section = Trim(section);
+  key = Trim(key);
+  Place place;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const ParsedLine parsed = Parse(lines[i].text);
+    if (!place.section.has_value()) {
+      if (parsed.kind == LineKind::kSection && SameName(parsed.name, section)) {
+        place.section = i;
+        place.last_line_of_section = i;
+      }
+      continue;
+    }
+    if (parsed.kind == LineKind::kSection) {
+      break;  // the section ends at the next one
+    }
+    if (!Trim(lines[i].text).empty()) {
+      place.last_line_of_section = i;
+    }
+    if (parsed.kind == LineKind::kEntry && !place.entry.has_value() && SameName(parsed.name, key)) {
+      place.entry = i;
+    }
+  }
+  return place;
+}
+
+// Reads the file for a rewrite; a missing file has no lines. Anything else that keeps the file
+// from being read would lose its contents, so it stops the write.
+std::optional<std::string> ReadForRewrite(const std::string& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0 && errno == ENOENT) {
+    return std::string();
+  }
+  try {
+    return ReadWholeFile(path);
+  } catch (const IoError&) {
+    return std::nullopt;
+  }
+}
+
+bool HasLineBreakOrZero(std::string_view s) {
+  return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+// The value as written: quoted when reading would otherwise drop its outer blanks or quotes.
+std::string EncodeValue(const std::string& value) {
+  if (value.empty()) {
+    return value;
+  }
+  if (IsBlank(value.front()) || IsBlank(value.back()) || HasEnclosingQuotes(value)) {
+    return '"' + value + '"';
+  }
+  return value;
+}
+
+}  // namespace
+
+IniFile::IniFile(std::string path) : path_(std::move(path)) {}
+
+std::string IniFile::ReadString(const std::string& section, const std::string& key,
+                                const std::string& default_value) const {
+  std::string content;
+  try {
+    content = ReadWholeFile(path_);
+  } catch (const IoError&) {
+    return default_value;  // a file that cannot be read has no entries
+  }
+  const std::vector<Line> lines = SplitLines(content);
+  const Place place = Find(lines, section, key);
+  if (!place.entry.has_value()) {
+    return default_value;
+  }
+  std::string_view value = Parse(lines[*place.entry].text).value;
+  if (HasEnclosingQuotes(value)) {
+    value = value.substr(1, value.size() - 2);
+  }
+  return std::string(value.substr(0, kMaxValueLength));
+}
+
+void IniFile::WriteString(const std::string& section, const std::string& key,
+                          const std::string& value) {
+  const IoError failure("Unable to write to " + path_);
+  // Names and values that the file's lines cannot hold are refused rather than written so
+  // that they would read back differently or break other lines.
+  const std::string_view trimmed_key = Trim(key);
+  if (HasLineBreakOrZero(section) || section.find(']') != std::string::npos ||
+      HasLineBreakOrZero(key) || key.find('=') != std::string::npos || trimmed_key.empty() ||
+      trimmed_key.front() == '[' || trimmed_key.front() == ';' || HasLineBreakOrZero(value)) {
+    throw failure;
+  }
+  const std::optional<std::string> old_content = ReadForRewrite(path_);
+  if (!old_content.has_value()) {
+    throw failure;
+  }
+  std::vector<Line> lines = SplitLines(*old_content);
+  // New lines take the line break of the file's first line; a new file gets line feeds.
+  const std::size_t first_feed = old_content->find('\n');
+  const std::string_view eol =
+      first_feed != std::string::npos && first_feed > 0 && (*old_content)[first_feed - 1] == '\r'
+          ? "\r\n"
+          : "\n";
+  const Place place = Find(lines, section, key);
+  const std::string entry_line = std::string(trimmed_key) + "=" + EncodeValue(value);
+
+  std::string content;
+  content.reserve(old_content->size() + entry_line.size() + section.size() + 8);
+  auto append_line = [&](std::string_view text, std::string_view ending) {
+    content.append(text);
+    content.append(ending.empty() ? eol : ending);
+  };
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (place.entry == i) {
+      // The key keeps its spelling in the file; only its value changes.
+      append_line(std::string(Parse(lines[i].text).name) + "=" + EncodeValue(value),
+                  lines[i].ending);
+      continue;
+    }
+    const bool is_last = i + 1 == lines.size();
+    if (place.section.has_value() && !place.entry.has_value() && i == place.last_line_of_section) {
+      append_line(lines[i].text, lines[i].ending);
+      append_line(entry_line, {});
+      continue;
+    }
+    content.append(lines[i].text);
+    content.append(
+        is_last && lines[i].ending.empty() && !place.section.has_value() ? eol : lines[i].ending);
+  }
+  if (!place.section.has_value()) {
+    append_line("[" + std::string(Trim(section)) + "]", {});
+    append_line(entry_line, {});
+  }
+  try {
+    WriteFileReplacing(path_, content);
+  } catch (const IoError&) {
+    throw failure;
+  }
+}
+
+}  // namespace tessellon::platform

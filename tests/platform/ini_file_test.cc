@@ -1,0 +1,226 @@
+#include "platform/ini_file.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/io_error.h"
+#include "tests/platform/temp_folder.h"
+
+namespace tessellon::platform {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::TempFolderTest;
+
+class IniFileTest : public TempFolderTest {
+ protected:
+  void TearDown() override {
+    SetWriteFaultHookForTesting(nullptr);
+    TempFolderTest::TearDown();
+  }
+
+  // Expects WriteString to fail with the one message and to leave the file as it was.
+  void ExpectWriteFails(IniFile& ini, const std::string& key, const std::string& value) {
+    const bool existed = std::filesystem::exists(ini.Path());
+    const std::string before = existed ? Get("Dic.ini") : "";
+    try {
+      ini.WriteString("Files", key, value);
+      ADD_FAILURE() << "no error for key " << key;
+    } catch (const IoError& e) {
+      EXPECT_EQ(std::string(e.what()), "Unable to write to " + ini.Path());
+    }
+    EXPECT_EQ(std::filesystem::exists(ini.Path()), existed);
+    if (existed) {
+      EXPECT_EQ(Get("Dic.ini"), before);
+    }
+  }
+};
+
+TEST_F(IniFileTest, ReadsByTheProfileRules) {
+  const std::string long_value(3000, 'v');
+  Put("Dic.ini",
+      "; a comment = not an entry\r\n"
+      "top=before any section\r\n"
+      "[Files]\r\n"
+      "Large Dictionary=/d/Full.Dic\r\n"
+      "  Medium Dictionary  =   /d/General.Dic   \r\n"
+      "Small Dictionary=\r\n"
+      "quoted=\"/d/with blanks.Dic\"\r\n"
+      "single=' x '\r\n"
+      "mixed=\"half'\r\n"
+      "lonequote=\"\r\n"
+      "inner=a \"b\" c\r\n"
+      "equals=a=b\r\n"
+      "long=" +
+          long_value +
+          "\r\n"
+          "dup=first\r\n"
+          "dup=second\r\n"
+          ";Commented=yes\r\n"
+          "no equals sign\r\n"
+          "tab\t=\tvalue\t\r\n"
+          "\r\n"
+          "  [  other SECTION ]  \n"
+          "dup=other\n"
+          "lf only=yes\n"
+          "[files]\n"
+          "Later=in the second Files section\n"
+          "[Last]\n"
+          "final=no line break");
+  IniFile ini(Path("Dic.ini"));
+  struct Case {
+    const char* section;
+    const char* key;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"Files", "Large Dictionary", "/d/Full.Dic"},
+      {"FILES", "large dictionary", "/d/Full.Dic"},
+      {"files", "LARGE DICTIONARY", "/d/Full.Dic"},
+      {"Files", "Medium Dictionary", "/d/General.Dic"},
+      {" Files ", "  Medium Dictionary ", "/d/General.Dic"},
+      {"Files", "Small Dictionary", ""},  // present but empty: no default
+      {"Files", "Missing Dictionary", "default"},
+      {"Files", "quoted", "/d/with blanks.Dic"},
+      {"Files", "single", " x "},
+      {"Files", "mixed", "\"half'"},
+      {"Files", "lonequote", "\""},
+      {"Files", "inner", "a \"b\" c"},
+      {"Files", "equals", "a=b"},
+      {"Files", "long", long_value.substr(0, 2047)},
+      {"Files", "dup", "first"},
+      {"Files", ";Commented", "default"},
+      {"Files", "no equals sign", "default"},
+      {"Files", "tab", "value"},
+      {"Files", "top", "default"},
+      {"Files", "Later", "default"},  // only the first section of a name counts
+      {"Other Section", "dup", "other"},
+      {"other section", "LF ONLY", "yes"},
+      {"Last", "final", "no line break"},
+      {"Missing", "dup", "default"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ini.ReadString(c.section, c.key, "default"), c.expected)
+        << "[" << c.section << "] " << c.key;
+  }
+}
+
+TEST_F(IniFileTest, MissingOrUnreadableFileHasNoEntries) {
+  IniFile missing(Path("Dic.ini"));
+  EXPECT_EQ(missing.ReadString("Files", "Large Dictionary", "/p/Full.Dic"), "/p/Full.Dic");
+  EXPECT_THAT(Names(), ElementsAre());  // reading creates nothing
+  std::filesystem::create_directory(Path("folder.ini"));
+  IniFile folder(Path("folder.ini"));
+  EXPECT_EQ(folder.ReadString("Files", "Large Dictionary", "d"), "d");
+}
+
+TEST_F(IniFileTest, WriteCreatesTheFileAndReadsBack) {
+  IniFile ini(Path("Dic.ini"));
+  ini.WriteString("Files", "Large Dictionary", "/home/u/words.txt");
+  EXPECT_EQ(Get("Dic.ini"), "[Files]\nLarge Dictionary=/home/u/words.txt\n");
+  EXPECT_EQ(ini.ReadString("files", "large dictionary", ""), "/home/u/words.txt");
+  EXPECT_THAT(Names(), ElementsAre("Dic.ini"));
+}
+
+TEST_F(IniFileTest, WriteAddsASectionAtTheEndKeepingEveryLine) {
+  const std::string old_text = "; settings\r\n[Window]\r\nTop=5\r\n\r\n";
+  Put("Dic.ini", old_text);
+  IniFile ini(Path("Dic.ini"));
+  ini.WriteString("Files", "Large Dictionary", "/d/Full.Dic");
+  EXPECT_EQ(Get("Dic.ini"), old_text + "[Files]\r\nLarge Dictionary=/d/Full.Dic\r\n");
+
+  Put("Dic.ini", "[Window]\nTop=5");  // no final line break
+  ini.WriteString("Files", "Large Dictionary", "/d/Full.Dic");
+  EXPECT_EQ(Get("Dic.ini"), "[Window]\nTop=5\n[Files]\nLarge Dictionary=/d/Full.Dic\n");
+}
+
+TEST_F(IniFileTest, WriteAddsAKeyAtTheEndOfItsSection) {
+  Put("Dic.ini",
+      "[FILES]\r\nSmall Dictionary=/d/Small.Dic\r\n; note\r\n\r\n[Other]\r\nLarge "
+      "Dictionary=other\r\n");
+  IniFile ini(Path("Dic.ini"));
+  ini.WriteString("Files", "Large Dictionary", "/d/Full.Dic");
+  EXPECT_EQ(Get("Dic.ini"),
+            "[FILES]\r\nSmall Dictionary=/d/Small.Dic\r\n; note\r\nLarge "
+            "Dictionary=/d/Full.Dic\r\n\r\n[Other]\r\nLarge Dictionary=other\r\n");
+
+  Put("Dic.ini", "[Files]\nSmall Dictionary=s");
+  ini.WriteString("Files", "Large Dictionary", "l");
+  EXPECT_EQ(Get("Dic.ini"), "[Files]\nSmall Dictionary=s\nLarge Dictionary=l\n");
+}
+
+TEST_F(IniFileTest, WriteReplacesTheFirstKeyInPlace) {
+  const std::string head = "; keep me\r\n[Other]\nLarge Dictionary=not this one\r\n";
+  const std::string tail =
+      "\tSmall Dictionary = \"/d/Small.Dic\"  \r\n"
+      "large dictionary=second, left alone\n"
+      "[files]\r\nLarge Dictionary=third, left alone\r\n";
+  Put("Dic.ini", head + "[ Files ]\r\n  LARGE dictionary = \"old\" \r\n" + tail);
+  IniFile ini(Path("Dic.ini"));
+  ini.WriteString("Files", "Large Dictionary", "/d/new.dic");
+  EXPECT_EQ(Get("Dic.ini"), head + "[ Files ]\r\nLARGE dictionary=/d/new.dic\r\n" + tail);
+  EXPECT_EQ(ini.ReadString("Files", "Large Dictionary", ""), "/d/new.dic");
+  EXPECT_EQ(ini.ReadString("Files", "Small Dictionary", ""), "/d/Small.Dic");
+
+  // Blanks around the names given are ignored too: the same line is replaced.
+  ini.WriteString(" files ", "  large DICTIONARY\t", "/d/again.dic");
+  EXPECT_EQ(Get("Dic.ini"), head + "[ Files ]\r\nLARGE dictionary=/d/again.dic\r\n" + tail);
+}
+
+TEST_F(IniFileTest, WrittenValuesReadBackUnchanged) {
+  IniFile ini(Path("Dic.ini"));
+  for (const std::string value : {"", " leading blank", "trailing blank\t", "\"quoted\"",
+                                  "'single'", "a=b", "x\"", "/d/name with ; and [brackets].Dic"}) {
+    ini.WriteString("Files", "Large Dictionary", value);
+    EXPECT_EQ(ini.ReadString("Files", "Large Dictionary", "default"), value) << value;
+  }
+  EXPECT_EQ(ini.ReadString("Files", "Large Dictionary", "default"),
+            "/d/name with ; and [brackets].Dic");
+}
+
+TEST_F(IniFileTest, FailedWriteGivesTheMessageAndKeepsTheFile) {
+  Put("Dic.ini", "[Files]\r\nLarge Dictionary=/d/old.Dic\r\n");
+  IniFile ini(Path("Dic.ini"));
+  SetWriteFaultHookForTesting([](const std::string&, std::size_t) { return false; });
+  ExpectWriteFails(ini, "Large Dictionary", "/d/new.Dic");
+  SetWriteFaultHookForTesting(nullptr);
+  EXPECT_THAT(Names(), ElementsAre("Dic.ini"));
+
+  // A folder that does not exist, or a file standing where the folder should be.
+  IniFile nowhere(Path("missing/Dic.ini"));
+  ExpectWriteFails(nowhere, "Large Dictionary", "x");
+  Put("plain", "p");
+  IniFile under_file(Path("plain/Dic.ini"));
+  ExpectWriteFails(under_file, "Large Dictionary", "x");
+}
+
+TEST_F(IniFileTest, WriteIntoAReadOnlyFolderFails) {
+  if (geteuid() == 0) {
+    GTEST_SKIP() << "the superuser may write into any folder";
+  }
+  Put("Dic.ini", "[Files]\nLarge Dictionary=old\n");
+  std::filesystem::permissions(
+      folder_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  IniFile ini(Path("Dic.ini"));
+  ExpectWriteFails(ini, "Large Dictionary", "new");
+}
+
+TEST_F(IniFileTest, NamesAndValuesThatBreakLinesAreRefused) {
+  Put("Dic.ini", "[Files]\nLarge Dictionary=old\n");
+  IniFile ini(Path("Dic.ini"));
+  ExpectWriteFails(ini, "Large Dictionary", "two\nlines");
+  ExpectWriteFails(ini, "Large Dictionary", "cr\rhere");
+  ExpectWriteFails(ini, "Large Dictionary", std::string("zero\0byte", 9));
+  ExpectWriteFails(ini, "key=with equals", "v");
+  ExpectWriteFails(ini, "  ", "v");
+  ExpectWriteFails(ini, ";comment", "v");
+  ExpectWriteFails(ini, "[section", "v");
+}
+
+}  // namespace
+}  // namespace tessellon::platform
