@@ -8,11 +8,14 @@
 
 namespace tessellon::platform {
 
-// The toolkit of the command-line tools. Messages go to standard error. A question is asked
-// on the terminal when standard input is one ("Overwrite out.dic? [y/N] "); otherwise it is
-// answered Yes when `assume_yes` is set and No otherwise (and the question is printed with
-// its answer, so the user sees why nothing was written). The chooser is never shown: it
-// counts as cancelled. Cursors and yields do nothing.
+// The toolkit of the command-line tools. Messages go to standard error, each on its own line.
+// With `assume_yes` (the tools' --yes) every question is answered Yes without asking
+// ("Overwrite out.dic?: answered Yes (--yes)"). Otherwise a question is asked on the terminal
+// when standard input is one ("Overwrite out.dic? [y/N] ", or "[y/N/c] " where Cancel is
+// offered; y or yes answers Yes, c or cancel Cancel, anything else No, and the end of input
+// No, or Cancel where offered); when it is not a terminal the question is answered No and
+// printed with its answer, so the user sees why nothing was written. The chooser is never
+// shown: it counts as cancelled. Cursors and yields do nothing.
 class ConsoleToolkit : public Toolkit {
  public:
   explicit ConsoleToolkit(bool assume_yes, std::FILE* in = stdin, std::FILE* err = stderr);
