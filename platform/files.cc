@@ -72,7 +72,10 @@ std::string ResolveLinkTarget(const std::string& name) {
 int CreateTempFileBeside(const std::string& target, std::string& temp_name) {
   static std::atomic<unsigned> counter{0};
   const std::string folder = FolderOf(target);
-  const std::string base = target.substr(folder.size());
+  std::string base = target.substr(folder.size());
+  if (base.size() > 200) {
+    base = "tessellon";  // keeps the temporary name within the file system's length limit
+  }
   for (int attempt = 0; attempt < 100; ++attempt) {
     const unsigned number = counter.fetch_add(1);
     temp_name = folder + "." + base + "." + std::to_string(::getpid()) + "-" +
@@ -177,6 +180,11 @@ void WriteFileReplacing(const std::string& name, std::string_view data) {
   if (replacing && S_ISDIR(old_info.st_mode)) {
     throw IoError("Cannot create file " + name + ": " + ErrnoText(EISDIR));
   }
+  // A file the user may not write stays as it is, even though the folder would allow
+  // renaming another file over it.
+  if (replacing && ::access(target.c_str(), W_OK) != 0) {
+    throw IoError("Cannot create file " + name + ": " + ErrnoText(errno));
+  }
 
   std::string temp_name;
   const int fd = CreateTempFileBeside(target, temp_name);
@@ -191,8 +199,14 @@ void WriteFileReplacing(const std::string& name, std::string_view data) {
     throw IoError(std::string(what) + name + ": " + ErrnoText(error));
   };
 
-  if (replacing && ::fchmod(fd, old_info.st_mode & 07777) != 0) {
-    fail("Cannot create file ", errno);
+  if (replacing) {
+    // The new file takes the old one's owner where allowed, and its permission bits.
+    if (old_info.st_uid != ::geteuid() || old_info.st_gid != ::getegid()) {
+      [[maybe_unused]] const int ignored = ::fchown(fd, old_info.st_uid, old_info.st_gid);
+    }
+    if (::fchmod(fd, old_info.st_mode & 07777) != 0) {
+      fail("Cannot create file ", errno);
+    }
   }
 
   constexpr std::size_t kChunk = std::size_t{1} << 20;

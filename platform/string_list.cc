@@ -1,6 +1,5 @@
 #include "platform/string_list.h"
 
-#include <limits>
 #include <string>
 #include <utility>
 
@@ -10,13 +9,8 @@ namespace tessellon::platform {
 
 CompactStringList::CompactStringList() : offsets_{0} {}
 
-void CompactStringList::Add(std::string_view s) {
-  // Offsets are 32 bits wide: the buffer may hold at most 4 GiB - 1 bytes.
-  if (s.size() > std::numeric_limits<std::uint32_t>::max() - buffer_.size()) {
-    throw IoError("The word list is too large (more than 4 GiB of entries)");
-  }
-  buffer_.append(s);
-  offsets_.push_back(static_cast<std::uint32_t>(buffer_.size()));
+void CompactStringList::ThrowTooLarge() {
+  throw IoError("The word list is too large (more than 4 GiB of entries)");
 }
 
 void CompactStringList::Clear() {

@@ -18,7 +18,14 @@ class CompactStringList {
  public:
   CompactStringList();
 
-  void Add(std::string_view s);
+  // Throws IoError when the strings would pass 4 GiB in all (the offsets are 32 bits).
+  void Add(std::string_view s) {
+    if (s.size() > kMaxDataBytes - buffer_.size()) [[unlikely]] {
+      ThrowTooLarge();
+    }
+    buffer_.append(s.data(), s.size());
+    offsets_.push_back(static_cast<std::uint32_t>(buffer_.size()));
+  }
   void Clear();
   std::size_t Count() const { return offsets_.size() - 1; }
   bool Empty() const { return Count() == 0; }
@@ -39,6 +46,9 @@ class CompactStringList {
   std::size_t DataBytes() const { return buffer_.size(); }
 
  private:
+  static constexpr std::size_t kMaxDataBytes = 0xFFFFFFFFu;
+  [[noreturn]] static void ThrowTooLarge();
+
   std::string buffer_;
   std::vector<std::uint32_t> offsets_;
 };

@@ -36,6 +36,11 @@ void SplitCompressedLines(std::string_view data, Emit&& emit) {
   std::size_t i = 0;
   const std::size_t n = data.size();
   while (i < n) {
+    // Every byte that ends a line or the data is 13 or below; bytes of sound entries never are.
+    if (static_cast<unsigned char>(data[i]) > '\r') {
+      ++i;
+      continue;
+    }
     const char c = data[i];
     if (c == '\0') {
       break;

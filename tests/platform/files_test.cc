@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -124,6 +125,29 @@ TEST_F(FilesTest, WriteFileReplacingKeepsPermissionBits) {
   umask(old_mask);
   ASSERT_EQ(stat(Path("fresh").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0644u);
+}
+
+TEST_F(FilesTest, WriteFileReplacingLeavesAReadOnlyFileAlone) {
+  if (geteuid() == 0) {
+    GTEST_SKIP() << "the superuser may write any file";
+  }
+  Put("out", "old");
+  ASSERT_EQ(chmod(Path("out").c_str(), 0444), 0);
+  try {
+    WriteFileReplacing(Path("out"), "new");
+    FAIL() << "no error";
+  } catch (const IoError& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot create file " + Path("out") + ": Permission denied");
+  }
+  EXPECT_EQ(Get("out"), "old");
+  EXPECT_THAT(Names(), ElementsAre("out"));
+}
+
+TEST_F(FilesTest, WriteFileReplacingTakesLongNames) {
+  const std::string name(250, 'n');
+  WriteFileReplacing(Path(name), "x");
+  EXPECT_EQ(Get(name), "x");
+  EXPECT_THAT(Names(), ElementsAre(name));
 }
 
 TEST_F(FilesTest, WriteFileReplacingThroughALinkKeepsTheLink) {
