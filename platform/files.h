@@ -27,10 +27,15 @@ std::string ReadWholeFile(const std::string& name);
 // go to a new file beside it, which is flushed and renamed over `name` only when complete.
 // On failure the old file is left byte for byte as it was, the partial file is removed, and
 // IoError is thrown ("Cannot create file NAME: reason" or "Cannot write file NAME: reason").
+// A replaced file keeps its permission bits (and its owner where allowed); a new one gets
+// 0666 less the umask. A file the user may not write, a folder, and a name in a folder that
+// does not exist are refused. When `name` is a symbolic link, the file it points to is
+// replaced and the link stays.
 void WriteFileReplacing(const std::string& name, std::string_view data);
 
 // Test hook for the one place that writes files: when set, it is called before each write of
-// WriteFileReplacing with the target name and the number of bytes written so far; returning
+// WriteFileReplacing (at least once, also for empty data; the data goes out in chunks of
+// 1 MiB) with the target name and the number of bytes written so far; returning
 // false makes that write fail as a full disk would. Pass nullptr to remove it.
 using WriteFaultHook = bool (*)(const std::string& name, std::size_t bytes_so_far);
 void SetWriteFaultHookForTesting(WriteFaultHook hook);

@@ -14,7 +14,12 @@ namespace tessellon::platform {
 // - a missing file reads as having no entries; opening creates nothing.
 // Writing replaces the value of an existing key in place and keeps every other line as it was;
 // it appends the key to its section, or a new section at the end, when missing, and creates
-// the file when there is none. The file is replaced as a whole, never emptied first.
+// the file when there is none. The file is replaced as a whole, never emptied first. Names
+// given are trimmed of blanks too. New lines take the line break of the file's first line
+// (line feeds in a new file). A value that reading would change (outer blanks, enclosing
+// quotes) is written in double quotes, so it reads back as written; a line break or byte 0
+// in a name or value, a key holding '=' or starting with ';' or '[', or a section name
+// holding ']' cannot be stored and fails like an unwritable file.
 class IniFile {
  public:
   explicit IniFile(std::string path);

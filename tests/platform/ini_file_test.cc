@@ -27,7 +27,8 @@ class IniFileTest : public TempFolderTest {
   // Expects WriteString to fail with the one message and to leave the file as it was.
   void ExpectWriteFails(IniFile& ini, const std::string& key, const std::string& value) {
     const bool existed = std::filesystem::exists(ini.Path());
-    const std::string before = existed ? Get("Dic.ini") : "";
+    const bool is_file = std::filesystem::is_regular_file(ini.Path());
+    const std::string before = is_file ? ReadWholeFile(ini.Path()) : "";
     try {
       ini.WriteString("Files", key, value);
       ADD_FAILURE() << "no error for key " << key;
@@ -35,8 +36,9 @@ class IniFileTest : public TempFolderTest {
       EXPECT_EQ(std::string(e.what()), "Unable to write to " + ini.Path());
     }
     EXPECT_EQ(std::filesystem::exists(ini.Path()), existed);
-    if (existed) {
-      EXPECT_EQ(Get("Dic.ini"), before);
+    EXPECT_EQ(std::filesystem::is_regular_file(ini.Path()), is_file);
+    if (is_file) {
+      EXPECT_EQ(ReadWholeFile(ini.Path()), before);
     }
   }
 };
@@ -197,6 +199,11 @@ TEST_F(IniFileTest, FailedWriteGivesTheMessageAndKeepsTheFile) {
   Put("plain", "p");
   IniFile under_file(Path("plain/Dic.ini"));
   ExpectWriteFails(under_file, "Large Dictionary", "x");
+  // A folder standing where the file should be is neither read nor replaced.
+  std::filesystem::create_directory(Path("folder.ini"));
+  IniFile folder(Path("folder.ini"));
+  ExpectWriteFails(folder, "Large Dictionary", "x");
+  EXPECT_TRUE(std::filesystem::is_directory(Path("folder.ini")));
 }
 
 TEST_F(IniFileTest, WriteIntoAReadOnlyFolderFails) {
