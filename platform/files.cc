@@ -194,7 +194,9 @@ void WriteFileReplacing(const std::string& name, std::string_view data) {
   FdCloser closer(fd);
   // Every failure from here on removes the new file and leaves the old one as it was.
   auto fail = [&](const char* what, int error) {
-    ::close(closer.Release());
+    if (const int open_fd = closer.Release(); open_fd >= 0) {
+      ::close(open_fd);
+    }
     ::unlink(temp_name.c_str());
     throw IoError(std::string(what) + name + ": " + ErrnoText(error));
   };
@@ -220,11 +222,11 @@ void WriteFileReplacing(const std::string& name, std::string_view data) {
     std::size_t done = 0;
     while (done < size) {
       const ssize_t put = ::write(fd, data.data() + written + done, size - done);
-      if (put < 0) {
-        if (errno == EINTR) {
-          continue;
-        }
-        fail("Cannot write file ", errno);
+      if (put < 0 && errno == EINTR) {
+        continue;
+      }
+      if (put <= 0) {
+        fail("Cannot write file ", put < 0 ? errno : ENOSPC);
       }
       done += static_cast<std::size_t>(put);
     }
@@ -235,14 +237,10 @@ void WriteFileReplacing(const std::string& name, std::string_view data) {
     fail("Cannot write file ", errno);
   }
   if (::close(closer.Release()) != 0) {
-    const int error = errno;
-    ::unlink(temp_name.c_str());
-    throw IoError("Cannot write file " + name + ": " + ErrnoText(error));
+    fail("Cannot write file ", errno);
   }
   if (::rename(temp_name.c_str(), target.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temp_name.c_str());
-    throw IoError("Cannot write file " + name + ": " + ErrnoText(error));
+    fail("Cannot write file ", errno);
   }
   // Make the new name durable too; a failure here no longer endangers either file.
   const std::string folder = FolderOf(target);
