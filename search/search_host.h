@@ -24,12 +24,14 @@ class SearchHost {
   virtual void ShowStopPanel(bool visible) = 0;
   // Lets pending window messages run (a Stop click among them) and returns when none is left.
   virtual void Yield() = 0;
-  // The current local date and time in milliseconds since an arbitrary fixed origin; tests
-  // inject a clock here.
+  // The current time in milliseconds since an arbitrary fixed origin: the run takes it at its
+  // start and end and shows the difference. Tests inject a clock here.
   virtual std::int64_t NowMilliseconds() = 0;
 };
 
-// A host's clock from the system: local time in milliseconds since 1970.
+// A host's clock from the system. It is the monotonic clock, not the local date and time: the
+// run only measures an interval, and a wall clock that is set back or moves for daylight
+// saving in the middle of a run would show a run time off by that step.
 std::int64_t SystemNowMilliseconds();
 
 }  // namespace tessellon::search

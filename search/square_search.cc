@@ -1,0 +1,197 @@
+#include "search/square_search.h"
+
+#include <cstdio>
+#include <string>
+
+#include "dictionary/dic.h"
+
+namespace tessellon::search {
+
+namespace {
+
+// The run yields while CallCount has these low bits all zero (a multiple of 4096).
+constexpr std::int64_t kYieldMask = 4096 - 1;
+
+// The candidates are capital copies: only a to z change.
+std::string UpperCaseLetters(std::string_view word) {
+  std::string upper(word);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
+  }
+  return upper;
+}
+
+}  // namespace
+
+SquareSearch::SquareSearch() = default;
+SquareSearch::~SquareSearch() = default;
+
+void SquareSearch::SearchBtnClick(SearchHost& host) {
+  if (running_) return;
+  // Marks the run in progress until this call returns, however it returns.
+  struct InProgress {
+    explicit InProgress(SquareSearch& s, SearchHost& h) : search(s) {
+      search.running_ = true;
+      search.host_ = &h;
+    }
+    ~InProgress() {
+      search.running_ = false;
+      search.host_ = nullptr;
+    }
+    SquareSearch& search;
+  } in_progress(*this, host);
+  bool busy_shown = false;
+  try {
+    const std::string word = host.EditText();
+    SolutionCount = 0;
+    Tag = 0;
+    host.ClearMemo();
+
+    const std::size_t length = word.size();
+    if (length == 0 || length > static_cast<std::size_t>(kMaxWordSize)) {
+      WordSize = 0;
+      Rows.clear();
+      Candidates.clear();
+      host.AppendLine("Check for word squares starting with " + word);
+      if (length == 0) {
+        host.AppendLine(kNoFirstWordLine);
+      } else {
+        host.AppendLine(std::string(kTooLongLineStart) + std::to_string(length) +
+                        std::string(kTooLongLineEnd));
+      }
+      return;
+    }
+
+    WordSize = static_cast<std::int32_t>(length);
+    Candidates.resize(WordSize - 1);
+    Rows.resize(WordSize + 1);
+    Rows[1] = word;
+    FreeCandidates();  // each row starts with a new, empty list
+
+    host.AppendLine("Check for word squares starting with " + word);
+    host.SetBusyCursor(true);
+    host.ShowStopPanel(true);
+    busy_shown = true;
+    const std::int64_t start = host.NowMilliseconds();
+    CallCount = 0;
+
+    BuildCandidates();
+    host.AppendLine("");
+    SearchSquares();
+
+    host.SetBusyCursor(false);
+    host.ShowStopPanel(false);
+    busy_shown = false;
+    if (SolutionCount == 0) host.AppendLine("No solutions found");
+    host.AppendLine("");
+    const std::int64_t end = host.NowMilliseconds();
+    host.AppendLine("Run time (HH:MM:SS) " + FormatRunTime(end - start));
+    FreeCandidates();
+  } catch (...) {
+    // A host that fails (the tool's output closed, say) ends the run; it leaves no busy
+    // cursor, no stop panel and no lists behind, and the next run may start.
+    FreeCandidates();
+    if (busy_shown) {
+      try {
+        host.SetBusyCursor(false);
+        host.ShowStopPanel(false);
+      } catch (...) {
+      }
+    }
+    throw;
+  }
+}
+
+void SquareSearch::BuildCandidates() {
+  dictionary::TDic* dic = dictionary::PrimaryDic;
+  const std::string& word = Rows[1];
+  const auto size = static_cast<std::uint8_t>(WordSize);
+  for (std::int32_t k = 2; k <= WordSize; ++k) {
+    const char letter = word[k - 1];
+    CandidateList& list = Candidates[k - 2];
+    if (dic != nullptr) {
+      dic->SetRange(letter, size, letter, size);
+      std::string entry_word;
+      std::int32_t entry_index = 0;
+      bool mark_a = false;
+      bool mark_b = false;
+      bool mark_c = false;
+      while (dic->GetNextWord(entry_word, entry_index, mark_a, mark_b, mark_c)) {
+        if (mark_a || mark_b) continue;
+        list.Add(UpperCaseLetters(entry_word));
+      }
+    }
+    host_->AppendLine("Check " + std::to_string(list.Count()) + " words starting with " +
+                      std::string(1, letter));
+  }
+}
+
+void SquareSearch::SearchSquares() {
+  if (WordSize == 1) {
+    ShowSolution();
+    return;
+  }
+  TryRow(2);
+}
+
+void SquareSearch::TryRow(std::int32_t k) {
+  if (Tag != 0) return;
+  ++CallCount;
+  const CandidateList& list = Candidates[k - 2];
+  const std::size_t count = list.Count();
+  for (std::size_t i = 0; i < count; ++i) {
+    if ((CallCount & kYieldMask) == 0) host_->Yield();
+    Rows[k] = list[i];
+    if (ColumnWord(k) == RowPrefix(k)) {
+      if (k == WordSize) {
+        ShowSolution();
+      } else {
+        TryRow(k + 1);
+      }
+    }
+  }
+}
+
+std::string SquareSearch::ColumnWord(std::int32_t k) const {
+  std::string column;
+  column.reserve(k);
+  for (std::int32_t row = 1; row <= k; ++row) column += Rows[row][k - 1];
+  return column;
+}
+
+std::string SquareSearch::RowPrefix(std::int32_t k) const { return Rows[k].substr(0, k); }
+
+void SquareSearch::ShowSolution() {
+  host_->AppendLine("");
+  ++SolutionCount;
+  host_->AppendLine("#" + std::to_string(SolutionCount));
+  for (std::int32_t row = 1; row <= WordSize; ++row) host_->AppendLine(Rows[row]);
+  host_->Yield();
+}
+
+void SquareSearch::FreeCandidates() {
+  for (CandidateList& list : Candidates) list = CandidateList();
+}
+
+std::string FormatRunTime(std::int64_t elapsed_milliseconds) {
+  constexpr std::int64_t kSecondsPerDay = 24 * 60 * 60;
+  const std::int64_t seconds =
+      elapsed_milliseconds < 0 ? 0 : (elapsed_milliseconds / 1000) % kSecondsPerDay;
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(seconds / 3600),
+                static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+  return text;
+}
+
+std::string EditBoxUpperCase(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte >= 'a' && byte <= 'z') || (byte >= 0xE0 && byte <= 0xFE && byte != 0xF7)) {
+      c = static_cast<char>(byte - 0x20);
+    }
+  }
+  return upper;
+}
+
+}  // namespace tessellon::search

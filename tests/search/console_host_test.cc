@@ -1,0 +1,119 @@
+#include "search/console_host.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+
+#include "platform/io_error.h"
+
+namespace tessellon::search {
+namespace {
+
+using Decoded = TerminalEncoding::Decoded;
+
+TEST(TerminalEncodingTest, Utf8ToLatin1AndBack) {
+  struct Case {
+    std::string text;
+    Decoded result;
+    std::string latin1;
+  };
+  const Case cases[] = {
+      {"BIT", Decoded::kOk, "BIT"},
+      {"CAF\xC3\x89", Decoded::kOk, "CAF\xC9"},          // U+00C9
+      {"\xC2\x80\xC3\xBF", Decoded::kOk, "\x80\xFF"},    // both ends of the upper half
+      {"\xC4\x80", Decoded::kBeyondLatin1, ""},          // U+0100
+      {"A\xE2\x82\xAC", Decoded::kBeyondLatin1, "A"},    // the euro sign
+      {"\xF0\x9F\x98\x80", Decoded::kBeyondLatin1, ""},  // beyond the BMP
+      {"\xC3", Decoded::kInvalid, ""},                   // cut short
+      {"\xC0\x80", Decoded::kInvalid, ""},               // overlong
+      {"\xE9t\xE9", Decoded::kInvalid, ""},              // Latin-1 bytes, not UTF-8
+      {"\xC3(", Decoded::kInvalid, ""},                  // no continuation byte
+  };
+  const TerminalEncoding utf8 = TerminalEncoding::Utf8();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string latin1;
+    EXPECT_EQ(utf8.Decode(c.text, latin1), c.result);
+    if (c.result == Decoded::kOk) {
+      EXPECT_EQ(latin1, c.latin1);
+      std::string back;
+      utf8.Encode(latin1, back);
+      EXPECT_EQ(back, c.text);
+    }
+  }
+}
+
+TEST(TerminalEncodingTest, BytesPassUnchanged) {
+  const TerminalEncoding bytes = TerminalEncoding::Bytes();
+  std::string latin1;
+  EXPECT_EQ(bytes.Decode("\xE9\xC3\x89", latin1), Decoded::kOk);
+  EXPECT_EQ(latin1, "\xE9\xC3\x89");
+  std::string out;
+  bytes.Encode(latin1, out);
+  EXPECT_EQ(out, "\xE9\xC3\x89");
+}
+
+// A pipe whose read end the test holds.
+class ConsoleHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(pipe(fds_), 0); }
+  void TearDown() override {
+    if (fds_[0] >= 0) close(fds_[0]);
+    close(fds_[1]);
+  }
+  std::string ReadAvailable() {
+    std::string data(1 << 16, '\0');
+    const ssize_t n = read(fds_[0], data.data(), data.size());
+    data.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return data;
+  }
+  int fds_[2] = {-1, -1};
+};
+
+TEST_F(ConsoleHostTest, LinesAreBufferedEncodedAndEndedByLineFeeds) {
+  SquareSearch search;
+  ConsoleHost host(search, "CAF\xC9", fds_[1], TerminalEncoding::Utf8(), nullptr);
+  EXPECT_EQ(host.EditText(), "CAF\xC9");
+  host.AppendLine("Check for word squares starting with CAF\xC9");
+  host.AppendLine("");
+  // Nothing is written per line.
+  fcntl(fds_[0], F_SETFL, O_NONBLOCK);
+  EXPECT_EQ(ReadAvailable(), "");
+  host.Flush();
+  EXPECT_EQ(ReadAvailable(), "Check for word squares starting with CAF\xC3\x89\n\n");
+}
+
+TEST_F(ConsoleHostTest, StopRequestBecomesStopPanelClickAtAYield) {
+  SquareSearch search;
+  std::atomic<bool> stop{false};
+  ConsoleHost host(search, "BIT", fds_[1], TerminalEncoding::Bytes(), &stop);
+  host.Yield();
+  EXPECT_EQ(search.Tag, 0);
+  stop = true;
+  EXPECT_EQ(search.Tag, 0);  // only at a yield
+  host.Yield();
+  EXPECT_EQ(search.Tag, 1);
+}
+
+TEST_F(ConsoleHostTest, ClosedPipeIsOutputClosedOtherErrorsAreIoErrors) {
+  signal(SIGPIPE, SIG_IGN);
+  SquareSearch search;
+  {
+    ConsoleHost host(search, "BIT", fds_[1], TerminalEncoding::Bytes(), nullptr);
+    close(fds_[0]);
+    fds_[0] = -1;
+    host.AppendLine("#1");
+    EXPECT_THROW(host.Flush(), OutputClosed);
+    host.Flush();  // the failed bytes are dropped: nothing left to write
+  }
+  ConsoleHost bad(search, "BIT", -1, TerminalEncoding::Bytes(), nullptr);
+  bad.AppendLine("#1");
+  EXPECT_THROW(bad.Flush(), platform::IoError);
+}
+
+}  // namespace
+}  // namespace tessellon::search

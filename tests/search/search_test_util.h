@@ -1,0 +1,76 @@
+#ifndef TESSELLON_TESTS_SEARCH_SEARCH_TEST_UTIL_H_
+#define TESSELLON_TESTS_SEARCH_SEARCH_TEST_UTIL_H_
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dictionary/dic.h"
+#include "search/search_host.h"
+#include "search/square_search.h"
+
+namespace tessellon::search::testing {
+
+// One dictionary word and the marker bits of its entry (0x40 MarkA, 0x20 MarkB, 0x10 MarkC).
+struct DicWord {
+  std::string word;
+  unsigned char marks = 0;
+};
+
+// A dictionary whose entries are coded here, byte by byte (flag byte 0x80 | marks | shared
+// prefix count, then the suffix), from words given in dictionary order; it is PrimaryDic
+// while the object lives.
+class TestDictionary {
+ public:
+  explicit TestDictionary(const std::vector<DicWord>& words);
+  ~TestDictionary();
+  TestDictionary(const TestDictionary&) = delete;
+  TestDictionary& operator=(const TestDictionary&) = delete;
+
+  dictionary::TDic& dic() { return *dic_; }
+
+ private:
+  std::unique_ptr<dictionary::TDic> dic_;
+  dictionary::TDic* previous_;
+};
+
+// The entries of `words`, in order, each coded against the word before it.
+std::vector<std::string> CodedEntries(const std::vector<DicWord>& words);
+
+// Plain words, no marks.
+std::vector<DicWord> Words(const std::vector<std::string>& words);
+
+// A host that records the report lines and, in `events`, every call in order ("clear",
+// "busy", "normal", "panel on", "panel off", "yield", and "line: TEXT"). The clock returns
+// the queued times in turn (0 when none is left); `on_yield` runs at each yield.
+class RecordingHost : public SearchHost {
+ public:
+  explicit RecordingHost(std::string text) : edit_text(std::move(text)) {}
+
+  std::string EditText() override { return edit_text; }
+  void ClearMemo() override;
+  void AppendLine(std::string_view line) override;
+  void SetBusyCursor(bool busy) override;
+  void ShowStopPanel(bool visible) override;
+  void Yield() override;
+  std::int64_t NowMilliseconds() override;
+
+  std::string edit_text;
+  std::vector<std::string> lines;
+  std::vector<std::string> events;
+  std::deque<std::int64_t> clock;
+  std::function<void()> on_yield;
+  int yields = 0;
+};
+
+// The report lines of a run, from the heading to the empty line before the run time; the
+// run time line itself is checked to begin with "Run time (HH:MM:SS) " and dropped.
+std::vector<std::string> ReportWithoutRunTime(const std::vector<std::string>& lines);
+
+}  // namespace tessellon::search::testing
+
+#endif  // TESSELLON_TESTS_SEARCH_SEARCH_TEST_UTIL_H_

@@ -1,0 +1,238 @@
+// Runs the built tessellon-search on small dictionaries written here.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/search/search_test_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using tessellon::search::testing::CodedEntries;
+using tessellon::search::testing::DicWord;
+
+// A compressed dictionary file: the entries one per line.
+std::string CompressedDic(const std::vector<DicWord>& words) {
+  std::string file;
+  for (const std::string& entry : CodedEntries(words)) file += entry + "\r\n";
+  return file;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream data;
+  data << in.rdbuf();
+  return data.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& data) {
+  std::ofstream(path, std::ios::binary) << data;
+}
+
+// The report with its last line, the run time, cut to its label.
+std::string WithoutRunTimeFigure(std::string out) {
+  const std::size_t at = out.rfind("Run time (HH:MM:SS) ");
+  if (at != std::string::npos && out.size() - at == 29) out.resize(at + 20);
+  return out;
+}
+
+class ToolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tessellon-search-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    dic_ = dir_ / "bit.dic";
+    WriteFile(dic_, CompressedDic({{"bit", 0},
+                                   {"ice", 0},
+                                   {"ion", 0x40},
+                                   {"ire", 0x10},
+                                   {"tea", 0},
+                                   {"tee", 0x20},
+                                   {"ten", 0}}));
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Runs `command` (a shell line in which TOOL stands for the program) with the given
+  // environment settings; returns the exit status and fills out_ and err_.
+  int Run(const std::string& command, const std::string& env = "LC_ALL=C.UTF-8",
+          const std::string& tool = TESSELLON_SEARCH_TOOL) {
+    std::string line = command;
+    for (std::size_t at; (at = line.find("TOOL")) != std::string::npos;) {
+      line.replace(at, 4, "'" + tool + "'");
+    }
+    const std::string shell = "env " + env + " bash -c \"" + line + "\" >'" +
+                              (dir_ / "out").string() + "' 2>'" + (dir_ / "err").string() + "'";
+    const int status = std::system(shell.c_str());
+    out_ = ReadFile(dir_ / "out");
+    err_ = ReadFile(dir_ / "err");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  fs::path dir_;
+  fs::path dic_;
+  std::string out_;
+  std::string err_;
+};
+
+const char kBitReport[] =
+    "Check for word squares starting with BIT\n"
+    "Check 2 words starting with I\n"
+    "Check 2 words starting with T\n"
+    "\n"
+    "\n#1\nBIT\nICE\nTEA\n"
+    "\n#2\nBIT\nICE\nTEN\n"
+    "\n#3\nBIT\nIRE\nTEA\n"
+    "\n#4\nBIT\nIRE\nTEN\n"
+    "\n"
+    "Run time (HH:MM:SS) ";
+
+TEST_F(ToolTest, PrintsTheReport) {
+  EXPECT_EQ(Run("TOOL --dic " + dic_.string() + " BIT"), 0);
+  EXPECT_EQ(WithoutRunTimeFigure(out_), kBitReport);
+  EXPECT_EQ(err_, "");
+  // The word is taken as typed; --upper does what the edit box does.
+  EXPECT_EQ(Run("TOOL --dic " + dic_.string() + " bit"), 0);
+  EXPECT_NE(out_.find("Check 2 words starting with i\n"), std::string::npos);
+  EXPECT_NE(out_.find("No solutions found\n"), std::string::npos);
+  EXPECT_EQ(Run("TOOL --upper --dic " + dic_.string() + " bit"), 0);
+  EXPECT_EQ(WithoutRunTimeFigure(out_), kBitReport);
+}
+
+TEST_F(ToolTest, DoubleHyphenEndsTheOptions) {
+  EXPECT_EQ(Run("TOOL --dic " + dic_.string() + " -- -IT"), 0);
+  std::string expected = kBitReport;
+  for (std::size_t at; (at = expected.find("BIT")) != std::string::npos;) {
+    expected.replace(at, 3, "-IT");
+  }
+  EXPECT_EQ(WithoutRunTimeFigure(out_), expected);
+  EXPECT_EQ(Run("TOOL --dic " + dic_.string() + " -IT"), 2);
+  EXPECT_NE(err_.find("unknown option '-IT'"), std::string::npos) << err_;
+}
+
+TEST_F(ToolTest, Latin1WordsInTheTerminalsEncoding) {
+  // "BITÉ" is four characters in UTF-8 and in Latin-1.
+  EXPECT_EQ(Run("TOOL --dic " + dic_.string() + " $'BIT\\xc3\\x89'"), 0);
+  EXPECT_EQ(out_.substr(0, 73),
+            "Check for word squares starting with BIT\xC3\x89\n"
+            "Check 0 words starting with I\n");
+  EXPECT_NE(out_.find("Check 0 words starting with \xC3\x89\n"), std::string::npos);
+  EXPECT_EQ(Run("TOOL --dic " + dic_.string() + " $'BIT\\xe2\\x82\\xac'"), 2);
+  EXPECT_NE(err_.find("outside Latin-1"), std::string::npos) << err_;
+  EXPECT_EQ(out_, "");
+  EXPECT_EQ(Run("TOOL --dic " + dic_.string() + " $'BIT\\xe9'"), 2);  // not UTF-8
+  EXPECT_NE(err_.find("not valid"), std::string::npos) << err_;
+  // In the C locale bytes pass as they are.
+  EXPECT_EQ(Run("TOOL --dic " + dic_.string() + " $'BIT\\xe9'", "LC_ALL=C"), 0);
+  EXPECT_EQ(out_.substr(0, 42), "Check for word squares starting with BIT\xE9\n");
+}
+
+TEST_F(ToolTest, ExitStatusesAndMessages) {
+  struct Case {
+    std::string command;
+    int status;
+    std::string in_err;
+  };
+  const Case cases[] = {
+      {"TOOL --dic " + (dir_ / "none.dic").string() + " BIT", 2, "none.dic not found"},
+      {"TOOL --dic " + dir_.string() + " BIT", 2, "not found"},  // a folder is no file
+      {"TOOL --dic", 2, "--dic needs a value"},
+      {"TOOL --dic " + dic_.string(), 2, "no WORD given"},
+      {"TOOL --dic " + dic_.string() + " BIT TEA", 2, "more than one WORD"},
+      {"TOOL --engine quick BIT", 2, "unknown engine"},
+      {"TOOL --frobnicate BIT", 2, "unknown option"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    EXPECT_EQ(Run(c.command), c.status);
+    EXPECT_NE(err_.find(c.in_err), std::string::npos) << err_;
+    EXPECT_EQ(out_, "");
+  }
+  EXPECT_EQ(Run("TOOL --help"), 0);
+  EXPECT_NE(out_.find("Usage: tessellon-search"), std::string::npos);
+  EXPECT_NE(out_.find("no capitals"), std::string::npos);
+  EXPECT_NE(out_.find("Latin-1"), std::string::npos);
+  EXPECT_EQ(err_, "");
+  // Standard output that cannot be written is an output error.
+  EXPECT_EQ(Run("TOOL --dic " + dic_.string() + " BIT >/dev/full"), 1);
+  EXPECT_NE(err_.find("Cannot write"), std::string::npos) << err_;
+}
+
+TEST_F(ToolTest, FindsTheDictionaryBesideTheProgramNeverAsks) {
+  const fs::path tool = dir_ / "tessellon-search";
+  fs::copy_file(TESSELLON_SEARCH_TOOL, tool);
+  // Nothing beside the program: an error, no chooser, no question.
+  EXPECT_EQ(Run("TOOL BIT </dev/null", "LC_ALL=C.UTF-8", tool.string()), 2);
+  EXPECT_NE(err_.find("no dictionary found"), std::string::npos) << err_;
+  EXPECT_NE(err_.find((dir_ / "Full.Dic").string()), std::string::npos) << err_;
+  EXPECT_FALSE(fs::exists(dir_ / "Dic.ini"));
+  // Full.Dic there.
+  fs::copy_file(dic_, dir_ / "Full.Dic");
+  EXPECT_EQ(Run("TOOL BIT", "LC_ALL=C.UTF-8", tool.string()), 0);
+  EXPECT_EQ(WithoutRunTimeFigure(out_), kBitReport);
+  // Dic.ini names another file, which wins over Full.Dic.
+  WriteFile(dir_ / "other.dic", CompressedDic({{"be", 0}}));
+  WriteFile(dir_ / "Dic.ini", "[Files]\nLarge Dictionary=" + (dir_ / "other.dic").string() + "\n");
+  EXPECT_EQ(Run("TOOL AB", "LC_ALL=C.UTF-8", tool.string()), 0);
+  EXPECT_NE(out_.find("\n#1\nAB\nBE\n"), std::string::npos) << out_;
+  // ... and when that file is gone, the error names nothing that was chosen.
+  fs::remove(dir_ / "other.dic");
+  EXPECT_EQ(Run("TOOL AB", "LC_ALL=C.UTF-8", tool.string()), 2);
+  EXPECT_NE(err_.find("no dictionary found"), std::string::npos) << err_;
+}
+
+// A 4 x 4 search with squares by the hundred thousand: every word of "a" and three of eight
+// letters.
+std::string ManySquaresDic() {
+  std::vector<DicWord> words;
+  for (char x = 'a'; x < 'i'; ++x) {
+    for (char y = 'a'; y < 'i'; ++y) {
+      for (char z = 'a'; z < 'i'; ++z) words.push_back({{'a', x, y, z}, 0});
+    }
+  }
+  return CompressedDic(words);
+}
+
+TEST_F(ToolTest, ClosedPipeEndsQuietly) {
+  WriteFile(dir_ / "many.dic", ManySquaresDic());
+  EXPECT_EQ(
+      Run("set -o pipefail; TOOL --dic " + (dir_ / "many.dic").string() + " AAAA | head -n 3"), 0);
+  EXPECT_EQ(out_,
+            "Check for word squares starting with AAAA\nCheck 512 words starting with A\n"
+            "Check 512 words starting with A\n");
+  EXPECT_EQ(err_, "");
+}
+
+TEST_F(ToolTest, InterruptStopsTheRunAndKeepsTheClosingLines) {
+  // Rows 2 to 4 each hold 1728 words that fit often; row 5 never fits, so the run would take
+  // minutes and finds nothing.
+  std::vector<DicWord> words;
+  for (char first : {'b', 'c', 'd'}) {
+    for (char x = 'a'; x < 'm'; ++x) {
+      for (char y = 'a'; y < 'm'; ++y) {
+        for (char z = 'a'; z < 'm'; ++z) words.push_back({{first, x, y, z, 'x'}, 0});
+      }
+    }
+  }
+  words.push_back({"ezzzz", 0});
+  WriteFile(dir_ / "slow.dic", CompressedDic(words));
+  EXPECT_EQ(Run("timeout --preserve-status -s INT 0.5 TOOL --dic " + (dir_ / "slow.dic").string() +
+                " ABCDE"),
+            0);
+  EXPECT_EQ(WithoutRunTimeFigure(out_),
+            "Check for word squares starting with ABCDE\nCheck 1728 words starting with B\n"
+            "Check 1728 words starting with C\nCheck 1728 words starting with D\n"
+            "Check 1 words starting with E\n\nNo solutions found\n\nRun time (HH:MM:SS) ");
+  EXPECT_EQ(err_, "");
+}
+
+}  // namespace
