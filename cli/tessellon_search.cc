@@ -175,8 +175,8 @@ int RunSearch(const Options& options) {
   tessellon::platform::ConsoleToolkit toolkit(/*assume_yes=*/false);
   tessellon::platform::ScopedToolkit use_console(toolkit);
   try {
+    InstallSignalHandlers();  // a Ctrl-C while loading stops the run at its first yield
     if (!LoadDictionary(options.dic_file)) return kExitUsage;
-    InstallSignalHandlers();
     tessellon::search::SquareSearch search;
     search.engine = options.engine;
     tessellon::search::ConsoleHost host(search, word, STDOUT_FILENO, encoding, &stop_requested);
