@@ -2,6 +2,7 @@
 #define TESSELLON_DICTIONARY_DIC_H_
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -55,6 +56,15 @@ class TDic {
   std::string SmallDicName;
   std::string MediumDicName;
   std::string LargeDicName;
+
+ private:
+  // The configuration lookup that ends the constructor: the three names from Dic.ini, each
+  // emptied when it names no file.
+  void LookUpDicNames();
+  // One step of the range cursor (GetNextWord, NextRangeWord and the text export). Words
+  // longer than `max_length` are passed over; the export lifts the 8-bit bound with it.
+  bool NextInRange(std::string& word, std::int32_t* entry_index, bool& MarkA, bool& MarkB,
+                   bool& MarkC, std::size_t max_length);
 };
 
 // The module's globals. MakeDictionaries() is the module start: it makes PrimaryDic and then

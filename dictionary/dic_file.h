@@ -1,0 +1,51 @@
+#ifndef TESSELLON_DICTIONARY_DIC_FILE_H_
+#define TESSELLON_DICTIONARY_DIC_FILE_H_
+
+// The dictionary file forms of entry_coding.h, turned into entry lists and back. TDic's
+// loading and saving are built on these; the tool and the benchmarks call them directly.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/string_list.h"
+
+namespace tessellon::dictionary {
+
+// The form test: true when the file is in the compressed form, that is when the first byte of
+// its first line has bit 7 set. A file whose first line is empty is judged by its first line
+// that is not, so a compressed file that has gained a blank line at the top is still read as
+// one; a file with no such line (an empty file among them) is plain text without words.
+bool IsCompressedForm(std::string_view data);
+
+// What the compressed reader did with the lines it could not keep as they were.
+struct CompressedReadReport {
+  std::size_t skipped = 0;  // empty, empty word, bytes outside a..z, out of order, repeat
+  std::size_t recoded = 0;  // kept with its word and markers, but coded anew (see below)
+  bool Damaged() const { return skipped != 0 || recoded != 0; }
+};
+
+// Fills the empty `entries` from a compressed file's bytes, by the rules of entry_coding.h:
+// sound entries byte for byte, damaged lines skipped. When words are out of order, the
+// longest ascending run of sound words is kept (one misplaced entry costs only itself). An
+// entry is coded anew against the word kept before it when its own bytes would give another
+// word there (after a skipped line) or when it is the first entry and its count is not 0.
+// REQUIRES: entries.Empty().
+CompressedReadReport ReadCompressedEntries(std::string_view data,
+                                           platform::CompactStringList& entries);
+
+// The plain-text path of loading: takes the words out of `text` (whose bytes it overwrites),
+// sorts them, drops repeats, and appends their entries (all markers clear) to `entries`,
+// each coded against the word before it.
+void BuildEntriesFromText(std::string& text, platform::CompactStringList& entries);
+
+// The bytes of the compressed file of `entries`: each entry followed by CR LF.
+std::string CompressedFileBytes(const platform::CompactStringList& entries);
+
+// One-line message for a damaged file, e.g.
+// "Dictionary file /x/Full.Dic is damaged: 3 entries were skipped".
+std::string DamageMessage(const std::string& name, const CompressedReadReport& report);
+
+}  // namespace tessellon::dictionary
+
+#endif  // TESSELLON_DICTIONARY_DIC_FILE_H_

@@ -1,0 +1,78 @@
+#include <algorithm>
+#include <string>
+
+#include "dictionary/dic.h"
+#include "dictionary/dic_file.h"
+#include "dictionary/dic_form.h"
+#include "platform/files.h"
+#include "platform/toolkit.h"
+
+namespace tessellon::dictionary {
+namespace {
+
+// The busy cursor for the time of a load, also when the load ends in an error.
+class BusyCursor {
+ public:
+  BusyCursor() { platform::CurrentToolkit().SetBusyCursor(); }
+  ~BusyCursor() { Restore(); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+  void Restore() {
+    if (busy_) {
+      busy_ = false;
+      platform::CurrentToolkit().SetNormalCursor();
+    }
+  }
+
+ private:
+  bool busy_ = true;
+};
+
+}  // namespace
+
+void TDic::LoadDicFile(const std::string& Name) {
+  if (Loaded && Modified && QuerySave() == platform::ModalResult::kCancel) {
+    return;
+  }
+  if (!EntryList.Empty()) {
+    EntryList.Clear();
+  }
+  std::string name = Name;
+  if (name.empty()) {
+    if (DicForm == nullptr) {
+      EnsureDicForm();
+    }
+    DicForm->OpenDialog1.Execute();  // a cancel leaves the last chosen name (or none)
+    name = DicForm->OpenDialog1.FileName;
+  }
+  if (!platform::FileExists(name)) {
+    platform::CurrentToolkit().ShowMessage("Dictionary file " + name + " not found");
+    return;
+  }
+
+  // The file is read once: the form test looks at the bytes in memory.
+  std::string data = platform::ReadWholeFile(name);
+  const bool compressed = IsCompressedForm(data);
+  BusyCursor busy;
+  CompressedReadReport report;
+  if (compressed) {
+    // Sized for a sound file: a line per line break, its bytes without the breaks.
+    const auto breaks = static_cast<std::size_t>(std::count(data.begin(), data.end(), '\n'));
+    const auto returns = static_cast<std::size_t>(std::count(data.begin(), data.end(), '\r'));
+    EntryList.Reserve(std::max(breaks, returns) + 1, data.size() - breaks - returns);
+    report = ReadCompressedEntries(data, EntryList);
+    EntryList.ShrinkToFit();
+  } else {
+    BuildEntriesFromText(data, EntryList);
+  }
+  BuildLetterIndex();
+  Loaded = true;
+  Modified = false;
+  DicFileName = name;
+  busy.Restore();
+  if (report.Damaged()) {
+    platform::CurrentToolkit().ShowMessage(DamageMessage(name, report));
+  }
+}
+
+}  // namespace tessellon::dictionary

@@ -1,0 +1,174 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "dictionary/dic.h"
+#include "dictionary/dic_form.h"
+#include "platform/io_error.h"
+#include "tests/dictionary/dic_test_util.h"
+
+namespace tessellon::dictionary::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+using ConfigTest = DicTest;
+
+TEST_F(ConfigTest, ConstructorTakesDefaultsThatExist) {
+  Put("Full.Dic", E(0x80, "ox\r\n"));
+  Put("Small.Dic", "");
+  TDic dic;
+  EXPECT_EQ(dic.ProgramDir, folder_);
+  EXPECT_EQ(dic.SmallDicName, Path("Small.Dic"));
+  EXPECT_EQ(dic.MediumDicName, "");  // no General.Dic
+  EXPECT_EQ(dic.LargeDicName, Path("Full.Dic"));
+  EXPECT_FALSE(dic.Loaded);
+  EXPECT_EQ(dic.Position, -1);
+  EXPECT_TRUE(dic.IndexStale);
+  EXPECT_THAT(Names(), ElementsAre("Full.Dic", "Small.Dic"));  // nothing written
+  EXPECT_THAT(toolkit_.log, IsEmpty());
+}
+
+TEST_F(ConfigTest, ConstructorReadsDicIniInAnyLetterCaseAndEmptiesMissingNames) {
+  Put("mine.dic", "");
+  Put("Dic.ini", "[files]\r\n  LARGE dictionary = \"" + Path("mine.dic") +
+                     "\"\r\nmedium Dictionary=" + Path("nothing.dic") +
+                     "\r\nSmall Dictionary=" + folder_ + "\r\n");
+  TDic dic;
+  EXPECT_EQ(dic.LargeDicName, Path("mine.dic"));
+  EXPECT_EQ(dic.MediumDicName, "");
+  EXPECT_EQ(dic.SmallDicName, "");  // a folder does not count
+}
+
+TEST_F(ConfigTest, MakeDictionariesMakesPrimaryThenSecondary) {
+  TDic* const old_primary = PrimaryDic;
+  TDic* const old_secondary = SecondaryDic;
+  Put("Full.Dic", "");
+  MakeDictionaries();
+  ASSERT_NE(PrimaryDic, nullptr);
+  ASSERT_NE(SecondaryDic, nullptr);
+  EXPECT_NE(PrimaryDic, SecondaryDic);
+  EXPECT_EQ(PrimaryDic->LargeDicName, Path("Full.Dic"));
+  EXPECT_EQ(SecondaryDic->LargeDicName, Path("Full.Dic"));
+  EXPECT_FALSE(SecondaryDic->Loaded);
+  delete PrimaryDic;
+  delete SecondaryDic;
+  PrimaryDic = old_primary;
+  SecondaryDic = old_secondary;
+}
+
+TEST_F(ConfigTest, FullDicBesideTheProgramLoadsWithoutQuestion) {
+  Put("Full.Dic", CompressedBytes({E(0x80, "ant"), E(0x80, "bee")}));
+  TDic dic;
+  dic.LoadLargeDic();
+  EXPECT_THAT(Entries(dic.EntryList), ElementsAre(E(0x80, "ant"), E(0x80, "bee")));
+  EXPECT_EQ(dic.DicFileName, Path("Full.Dic"));
+  EXPECT_THAT(toolkit_.log, ElementsAre("busy", "normal"));
+  EXPECT_EQ(DicForm, nullptr);
+  EXPECT_THAT(Names(), ElementsAre("Full.Dic"));  // no Dic.ini written
+}
+
+TEST_F(ConfigTest, MissingFullDicOpensTheChooserAndRemembersTheChoice) {
+  std::filesystem::create_directory(Path("words"));
+  Put("words/chosen.txt", "Yak\n");
+  TDic dic;
+  toolkit_.AnswerChooser(Path("words/chosen.txt"));
+  dic.LoadLargeDic();
+  EXPECT_THAT(toolkit_.log,
+              ElementsAre("chooser: Select Large dictionary | " + folder_, "busy", "normal"));
+  EXPECT_EQ(dic.LargeDicName, Path("words/chosen.txt"));
+  EXPECT_THAT(Entries(dic.EntryList), ElementsAre(E(0x80, "yak")));
+  EXPECT_THAT(Get("Dic.ini"), HasSubstr("[Files]"));
+  EXPECT_THAT(Get("Dic.ini"), HasSubstr("Large Dictionary=" + Path("words/chosen.txt")));
+
+  // The next start loads it without asking.
+  TDic next;
+  EXPECT_EQ(next.LargeDicName, Path("words/chosen.txt"));
+  toolkit_.log.clear();
+  next.LoadLargeDic();
+  EXPECT_THAT(toolkit_.log, ElementsAre("busy", "normal"));
+  EXPECT_EQ(next.EntryList.Count(), 1u);
+}
+
+TEST_F(ConfigTest, ChooserTitleAndFolderStayForTheRestOfTheRun) {
+  TDic dic;
+  toolkit_.AnswerChooser(std::nullopt);
+  dic.LoadLargeDic();
+  toolkit_.AnswerChooser(std::nullopt);
+  dic.LoadDicFile("");
+  EXPECT_EQ(toolkit_.log[2], "chooser: Select Large dictionary | " + folder_);
+}
+
+TEST_F(ConfigTest, CancelReportsTheStoredNameAndWritesNothing) {
+  const std::string ini = "[Files]\r\nLarge Dictionary=" + Path("deleted.dic") + "\r\n";
+  Put("Dic.ini", ini);
+  TDic dic;
+  toolkit_.AnswerChooser(std::nullopt);
+  dic.LoadLargeDic();
+  EXPECT_THAT(toolkit_.log,
+              ElementsAre("chooser: Select Large dictionary | " + folder_,
+                          "message: Dictionary file " + Path("deleted.dic") + " not found"));
+  EXPECT_EQ(Get("Dic.ini"), ini);
+  EXPECT_FALSE(dic.Loaded);
+}
+
+TEST_F(ConfigTest, EmptyValueOpensTheChooserTwice) {
+  Put("Full.Dic", "ox");  // present, but the key's empty value wins over the default
+  Put("Dic.ini", "[Files]\nLarge Dictionary=\n");
+  TDic dic;
+  EXPECT_EQ(dic.LargeDicName, "");
+  toolkit_.AnswerChooser(std::nullopt);
+  toolkit_.AnswerChooser(std::nullopt);
+  dic.LoadLargeDic();
+  const std::string chooser = "chooser: Select Large dictionary | " + folder_;
+  EXPECT_THAT(toolkit_.log, ElementsAre(chooser, chooser, "message: Dictionary file  not found"));
+}
+
+TEST_F(ConfigTest, TypedNameOfNoFileIsStoredThenReportedMissing) {
+  TDic dic;
+  toolkit_.AnswerChooser(Path("typed.dic"));
+  dic.LoadLargeDic();
+  EXPECT_THAT(Get("Dic.ini"), HasSubstr("Large Dictionary=" + Path("typed.dic")));
+  EXPECT_EQ(toolkit_.messages.back(), "Dictionary file " + Path("typed.dic") + " not found");
+}
+
+TEST_F(ConfigTest, FolderNamedLikeTheFileCountsAsMissing) {
+  std::filesystem::create_directory(Path("Full.Dic"));
+  TDic dic;
+  EXPECT_EQ(dic.LargeDicName, "");
+  toolkit_.AnswerChooser(std::nullopt);
+  dic.LoadLargeDic();
+  EXPECT_EQ(toolkit_.log[0], "chooser: Select Large dictionary | " + folder_);
+  EXPECT_EQ(toolkit_.messages.back(), "Dictionary file " + Path("Full.Dic") + " not found");
+}
+
+TEST_F(ConfigTest, NamesKeepTheirLetterCase) {
+  Put("full.dic", "ox");
+  Put("dic.ini", "[Files]\nLarge Dictionary=" + Path("full.dic") + "\n");
+  TDic dic;
+  EXPECT_EQ(dic.LargeDicName, "");  // neither dic.ini nor full.dic is looked at
+}
+
+TEST_F(ConfigTest, FailedWriteBackLeavesBeforeLoading) {
+  Put("Dic.ini", "[Other]\nx=1\n");
+  Put("chosen.txt", "ox");
+  TDic dic;
+  platform::SetWriteFaultHookForTesting([](const std::string&, std::size_t) { return false; });
+  toolkit_.AnswerChooser(Path("chosen.txt"));
+  try {
+    dic.LoadLargeDic();
+    FAIL() << "no error";
+  } catch (const platform::IoError& e) {
+    EXPECT_EQ(std::string(e.what()), "Unable to write to " + Path("Dic.ini"));
+  }
+  EXPECT_FALSE(dic.Loaded);
+  EXPECT_EQ(Get("Dic.ini"), "[Other]\nx=1\n");
+  EXPECT_THAT(toolkit_.log, ElementsAre("chooser: Select Large dictionary | " + folder_));
+}
+
+}  // namespace
+}  // namespace tessellon::dictionary::testing
