@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "dictionary/dic.h"
+#include "dictionary/dic_config.h"
 #include "platform/console_toolkit.h"
 #include "platform/files.h"
 #include "platform/io_error.h"
@@ -147,8 +148,10 @@ bool LoadDictionary(const std::string& dic_file) {
     name = dictionary::PrimaryDic->LargeDicName;  // empty when the configured file is missing
     if (name.empty()) {
       const std::string& dir = dictionary::PrimaryDic->ProgramDir;
-      Fail(kExitUsage, "no dictionary found: neither the \"Large Dictionary\" named in " + dir +
-                           "Dic.ini nor " + dir + "Full.Dic exists (give one with --dic FILE)");
+      Fail(kExitUsage, std::string("no dictionary found: neither the \"") +
+                           dictionary::kLargeDictionaryKey + "\" named in " + dir +
+                           dictionary::kDicIniName + " nor " + dir + dictionary::kLargeDicDefault +
+                           " exists (give one with --dic FILE)");
       return false;
     }
   } else if (!tessellon::platform::FileExists(name)) {
