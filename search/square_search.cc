@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dictionary/dic.h"
+#include "search/fast_search.h"
 
 namespace tessellon::search {
 
@@ -129,6 +130,20 @@ void SquareSearch::BuildCandidates() {
 void SquareSearch::SearchSquares() {
   if (WordSize == 1) {
     ShowSolution();
+    return;
+  }
+  // The fast engine finds the same squares in the same order; it declines lists it cannot
+  // take, which the row-by-row search then handles.
+  if (engine == Engine::kFast &&
+      FastSearchLists(
+          Rows[1], Candidates,
+          [this](const char* grid) {
+            for (std::int32_t k = 2; k <= WordSize; ++k) {
+              Rows[k].assign(grid + static_cast<std::size_t>(k - 1) * (WordSize + 1), WordSize);
+            }
+            ShowSolution();
+          },
+          [this] { host_->Yield(); }, Tag)) {
     return;
   }
   TryRow(2);

@@ -62,7 +62,7 @@ class SquareSearch {
   void StopPanelClick() { Tag = 1; }
   bool Running() const { return running_; }
 
-  // The reference engine is the only one yet: a run uses it whatever this says.
+  // The engine of the next run.
   Engine engine = Engine::kFast;
 
   // The run's state, in declaration order.

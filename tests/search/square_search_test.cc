@@ -42,6 +42,7 @@ TEST(SquareSearchTest, ReportHasItsLinesInOrder) {
   RecordingHost host("BIT");
   host.clock = {1000, 62'500};
   SquareSearch search;
+  search.engine = Engine::kReference;  // the literal engine's calls and yields
   search.SearchBtnClick(host);
 
   const Lines expected = Concat({
@@ -253,6 +254,7 @@ TEST(SquareSearchTest, StopDuringTheLastRowStillShowsItsRemainingSquares) {
   TestDictionary dic(Words(kBitWords));
   RecordingHost host("BIT");
   SquareSearch search;
+  search.engine = Engine::kReference;  // the literal engine's calls and yields
   host.on_yield = [&] { search.StopPanelClick(); };  // the first yield: after square #1
   search.SearchBtnClick(host);
   // tee and ten still complete squares below ice; ire then fits, but row 3 returns at once.
@@ -286,6 +288,7 @@ TEST(SquareSearchTest, YieldsAtMultiplesOf4096Calls) {
   TestDictionary dic(ManyCallsNoSquare());
   RecordingHost host("ABCD");
   SquareSearch search;
+  search.engine = Engine::kReference;  // the literal engine's calls and yields
   std::map<std::int64_t, int> yields_at;  // CallCount -> yields
   host.on_yield = [&] { ++yields_at[search.CallCount]; };
   search.SearchBtnClick(host);
@@ -304,6 +307,7 @@ TEST(SquareSearchTest, StopBeforeTheFirstYieldTakesEffectThere) {
   TestDictionary dic(ManyCallsNoSquare());
   RecordingHost host("ABCD");
   SquareSearch search;
+  search.engine = Engine::kReference;  // the literal engine's calls and yields
   search.Tag = 1;  // left over from an earlier run: dropped when the run starts
   host.on_yield = [&] { search.StopPanelClick(); };
   search.SearchBtnClick(host);
