@@ -1,0 +1,281 @@
+// tessellon-dict: converts dictionary files between their forms, lists the words of a range
+// and prints facts about a file. A thin main on the dictionary module: files are loaded with
+// TDic::LoadDicFile and written with TDic::SaveDicFile, and their questions and messages go
+// through the console toolkit.
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dictionary/dic.h"
+#include "dictionary/dic_file.h"
+#include "dictionary/dic_form.h"
+#include "dictionary/entry_coding.h"
+#include "platform/console_toolkit.h"
+#include "platform/files.h"
+#include "platform/io_error.h"
+#include "platform/toolkit.h"
+
+namespace tessellon {
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitIoError = 1;
+constexpr int kExitUsage = 2;
+
+constexpr char kUsage[] =
+    "Usage: tessellon-dict convert IN OUT [--yes]\n"
+    "       tessellon-dict words FILE [--first L] [--last L] [--min N] [--max N]\n"
+    "       tessellon-dict info FILE\n"
+    "       tessellon-dict --help\n"
+    "\n"
+    "Works on Tessellon dictionary files: the compressed form (one entry per line), or any\n"
+    "plain text, whose words (runs of the letters a to z, in either case) are sorted,\n"
+    "freed of repeats and compressed while it is loaded.\n"
+    "\n"
+    "  convert  Loads IN in either form and writes OUT: a plain word list, one word per\n"
+    "           line, when OUT ends in .txt (in any letter case), else the compressed form.\n"
+    "           An existing OUT is replaced only when the question is answered Yes: on a\n"
+    "           terminal you are asked, otherwise --yes answers it.\n"
+    "  words    Prints the words whose first letter lies from L to L and whose length lies\n"
+    "           from N to N (defaults: a, z, 1, 255), in dictionary order, each followed\n"
+    "           by a tab and its markers: A or -, B or -, C or -.\n"
+    "  info     Prints the file's form, number of entries, words per first letter, longest\n"
+    "           word and size in bytes.\n"
+    "\n"
+    "Exit status: 0 done; 1 input/output error, or nothing written because the overwrite\n"
+    "question was declined; 2 bad usage or a file that does not exist.\n";
+
+class UsageError : public std::exception {
+ public:
+  explicit UsageError(std::string message) : message_(std::move(message)) {}
+  const char* what() const noexcept override { return message_.c_str(); }
+
+ private:
+  std::string message_;
+};
+
+// Standard output through one buffer: a range of a million words prints in one go.
+class Output {
+ public:
+  ~Output() { Flush(); }
+  Output& operator<<(std::string_view s) {
+    buffer_.append(s);
+    if (buffer_.size() >= (1 << 16)) {
+      Flush();
+    }
+    return *this;
+  }
+  Output& operator<<(std::size_t n) { return *this << std::string_view(std::to_string(n)); }
+  void Flush() {
+    if (!buffer_.empty() &&
+        std::fwrite(buffer_.data(), 1, buffer_.size(), stdout) != buffer_.size()) {
+      throw platform::IoError("Cannot write to standard output");
+    }
+    buffer_.clear();
+    std::fflush(stdout);
+  }
+
+ private:
+  std::string buffer_;
+};
+
+// Loads `name` as the window would; false when it does not exist (the loader has said so).
+bool Load(dictionary::TDic& dic, const std::string& name) {
+  dic.LoadDicFile(name);
+  return dic.Loaded;
+}
+
+int Convert(const std::vector<std::string>& args, platform::ConsoleToolkit& toolkit) {
+  dictionary::TDic dic;
+  if (!Load(dic, args[0])) {
+    return kExitUsage;
+  }
+  dic.SaveDicFile(args[1]);
+  if (toolkit.declined() > 0) {
+    std::fprintf(stderr, "tessellon-dict: nothing written: %s was kept\n", args[1].c_str());
+    return kExitIoError;
+  }
+  const bool text = [&] {
+    std::string ext = platform::ExtractFileExt(args[1]);
+    for (char& c : ext) {
+      c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return ext == ".txt";
+  }();
+  std::printf("%s: %zu words written (%s)\n", args[1].c_str(), dic.EntryList.Count(),
+              text ? "plain word list" : "compressed form");
+  return kExitOk;
+}
+
+char LetterOption(const std::string& option, const std::string& value) {
+  const bool letter = value.size() == 1 && ((value[0] >= 'a' && value[0] <= 'z') ||
+                                            (value[0] >= 'A' && value[0] <= 'Z'));
+  if (!letter) {
+    throw UsageError(option + " needs one letter a to z, not \"" + value + "\"");
+  }
+  return value[0];
+}
+
+std::uint8_t LengthOption(const std::string& option, const std::string& value) {
+  char* end = nullptr;
+  const long n = std::strtol(value.c_str(), &end, 10);
+  if (value.empty() || *end != '\0' || n < 0 || n > 255) {
+    throw UsageError(option + " needs a length from 0 to 255, not \"" + value + "\"");
+  }
+  return static_cast<std::uint8_t>(n);
+}
+
+int Words(const std::vector<std::string>& args) {
+  char first = 'a';
+  char last = 'z';
+  std::uint8_t min_length = 1;
+  std::uint8_t max_length = 255;
+  for (std::size_t i = 1; i < args.size(); i += 2) {
+    const std::string& option = args[i];
+    if (i + 1 >= args.size()) {
+      throw UsageError(option == "--first" || option == "--last" || option == "--min" ||
+                               option == "--max"
+                           ? option + " needs a value"
+                           : "unknown option " + option);
+    }
+    const std::string& value = args[i + 1];
+    if (option == "--first") {
+      first = LetterOption(option, value);
+    } else if (option == "--last") {
+      last = LetterOption(option, value);
+    } else if (option == "--min") {
+      min_length = LengthOption(option, value);
+    } else if (option == "--max") {
+      max_length = LengthOption(option, value);
+    } else {
+      throw UsageError("unknown option " + option);
+    }
+  }
+  dictionary::TDic dic;
+  if (!Load(dic, args[0])) {
+    return kExitUsage;
+  }
+  dic.SetRange(first, min_length, last, max_length);
+  Output out;
+  std::string word;
+  std::int32_t index = 0;
+  bool a = false;
+  bool b = false;
+  bool c = false;
+  while (dic.GetNextWord(word, index, a, b, c)) {
+    const char marks[] = {'\t', a ? 'A' : '-', b ? 'B' : '-', c ? 'C' : '-', '\n'};
+    out << word << std::string_view(marks, sizeof(marks));
+  }
+  return kExitOk;
+}
+
+int Info(const std::string& name) {
+  dictionary::TDic dic;
+  if (!Load(dic, name)) {
+    return kExitUsage;
+  }
+  const std::string data = platform::ReadWholeFile(name);
+  std::string longest;
+  std::string word;
+  for (std::size_t i = 0; i < dic.EntryList.Count(); ++i) {
+    dictionary::DecodeEntryInPlace(dic.EntryList[i], word);
+    if (word.size() > longest.size()) {
+      longest = word;
+    }
+  }
+  const std::size_t entries = dic.EntryList.Count();
+  Output out;
+  out << "file: " << name << "\n";
+  out << "form: " << (dictionary::IsCompressedForm(data) ? "compressed" : "plain text") << "\n";
+  out << "size: " << data.size() << " bytes\n";
+  out << "entries: " << entries << "\n";
+  char per_entry[32] = "-";
+  if (entries > 0) {
+    std::snprintf(per_entry, sizeof(per_entry), "%.2f",
+                  static_cast<double>(dic.EntryList.MemoryBytes()) / static_cast<double>(entries));
+  }
+  out << "memory: " << dic.EntryList.MemoryBytes() << " bytes (" << per_entry << " per entry)\n";
+  out << "longest word: " << longest.size() << " letters" << (longest.empty() ? "" : " (")
+      << longest << (longest.empty() ? "" : ")") << "\n";
+  out << "words per first letter:\n";
+  for (int letter = 0; letter < 26; ++letter) {
+    const auto count =
+        static_cast<std::size_t>(dic.LetterStart[letter + 1] - dic.LetterStart[letter]);
+    out << "  " << std::string(1, static_cast<char>('a' + letter)) << " " << count << "\n";
+  }
+  return kExitOk;
+}
+
+int Run(const std::vector<std::string>& args) {
+  if (args.empty()) {
+    throw UsageError("no command given");
+  }
+  const std::string& command = args[0];
+  if (command == "--help" || command == "-h" || command == "help") {
+    std::fputs(kUsage, stdout);
+    return kExitOk;
+  }
+  std::vector<std::string> rest(args.begin() + 1, args.end());
+  bool assume_yes = false;
+  if (command == "convert") {
+    std::vector<std::string> files;
+    for (const std::string& arg : rest) {
+      if (arg == "--yes" || arg == "-y") {
+        assume_yes = true;
+      } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
+        throw UsageError("unknown option " + arg);
+      } else {
+        files.push_back(arg);
+      }
+    }
+    if (files.size() != 2) {
+      throw UsageError("convert needs IN and OUT");
+    }
+    rest = files;
+  } else if (command == "words") {
+    if (rest.empty() || rest[0].rfind("--", 0) == 0) {
+      throw UsageError("words needs FILE");
+    }
+  } else if (command == "info") {
+    if (rest.size() != 1) {
+      throw UsageError("info needs one FILE");
+    }
+  } else {
+    throw UsageError("unknown command " + command);
+  }
+
+  platform::ConsoleToolkit toolkit(assume_yes);
+  platform::ScopedToolkit scoped(toolkit);
+  int status = kExitOk;
+  if (command == "convert") {
+    status = Convert(rest, toolkit);
+  } else if (command == "words") {
+    status = Words(rest);
+  } else {
+    status = Info(rest[0]);
+  }
+  dictionary::DestroyDicForm();
+  return status;
+}
+
+}  // namespace
+}  // namespace tessellon
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  try {
+    return tessellon::Run(args);
+  } catch (const tessellon::UsageError& e) {
+    std::fprintf(stderr, "tessellon-dict: %s\nTry 'tessellon-dict --help'.\n", e.what());
+    return tessellon::kExitUsage;
+  } catch (const tessellon::platform::IoError& e) {
+    std::fprintf(stderr, "tessellon-dict: %s\n", e.what());
+    return tessellon::kExitIoError;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tessellon-dict: %s\n", e.what());
+    return tessellon::kExitIoError;
+  }
+}

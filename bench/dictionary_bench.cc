@@ -1,0 +1,96 @@
+// Figures for the dictionary: memory of the entry list per word, loading a plain-text word
+// list, and loading its compressed form against reading the same bytes into memory.
+//
+//   dictionary_bench [WORD_LIST] [--runs N]
+//
+// Each time is the median of N runs (default 7) on a warm file cache.
+#include <unistd.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dictionary/dic.h"
+#include "dictionary/dic_file.h"
+#include "platform/files.h"
+#include "platform/string_list.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+template <typename Work>
+double MedianMilliseconds(int runs, Work&& work) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    const auto start = Clock::now();
+    work();
+    times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using tessellon::dictionary::TDic;
+  std::string word_list = "/usr/share/dict/british-english-insane";
+  int runs = 7;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--runs" && i + 1 < argc) {
+      runs = std::max(1, std::atoi(argv[++i]));
+    } else {
+      word_list = arg;
+    }
+  }
+  if (!tessellon::platform::FileExists(word_list)) {
+    std::fprintf(stderr, "dictionary_bench: no file %s\n", word_list.c_str());
+    return 2;
+  }
+  const std::string compressed = (std::filesystem::temp_directory_path() /
+                                  ("dictionary_bench_" + std::to_string(::getpid()) + ".dic"))
+                                     .string();
+
+  TDic dic;
+  const double plain_ms = MedianMilliseconds(runs, [&] { dic.LoadDicFile(word_list); });
+  const std::size_t words = dic.EntryList.Count();
+  const std::size_t memory = dic.EntryList.MemoryBytes();
+  dic.SaveDicFile(compressed);
+
+  const double text_read_ms =
+      MedianMilliseconds(runs, [&] { tessellon::platform::ReadWholeFile(word_list); });
+  const double read_ms =
+      MedianMilliseconds(runs, [&] { tessellon::platform::ReadWholeFile(compressed); });
+  TDic loaded;
+  const double compressed_ms = MedianMilliseconds(runs, [&] { loaded.LoadDicFile(compressed); });
+  const std::string bytes = tessellon::platform::ReadWholeFile(compressed);
+  const double split_ms = MedianMilliseconds(runs, [&] {
+    tessellon::platform::CompactStringList list;
+    list.Reserve(words, bytes.size());
+    tessellon::dictionary::ReadCompressedEntries(bytes, list);
+  });
+  const bool same = loaded.EntryList.Count() == words;
+  std::filesystem::remove(compressed);
+
+  std::printf("word list:                   %s (%zu bytes)\n", word_list.c_str(),
+              static_cast<std::size_t>(std::filesystem::file_size(word_list)));
+  std::printf("words (entries):             %zu\n", words);
+  std::printf("entry bytes:                 %zu (%.2f per entry)\n", dic.EntryList.DataBytes(),
+              static_cast<double>(dic.EntryList.DataBytes()) / static_cast<double>(words));
+  std::printf("EntryList memory:            %zu bytes = %.2f bytes per word (limit 8)\n", memory,
+              static_cast<double>(memory) / static_cast<double>(words));
+  std::printf("plain-text load:             %.2f ms (reading its bytes: %.2f ms)\n", plain_ms,
+              text_read_ms);
+  std::printf("compressed file:             %zu bytes\n", bytes.size());
+  std::printf("reading its bytes:           %.3f ms\n", read_ms);
+  std::printf("compressed load:             %.3f ms = %.2f x reading (limit 5)\n", compressed_ms,
+              compressed_ms / read_ms);
+  std::printf("  of which splitting/checks: %.3f ms\n", split_ms);
+  std::printf("compressed load matches:     %s\n", same ? "yes" : "NO");
+  return same ? 0 : 1;
+}
