@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "dictionary/entry_coding.h"
 #include "platform/text_lines.h"
 
@@ -45,7 +49,88 @@ void AddKept(std::string_view line, const std::string& word, const std::string& 
   ++report.recoded;
 }
 
-// The common case, one pass: keeps each line whose word is sound and after the word kept
+// The number of letters a..z from `p` on, before `end`. Sixteen bytes are tested at a time
+// where the machine allows, so that the end of a short run costs no branch per letter.
+std::size_t LetterRun(const char* p, const char* end) {
+  const char* q = p;
+#if defined(__SSE2__)
+  const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - 'a'));
+  const __m128i limit = _mm_set1_epi8(static_cast<char>(-128 + 26));
+  while (end - q >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    // a..z become -128..-103, every other byte something else.
+    const __m128i letters = _mm_cmplt_epi8(_mm_add_epi8(bytes, shift), limit);
+    const unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(letters)) & 0xFFFF;
+    if (others != 0) {
+      return static_cast<std::size_t>(q - p) + static_cast<std::size_t>(__builtin_ctz(others));
+    }
+    q += 16;
+  }
+#endif
+  while (q < end && IsWordLetter(*q)) {
+    ++q;
+  }
+  return static_cast<std::size_t>(q - p);
+}
+
+// The case of every file this program writes, in one tight pass over the bytes: each line a
+// flag byte and one or more letters a..z, its word after the word before it, the first
+// entry with count 0, lines ended by CR LF, LF or CR, the data by its end or a byte 0. Adds
+// the entries and returns true; false as soon as anything else is met (the caller starts
+// again with the general reader below).
+bool ReadSound(std::string_view data, platform::CompactStringList& entries) {
+  const char* p = data.data();
+  const char* const end = p + data.size();
+  std::vector<char> kept(64);  // the word of the last entry: kept[0, kept_length)
+  std::size_t kept_length = 0;
+  while (p < end) {
+    const char* const line = p;
+    const unsigned flag = static_cast<unsigned char>(*p);
+    if (flag == '\r' || flag == '\n') {
+      return false;  // an empty line
+    }
+    if (flag == 0) {
+      break;
+    }
+    const char* q = p + 1 + LetterRun(p + 1, end);
+    const auto suffix_length = static_cast<std::size_t>(q - line - 1);
+    if (suffix_length == 0 || (q < end && *q != '\r' && *q != '\n' && *q != 0)) {
+      return false;
+    }
+    const unsigned count = flag & kCountMask;
+    const std::size_t shared = std::min<std::size_t>(count, kept_length);
+    if (kept_length == 0 && count != 0) {
+      return false;
+    }
+    // After kept when the suffix comes after the rest of kept; mostly settled by its first
+    // letter.
+    if (shared < kept_length && line[1] <= kept[shared]) {
+      const int order = std::memcmp(line + 1, kept.data() + shared,
+                                    std::min(suffix_length, kept_length - shared));
+      if (order < 0 || (order == 0 && suffix_length <= kept_length - shared)) {
+        return false;
+      }
+    }
+    if (shared + suffix_length > kept.size()) {
+      kept.resize(2 * (shared + suffix_length));
+    }
+    for (std::size_t i = 0; i < suffix_length; ++i) {
+      kept[shared + i] = line[1 + i];
+    }
+    kept_length = shared + suffix_length;
+    entries.Add(std::string_view(line, suffix_length + 1));
+    if (q < end && *q == 0) {
+      break;
+    }
+    p = q + 1;
+    if (*q == '\r' && p < end && *p == '\n') {
+      ++p;
+    }
+  }
+  return true;
+}
+
+// The general case, one pass: keeps each line whose word is sound and after the word kept
 // before it. Returns false at the first sound word that is not after it: the order can then
 // only be judged over the whole file (see ReadOutOfOrder).
 bool ReadInOrder(std::string_view data, platform::CompactStringList& entries,
@@ -241,6 +326,10 @@ bool IsCompressedForm(std::string_view data) {
 CompressedReadReport ReadCompressedEntries(std::string_view data,
                                            platform::CompactStringList& entries) {
   CompressedReadReport report;
+  if (ReadSound(data, entries)) {
+    return report;
+  }
+  entries.Clear();
   if (!ReadInOrder(data, entries, report)) {
     entries.Clear();
     report = CompressedReadReport();

@@ -56,10 +56,9 @@ void TDic::LoadDicFile(const std::string& Name) {
   BusyCursor busy;
   CompressedReadReport report;
   if (compressed) {
-    // Sized for a sound file: a line per line break, its bytes without the breaks.
-    const auto breaks = static_cast<std::size_t>(std::count(data.begin(), data.end(), '\n'));
-    const auto returns = static_cast<std::size_t>(std::count(data.begin(), data.end(), '\r'));
-    EntryList.Reserve(std::max(breaks, returns) + 1, data.size() - breaks - returns);
+    // Room for a file of short entries (a flag byte, two letters, CR LF on average); the
+    // list gives back what it did not use.
+    EntryList.Reserve(data.size() / 5 + 16, data.size());
     report = ReadCompressedEntries(data, EntryList);
     EntryList.ShrinkToFit();
   } else {
