@@ -91,6 +91,8 @@ int main(int argc, char** argv) {
   std::printf("compressed load:             %.3f ms = %.2f x reading (limit 5)\n", compressed_ms,
               compressed_ms / read_ms);
   std::printf("  of which splitting/checks: %.3f ms\n", split_ms);
+  std::printf("memory after that load:      %.2f bytes per word\n",
+              static_cast<double>(loaded.EntryList.MemoryBytes()) / static_cast<double>(words));
   std::printf("compressed load matches:     %s\n", same ? "yes" : "NO");
   return same ? 0 : 1;
 }

@@ -73,6 +73,21 @@ std::size_t LetterRun(const char* p, const char* end) {
   return static_cast<std::size_t>(q - p);
 }
 
+// Copies the `n` letters at `from` to `to`, which has room for 16 bytes at least. A short
+// run is copied as one block of 16 bytes when the data has them, so the copy costs no
+// branch per letter either.
+void CopyLetters(const char* from, const char* end, std::size_t n, char* to) {
+#if defined(__SSE2__)
+  if (n <= 16 && end - from >= 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+    return;
+  }
+#endif
+  static_cast<void>(end);
+  std::memcpy(to, from, n);
+}
+
 // The case of every file this program writes, in one tight pass over the bytes: each line a
 // flag byte and one or more letters a..z, its word after the word before it, the first
 // entry with count 0, lines ended by CR LF, LF or CR, the data by its end or a byte 0. Adds
@@ -111,12 +126,10 @@ bool ReadSound(std::string_view data, platform::CompactStringList& entries) {
         return false;
       }
     }
-    if (shared + suffix_length > kept.size()) {
-      kept.resize(2 * (shared + suffix_length));
+    if (shared + std::max<std::size_t>(suffix_length, 16) > kept.size()) {
+      kept.resize(2 * (shared + std::max<std::size_t>(suffix_length, 16)));
     }
-    for (std::size_t i = 0; i < suffix_length; ++i) {
-      kept[shared + i] = line[1 + i];
-    }
+    CopyLetters(line + 1, end, suffix_length, kept.data() + shared);
     kept_length = shared + suffix_length;
     entries.Add(std::string_view(line, suffix_length + 1));
     if (q < end && *q == 0) {

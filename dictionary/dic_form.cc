@@ -27,7 +27,11 @@ void TDicForm::FormCloseQuery(bool& CanClose) {
 }
 
 TDicForm* EnsureDicForm() {
-  DicForm = new TDicForm();
+  // Its callers make it only when there is none; one made already is kept, with the
+  // chooser's settings that carry over from one use to the next.
+  if (DicForm == nullptr) {
+    DicForm = new TDicForm();
+  }
   return DicForm;
 }
 

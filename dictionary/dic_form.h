@@ -1,6 +1,8 @@
 #ifndef TESSELLON_DICTIONARY_DIC_FORM_H_
 #define TESSELLON_DICTIONARY_DIC_FORM_H_
 
+#include <string>
+
 #include "platform/toolkit.h"
 
 namespace tessellon::dictionary {
@@ -19,6 +21,9 @@ class TDicForm {
   platform::OpenDialog OpenDialog1;
 };
 
+// The one dictionary form: null until EnsureDicForm makes it (the first LoadLargeDic that
+// finds no file, or the first LoadDicFile given an empty name). DestroyDicForm frees it and
+// sets it back to null.
 extern TDicForm* DicForm;
 TDicForm* EnsureDicForm();
 void DestroyDicForm();
