@@ -1,6 +1,7 @@
 // tessellon-search: the search report for one first word on standard output, line for line
-// what the window's memo shows. The run itself lives in search/; this file reads the options,
-// finds and loads the dictionary, and connects the run to the terminal.
+// what the window's memo shows, or the squares of every first word of a length (--all). The
+// runs live in search/; this file reads the options, finds and loads the dictionary, and
+// connects the run to the terminal.
 
 #include <signal.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "dictionary/dic.h"
 #include "dictionary/dic_config.h"
@@ -19,6 +21,7 @@
 #include "platform/files.h"
 #include "platform/io_error.h"
 #include "platform/toolkit.h"
+#include "search/bulk_search.h"
 #include "search/console_host.h"
 #include "search/square_search.h"
 
@@ -31,7 +34,10 @@ constexpr int kExitIoError = 1;
 constexpr int kExitUsage = 2;
 
 constexpr char kUsage[] =
-    "Usage: tessellon-search [--dic FILE] [--upper] [--engine reference] [--] WORD\n";
+    "Usage: tessellon-search [--dic FILE] [--upper] [--engine fast|reference] [--threads N]\n"
+    "                        [--format report|squares|count] [--] WORD\n"
+    "       tessellon-search [--dic FILE] [--threads N] [--format report|squares|count]\n"
+    "                        [--shard I/M] [--positions] --all N\n";
 
 constexpr char kHelp[] =
     "\n"
@@ -46,7 +52,21 @@ constexpr char kHelp[] =
     "  --upper          turn the letters of WORD into capitals first, as the window's edit\n"
     "                   box does. Without it WORD is taken exactly as typed: no trimming and\n"
     "                   no capitals, so a lower-case letter after the first finds nothing.\n"
-    "  --engine NAME    the search engine: reference (the literal row-by-row search).\n"
+    "  --engine NAME    the search engine: fast (the default; prefix trees and forward\n"
+    "                   checking) or reference (the literal row-by-row search). Both give\n"
+    "                   the same report.\n"
+    "  --threads N      search on N threads (default: every core). The output is the same\n"
+    "                   as on one thread, in the same order, and streams.\n"
+    "  --format F       report: the window's report (the default); squares: one square per\n"
+    "                   line, its rows first word first, joined by single spaces; count:\n"
+    "                   the first word, a tab and the number of its squares.\n"
+    "  --all N          every dictionary word of N letters, in capitals and in dictionary\n"
+    "                   order (words with MarkA or MarkB passed over), as the first word in\n"
+    "                   turn; with --format report each word gets its whole report.\n"
+    "  --shard I/M      with --all: only the first words whose position (from 0) in that\n"
+    "                   order is I modulo M, to split a hunt over M jobs.\n"
+    "  --positions      with --all: begin each line with its first word's position and a\n"
+    "                   tab, so that shards merge back in order: sort -m -s -t TAB -k1,1n.\n"
     "  --help           this text.\n"
     "  --               ends the options, so that WORD may begin with '-'.\n"
     "\n"
@@ -64,9 +84,23 @@ constexpr char kHelp[] =
 struct Options {
   std::string dic_file;  // empty: the window's dictionary
   bool upper = false;
-  tessellon::search::Engine engine = tessellon::search::Engine::kReference;
-  std::string word;  // as given, in the terminal's encoding
+  tessellon::search::Engine engine = tessellon::search::Engine::kFast;
+  std::string word;                                      // as given, in the terminal's encoding
+  int all_size = 0;                                      // --all N; 0: one WORD
+  tessellon::search::BulkOptions bulk = {.threads = 0};  // 0 threads: every core
 };
+
+// A whole number from min to max, or nothing.
+std::optional<long long> ParseNumber(std::string_view text, long long min, long long max) {
+  if (text.empty() || text.size() > 18) return std::nullopt;
+  long long value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value < min || value > max) return std::nullopt;
+  return value;
+}
 
 // Reports an error on standard error; returns `status`.
 int Fail(int status, const std::string& message) {
@@ -78,6 +112,53 @@ int UsageError(const std::string& message) {
   Fail(kExitUsage, message);
   std::fprintf(stderr, "%sTry 'tessellon-search --help'.\n", kUsage);
   return kExitUsage;
+}
+
+// Takes the value of an option that has one. Returns an exit status on a usage error.
+std::optional<int> ParseValue(std::string_view arg, std::string_view value, Options& options) {
+  using tessellon::search::OutputFormat;
+  if (arg == "--dic") {
+    if (value.empty()) return UsageError("--dic needs a file name");
+    options.dic_file = value;
+  } else if (arg == "--engine") {
+    if (value == "fast") {
+      options.engine = tessellon::search::Engine::kFast;
+    } else if (value == "reference") {
+      options.engine = tessellon::search::Engine::kReference;
+    } else {
+      return UsageError("unknown engine '" + std::string(value) + "' (known: fast, reference)");
+    }
+  } else if (arg == "--threads") {
+    const std::optional<long long> threads = ParseNumber(value, 1, 1024);
+    if (!threads) return UsageError("--threads needs a number from 1 to 1024");
+    options.bulk.threads = static_cast<int>(*threads);
+  } else if (arg == "--all") {
+    const std::optional<long long> size = ParseNumber(value, 1, tessellon::search::kMaxWordSize);
+    if (!size) return UsageError("--all needs a word length from 1 to 255");
+    options.all_size = static_cast<int>(*size);
+  } else if (arg == "--format") {
+    if (value == "report") {
+      options.bulk.format = OutputFormat::kReport;
+    } else if (value == "squares") {
+      options.bulk.format = OutputFormat::kSquares;
+    } else if (value == "count") {
+      options.bulk.format = OutputFormat::kCount;
+    } else {
+      return UsageError("unknown format '" + std::string(value) +
+                        "' (known: report, squares, count)");
+    }
+  } else {  // --shard I/M
+    const std::size_t slash = value.find('/');
+    const std::optional<long long> count = slash == std::string_view::npos
+                                               ? std::nullopt
+                                               : ParseNumber(value.substr(slash + 1), 1, 1LL << 40);
+    const std::optional<long long> index =
+        count ? ParseNumber(value.substr(0, slash), 0, *count - 1) : std::nullopt;
+    if (!index) return UsageError("--shard needs I/M with 0 <= I < M");
+    options.bulk.shard_index = static_cast<std::uint64_t>(*index);
+    options.bulk.shard_count = static_cast<std::uint64_t>(*count);
+  }
+  return std::nullopt;
 }
 
 // Reads the command line into `options`. Returns an exit status when the tool is done
@@ -96,17 +177,13 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options) {
         return kExitOk;
       } else if (arg == "--upper") {
         options.upper = true;
-      } else if (arg == "--dic" || arg == "--engine") {
+      } else if (arg == "--positions") {
+        options.bulk.positions = true;
+      } else if (arg == "--dic" || arg == "--engine" || arg == "--threads" || arg == "--all" ||
+                 arg == "--format" || arg == "--shard") {
         if (i + 1 >= argc) return UsageError(std::string(arg) + " needs a value");
         const std::string_view value = argv[++i];
-        if (arg == "--dic") {
-          if (value.empty()) return UsageError("--dic needs a file name");
-          options.dic_file = value;
-        } else if (value == "reference") {
-          options.engine = tessellon::search::Engine::kReference;
-        } else {
-          return UsageError("unknown engine '" + std::string(value) + "' (known: reference)");
-        }
+        if (const std::optional<int> error = ParseValue(arg, value, options)) return *error;
       } else {
         return UsageError("unknown option '" + std::string(arg) + "'");
       }
@@ -116,7 +193,21 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options) {
     options.word = arg;
     have_word = true;
   }
+  if (options.all_size > 0) {
+    if (have_word) return UsageError("--all takes no WORD");
+    if (options.engine != tessellon::search::Engine::kFast) {
+      return UsageError("--all needs the fast engine");
+    }
+    return std::nullopt;
+  }
   if (!have_word) return UsageError("no WORD given");
+  if (options.bulk.shard_count != 1 || options.bulk.positions) {
+    return UsageError("--shard and --positions need --all");
+  }
+  if (options.engine != tessellon::search::Engine::kFast &&
+      options.bulk.format != tessellon::search::OutputFormat::kReport) {
+    return UsageError("--format squares and count need the fast engine");
+  }
   return std::nullopt;
 }
 
@@ -162,6 +253,31 @@ bool LoadDictionary(const std::string& dic_file) {
   return dictionary::PrimaryDic->Loaded;  // a failure has been reported by the toolkit
 }
 
+// The fast engine's runs: --all, and one first word of 1 to 255 characters. Returns an exit
+// status when done, std::nullopt when the run is the row-by-row one (as asked, for a first
+// word outside that length, or for a dictionary that the fast engine cannot take).
+std::optional<int> RunFast(const Options& options, const std::string& word,
+                           const TerminalEncoding& encoding) {
+  namespace search = tessellon::search;
+  const bool all = options.all_size > 0;
+  if (options.engine != search::Engine::kFast ||
+      (!all && (word.empty() || word.size() > static_cast<std::size_t>(search::kMaxWordSize)))) {
+    return std::nullopt;
+  }
+  search::BulkOptions bulk = options.bulk;
+  if (bulk.threads == 0) bulk.threads = static_cast<int>(std::thread::hardware_concurrency());
+  const search::BulkContext context{tessellon::dictionary::PrimaryDic, &stop_requested};
+  search::BulkOutput out(STDOUT_FILENO, encoding);
+  const bool done = all ? search::BulkSearchAll(context, options.all_size, bulk, out)
+                        : search::BulkSearchWord(context, word, bulk, out);
+  if (!done) {
+    if (!all && bulk.format == search::OutputFormat::kReport) return std::nullopt;
+    return Fail(kExitIoError, "the dictionary holds characters that the fast engine cannot take");
+  }
+  out.Flush();
+  return kExitOk;
+}
+
 int RunSearch(const Options& options) {
   const TerminalEncoding encoding = TerminalEncoding::FromLocale();
   std::string word;
@@ -174,12 +290,17 @@ int RunSearch(const Options& options) {
       return Fail(kExitUsage, "WORD has a character outside Latin-1 (above U+00FF)");
   }
   if (options.upper) word = tessellon::search::EditBoxUpperCase(word);
+  if (options.bulk.format != tessellon::search::OutputFormat::kReport && options.all_size == 0 &&
+      (word.empty() || word.size() > static_cast<std::size_t>(tessellon::search::kMaxWordSize))) {
+    return Fail(kExitUsage, "WORD needs 1 to 255 characters for --format squares or count");
+  }
 
   tessellon::platform::ConsoleToolkit toolkit(/*assume_yes=*/false);
   tessellon::platform::ScopedToolkit use_console(toolkit);
   try {
     InstallSignalHandlers();  // a Ctrl-C while loading stops the run at its first yield
     if (!LoadDictionary(options.dic_file)) return kExitUsage;
+    if (const std::optional<int> done = RunFast(options, word, encoding)) return *done;
     tessellon::search::SquareSearch search;
     search.engine = options.engine;
     tessellon::search::ConsoleHost host(search, word, STDOUT_FILENO, encoding, &stop_requested);

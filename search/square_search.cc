@@ -104,26 +104,28 @@ void SquareSearch::SearchBtnClick(SearchHost& host) {
 }
 
 void SquareSearch::BuildCandidates() {
-  dictionary::TDic* dic = dictionary::PrimaryDic;
   const std::string& word = Rows[1];
   const auto size = static_cast<std::uint8_t>(WordSize);
   for (std::int32_t k = 2; k <= WordSize; ++k) {
     const char letter = word[k - 1];
     CandidateList& list = Candidates[k - 2];
-    if (dic != nullptr) {
-      dic->SetRange(letter, size, letter, size);
-      std::string entry_word;
-      std::int32_t entry_index = 0;
-      bool mark_a = false;
-      bool mark_b = false;
-      bool mark_c = false;
-      while (dic->GetNextWord(entry_word, entry_index, mark_a, mark_b, mark_c)) {
-        if (mark_a || mark_b) continue;
-        list.Add(UpperCaseLetters(entry_word));
-      }
-    }
+    FillCandidateList(dictionary::PrimaryDic, letter, size, list);
     host_->AppendLine("Check " + std::to_string(list.Count()) + " words starting with " +
                       std::string(1, letter));
+  }
+}
+
+void FillCandidateList(dictionary::TDic* dic, char letter, std::uint8_t size, CandidateList& list) {
+  if (dic == nullptr) return;
+  dic->SetRange(letter, size, letter, size);
+  std::string entry_word;
+  std::int32_t entry_index = 0;
+  bool mark_a = false;
+  bool mark_b = false;
+  bool mark_c = false;
+  while (dic->GetNextWord(entry_word, entry_index, mark_a, mark_b, mark_c)) {
+    if (mark_a || mark_b) continue;
+    list.Add(UpperCaseLetters(entry_word));
   }
 }
 

@@ -10,6 +10,10 @@
 #include "search/candidate_list.h"
 #include "search/search_host.h"
 
+namespace tessellon::dictionary {
+class TDic;
+}
+
 namespace tessellon::search {
 
 // Which backtracking engine fills the rows. Both give the same report; kReference is the
@@ -87,6 +91,12 @@ class SquareSearch {
   bool running_ = false;
   SearchHost* host_ = nullptr;
 };
+
+// Adds to `list` the words of `dic` that a run takes for a row whose first letter is
+// `letter`: those of `size` letters beginning with it (without regard to case), MarkA and
+// MarkB words left out, in capitals (a to z changed, every other byte kept). No dictionary
+// gives none.
+void FillCandidateList(dictionary::TDic* dic, char letter, std::uint8_t size, CandidateList& list);
 
 // The run time as "hh:nn:ss": whole days and the fraction of a second dropped. A negative
 // interval (a clock that went back) shows as "00:00:00".

@@ -1,0 +1,38 @@
+// Tessellon: the desktop program. The dictionary module starts first (PrimaryDic, then
+// SecondaryDic, each reading Dic.ini), then the application object, then the main window;
+// the message loop runs until the main window is closed. The dictionaries live until the
+// process ends.
+
+#include <QFile>
+#include <exception>
+#include <memory>
+
+#include "app/application.h"
+#include "app/main_window.h"
+#include "app/qt_toolkit.h"
+#include "dictionary/dic.h"
+#include "platform/toolkit.h"
+
+int main(int argc, char** argv) {
+  QString start_error;
+  try {
+    tessellon::dictionary::MakeDictionaries();
+  } catch (const std::exception& error) {
+    start_error = QFile::decodeName(error.what());
+  }
+
+  tessellon::app::Application application(argc, argv);
+  if (!start_error.isEmpty()) {
+    tessellon::app::ShowErrorBox(start_error);
+    return 1;
+  }
+  tessellon::app::QtToolkit toolkit;
+  tessellon::platform::ScopedToolkit installed(toolkit);
+
+  auto form = std::make_unique<tessellon::app::TForm1>();
+  tessellon::app::Form1 = form.get();
+  form->show();
+  const int status = tessellon::app::Application::exec();
+  tessellon::app::Form1 = nullptr;
+  return status;
+}

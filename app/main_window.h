@@ -1,0 +1,119 @@
+#ifndef TESSELLON_APP_MAIN_WINDOW_H_
+#define TESSELLON_APP_MAIN_WINDOW_H_
+
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "search/search_host.h"
+#include "search/square_search.h"
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace tessellon::app {
+
+// The main window: the first-word edit box, the Search button, the memo with the introduction
+// and then each search report, the Stop panel over the input controls during a run, and the
+// credit line along the bottom edge that opens the maker's page.
+//
+// The layout is given in pixels for 120 dots per inch and scaled to the screen's logical
+// resolution, fonts included (font sizes are pixel heights). Each control's objectName is its
+// field name.
+//
+// Events, and nothing else: the first activation runs FormActivate (once; a zero timer after
+// the first show stands in where the platform hands out no activation, as on the offscreen
+// platform or a bare X server); a click on SearchBtn or a left mouse press into Edit1 runs
+// SearchBtnClick; a left press on StopPanel runs StopPanelClick; a left press on StaticText1
+// runs StaticText1Click.
+//
+// The search state (WordSize, Rows, Candidates, CallCount, SolutionCount, Tag) is the
+// window's own, from SquareSearch. A run goes on inside SearchBtnClick on the window thread
+// and lets queued events in at its yields; its report reaches the memo in batches, flushed at
+// each yield and at the end, so a report of a million lines shows in seconds. A close request
+// during a run acts as Stop, and the window closes as soon as the run has returned.
+class TForm1 : public QWidget, public search::SquareSearch {
+  Q_OBJECT
+
+ public:
+  explicit TForm1(QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // The controls, in declaration order; the window owns them.
+  QLabel* StaticText1 = nullptr;
+  QFrame* Panel1 = nullptr;
+  QPushButton* SearchBtn = nullptr;
+  QPlainTextEdit* Memo1 = nullptr;
+  QLineEdit* Edit1 = nullptr;
+  QLabel* StopPanel = nullptr;
+  QLabel* Label1 = nullptr;
+
+  // The event handlers; the sender is not used.
+  void StaticText1Click(QObject* Sender);
+  void SearchBtnClick(QObject* Sender);
+  void FormActivate(QObject* Sender);
+  void StopPanelClick(QObject* Sender);
+
+  // A length of the 120-dpi layout at this screen's resolution.
+  int Scaled(int pixels_at_120_dpi) const;
+
+ protected:
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  // The window's side of a search run.
+  class MemoHost : public search::SearchHost {
+   public:
+    explicit MemoHost(TForm1& form) : form_(form) {}
+
+    std::string EditText() override;
+    void ClearMemo() override;
+    void AppendLine(std::string_view line) override;
+    void SetBusyCursor(bool busy) override;
+    void ShowStopPanel(bool visible) override;
+    void Yield() override;
+    std::int64_t NowMilliseconds() override;
+
+    // Appends the lines collected since the last flush to the memo.
+    void Flush();
+
+   private:
+    TForm1& form_;
+    std::string batch_;          // the lines not yet in the memo, each ended by '\n'
+    bool memo_has_line_ = true;  // the memo holds at least one line (the introduction)
+  };
+
+  void CreateControls();
+  void FirstActivation();
+  // Closes the window when a close was asked for during the run that just returned.
+  void FinishPendingClose();
+
+  double scale_ = 1.0;
+  MemoHost host_{*this};
+  bool activated_ = false;
+  bool activation_timer_started_ = false;
+  bool close_pending_ = false;
+};
+
+// The program's main window, made by main().
+extern TForm1* Form1;
+
+// The introduction that the memo shows at start: 23 lines.
+QString IntroductionText();
+
+// Hands `address` to the desktop (QDesktopServices::openUrl) when it is an http or https
+// address with a host; anything else is ignored. Returns whether it was handed over.
+bool OpenWebPage(const QString& address);
+
+}  // namespace tessellon::app
+
+#endif  // TESSELLON_APP_MAIN_WINDOW_H_

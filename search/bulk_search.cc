@@ -1,0 +1,539 @@
+#include "search/bulk_search.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/io_error.h"
+#include "search/candidate_list.h"
+#include "search/fast_search.h"
+#include "search/search_host.h"
+#include "search/square_search.h"
+
+namespace tessellon::search {
+
+BulkOutput::BulkOutput(int fd, TerminalEncoding encoding)
+    : fd_(fd), encoding_(std::move(encoding)) {
+  buffer_.reserve(kBufferBytes + 4096);
+}
+
+void BulkOutput::Write(std::string_view bytes) {
+  if (!plain_) {
+    encoding_.Encode(bytes, buffer_);
+  } else if (bytes.size() >= kBufferBytes) {
+    Flush();
+    WriteOut(bytes.data(), bytes.size());
+    return;
+  } else {
+    buffer_.append(bytes);
+  }
+  if (buffer_.size() >= kBufferBytes) Flush();
+}
+
+void BulkOutput::Flush() {
+  // Emptied however the write ends: after an error nothing is written twice.
+  struct Empty {
+    std::string& buffer;
+    ~Empty() { buffer.clear(); }
+  } empty{buffer_};
+  WriteOut(buffer_.data(), buffer_.size());
+}
+
+void BulkOutput::WriteOut(const char* data, std::size_t size) {
+  std::size_t written = 0;
+  while (written < size) {
+    const ssize_t n = ::write(fd_, data + written, size - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EPIPE) throw OutputClosed();
+      throw platform::IoError(std::string("Cannot write the output: ") + std::strerror(errno));
+    }
+    written += static_cast<std::size_t>(n);
+  }
+}
+
+namespace {
+
+constexpr std::string_view kHeading = "Check for word squares starting with ";
+
+void AppendDecimal(std::string& out, std::uint64_t value) {
+  char digits[20];
+  char* end = digits + sizeof digits;
+  char* p = end;
+  do {
+    *--p = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  out.append(p, static_cast<std::size_t>(end - p));
+}
+
+// The candidate lists and trees of one word size, one per first letter, made on demand
+// from the dictionary as a run makes them (the MarkA and MarkB words left out, in capitals).
+class SizeRows {
+ public:
+  SizeRows(dictionary::TDic* dic, int size, std::string_view letters) {
+    slot_.fill(-1);
+    for (const char letter : letters) {
+      const auto byte = static_cast<unsigned char>(letter);
+      if (slot_[byte] >= 0) continue;
+      slot_[byte] = static_cast<int>(lists_.size());
+      lists_.emplace_back();
+      FillCandidateList(dic, letter, static_cast<std::uint8_t>(size), lists_.back());
+      alphabet_.AddWords(lists_.back().Words());
+    }
+    ok_ = alphabet_.Finish();
+    tries_.resize(lists_.size());
+    for (std::size_t i = 0; ok_ && i < lists_.size(); ++i) {
+      ok_ = tries_[i].Build(lists_[i].Words(), size, alphabet_);
+    }
+  }
+
+  bool ok() const { return ok_; }
+  const FastAlphabet& alphabet() const { return alphabet_; }
+  const CandidateList& List(char letter) const { return lists_[Slot(letter)]; }
+  const RowTrie* Trie(char letter) const { return &tries_[Slot(letter)]; }
+  // The trees of rows 2..n of `first_word`. REQUIRES: its letters were given.
+  void RowTries(std::string_view first_word, std::vector<const RowTrie*>& tries) const {
+    tries.clear();
+    for (std::size_t k = 1; k < first_word.size(); ++k) tries.push_back(Trie(first_word[k]));
+  }
+
+ private:
+  std::size_t Slot(char letter) const {
+    return static_cast<std::size_t>(slot_[static_cast<unsigned char>(letter)]);
+  }
+  std::array<int, 256> slot_;
+  std::vector<CandidateList> lists_;
+  std::vector<RowTrie> tries_;
+  FastAlphabet alphabet_;
+  bool ok_ = false;
+};
+
+bool HasHighBytes(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+  }
+  return false;
+}
+
+// The report's opening lines: the heading, a count per row 2..n, an empty line.
+void AppendHead(std::string& out, std::string_view first_word, const SizeRows& rows) {
+  out.append(kHeading).append(first_word).push_back('\n');
+  for (std::size_t k = 1; k < first_word.size(); ++k) {
+    out.append("Check ");
+    AppendDecimal(out, rows.List(first_word[k]).Count());
+    out.append(" words starting with ").push_back(first_word[k]);
+    out.push_back('\n');
+  }
+  out.push_back('\n');
+}
+
+void AppendSquareNumber(std::string& out, std::uint64_t number) {
+  out.append("\n#");
+  AppendDecimal(out, number);
+  out.push_back('\n');
+}
+
+// The report's closing lines.
+void AppendTail(std::string& out, std::uint64_t squares, std::int64_t elapsed_milliseconds) {
+  if (squares == 0) out.append("No solutions found\n");
+  out.append("\nRun time (HH:MM:SS) ").append(FormatRunTime(elapsed_milliseconds));
+  out.push_back('\n');
+}
+
+// Collects a task's squares: their grids one after the other (numbered from 1 when
+// `numbered`), or only their number.
+template <bool kCounting>
+struct TaskVisitor {
+  static constexpr bool kCountOnly = kCounting;
+
+  bool Square(const char* grid) {
+    ++squares;
+    if (numbered) AppendSquareNumber(*out, squares);
+    out->append(grid, grid_bytes);
+    return false;
+  }
+  void Count(int found) { squares += static_cast<std::uint64_t>(found); }
+  void Prefix(const std::uint8_t*, int) {}
+  bool Poll() { return stop != nullptr && stop->load(std::memory_order_relaxed); }
+
+  std::string* out = nullptr;
+  std::size_t grid_bytes = 0;
+  bool numbered = false;
+  const std::atomic<bool>* stop = nullptr;
+  std::uint64_t squares = 0;
+};
+
+// Runs the engine (already Reset) from `prefix` (count codes; 0 for the whole search);
+// returns whether it ran to its end.
+bool SearchTask(FastEngine& engine, const std::uint8_t* prefix, int count, OutputFormat format,
+                bool numbered, const std::atomic<bool>* stop, std::string& out,
+                std::uint64_t& squares) {
+  if (format == OutputFormat::kCount) {
+    TaskVisitor<true> visitor;
+    visitor.stop = stop;
+    engine.SearchFrom(prefix, count, visitor);
+    squares = visitor.squares;
+  } else {
+    TaskVisitor<false> visitor;
+    visitor.out = &out;
+    visitor.grid_bytes = engine.GridBytes();
+    visitor.numbered = numbered;
+    visitor.stop = stop;
+    engine.SearchFrom(prefix, count, visitor);
+    squares = visitor.squares;
+  }
+  return !engine.Stopped();
+}
+
+bool StopRequested(const std::atomic<bool>* stop) {
+  return stop != nullptr && stop->load(std::memory_order_relaxed);
+}
+
+// A task's work: fills `out` and `squares`; false when it ended early (stopped).
+using TaskWork =
+    std::function<bool(std::size_t task, int worker, std::string& out, std::uint64_t& squares)>;
+// Takes a finished task's output, on the calling thread, in task order.
+using TaskEmit = std::function<void(std::size_t task, std::string& out, std::uint64_t squares)>;
+
+// Runs tasks 0..count-1 on `threads` threads and emits each in order. Stops after emitting
+// the first task that ended early. Returns whether every task ran to its end.
+bool RunInOrder(std::size_t count, int threads, const TaskWork& work, const TaskEmit& emit) {
+  if (threads <= 1 || count <= 1) {
+    std::string out;
+    for (std::size_t task = 0; task < count; ++task) {
+      out.clear();
+      std::uint64_t squares = 0;
+      const bool complete = work(task, 0, out, squares);
+      emit(task, out, squares);
+      if (!complete) return false;
+    }
+    return true;
+  }
+
+  struct Slot {
+    std::string out;
+    std::uint64_t squares = 0;
+    bool done = false;
+    bool complete = false;
+  };
+  const std::size_t window = static_cast<std::size_t>(threads) * 16;
+  std::vector<Slot> slots(window);
+  std::mutex mutex;
+  std::condition_variable task_done;
+  std::condition_variable slot_free;
+  std::size_t next = 0;     // the next task to take
+  std::size_t emitted = 0;  // tasks written so far
+  bool quit = false;
+  std::exception_ptr failure;
+
+  bool writer_waiting = false;
+
+  auto worker = [&](int index) {
+    for (;;) {
+      std::size_t task = 0;
+      {
+        std::unique_lock lock(mutex);
+        slot_free.wait(lock, [&] { return quit || next >= count || next < emitted + window; });
+        if (quit || next >= count) return;
+        task = next++;
+      }
+      Slot& slot = slots[task % window];
+      bool complete = false;
+      std::uint64_t squares = 0;
+      try {
+        complete = work(task, index, slot.out, squares);
+      } catch (...) {
+        std::lock_guard lock(mutex);
+        if (!failure) failure = std::current_exception();
+        complete = false;
+      }
+      bool wake = false;
+      {
+        std::lock_guard lock(mutex);
+        slot.squares = squares;
+        slot.complete = complete;
+        slot.done = true;
+        wake = writer_waiting;
+      }
+      if (wake) task_done.notify_one();
+    }
+  };
+
+  std::vector<std::thread> pool;
+  pool.reserve(static_cast<std::size_t>(threads));
+  for (int i = 0; i < threads; ++i) pool.emplace_back(worker, i);
+  auto finish = [&] {
+    {
+      std::lock_guard lock(mutex);
+      quit = true;
+    }
+    slot_free.notify_all();
+    for (std::thread& thread : pool) thread.join();
+  };
+
+  // The writer takes every finished task in a row at once, so that the workers, which run
+  // ahead, are woken once per batch rather than once per task.
+  bool all_complete = true;
+  try {
+    for (std::size_t task = 0; task < count && all_complete;) {
+      std::size_t end = task;
+      {
+        std::unique_lock lock(mutex);
+        writer_waiting = true;
+        task_done.wait(lock, [&] { return slots[task % window].done || failure; });
+        writer_waiting = false;
+        if (failure) std::rethrow_exception(failure);
+        while (end < count && end < task + window && slots[end % window].done) ++end;
+      }
+      std::size_t last = task;
+      for (; last < end; ++last) {
+        Slot& slot = slots[last % window];
+        emit(last, slot.out, slot.squares);
+        slot.out.clear();
+        if (!slot.complete) {
+          all_complete = false;
+          ++last;
+          break;
+        }
+      }
+      {
+        std::lock_guard lock(mutex);
+        for (std::size_t t = task; t < last; ++t) slots[t % window].done = false;
+        emitted = last;
+      }
+      slot_free.notify_all();
+      task = last;
+    }
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+  return all_complete;
+}
+
+// Gathers the prefixes of rows 2..last_row.
+struct PrefixCollector {
+  static constexpr bool kCountOnly = false;
+  bool Square(const char*) { return false; }
+  void Count(int) {}
+  void Prefix(const std::uint8_t* codes, int count) { all.insert(all.end(), codes, codes + count); }
+  bool Poll() { return StopRequested(stop) || (most_bytes != 0 && all.size() > most_bytes); }
+
+  std::vector<std::uint8_t> all;
+  const std::atomic<bool>* stop = nullptr;
+  std::size_t most_bytes = 0;  // stop once more are held (0: no bound)
+};
+
+// The most bytes of row 2 and 3 fillings held to cut one first word's search into tasks.
+constexpr std::size_t kMostPrefixBytes = 1 << 22;
+// Tasks per thread when one first word's search is shared out.
+constexpr std::size_t kTasksPerThread = 64;
+
+int ThreadCount(const BulkOptions& options) { return options.threads < 1 ? 1 : options.threads; }
+
+}  // namespace
+
+bool BulkSearchWord(const BulkContext& context, std::string_view first_word,
+                    const BulkOptions& options, BulkOutput& out) {
+  const std::int64_t start = SystemNowMilliseconds();
+  const int n = static_cast<int>(first_word.size());
+  const SizeRows rows(context.dic, n, first_word.substr(n > 1 ? 1 : 0, n > 1 ? n - 1 : 0));
+  if (!rows.ok()) return false;
+  out.set_plain(!rows.alphabet().HasHighBytes() && !HasHighBytes(first_word));
+  const OutputFormat format = options.format;
+  std::string text;
+  if (format == OutputFormat::kReport) AppendHead(text, first_word, rows);
+  out.Write(text);
+
+  std::uint64_t total = 0;
+  if (n == 1) {
+    // A single letter is a square by itself.
+    total = 1;
+    text.clear();
+    if (format == OutputFormat::kReport) AppendSquareNumber(text, 1);
+    if (format != OutputFormat::kCount) text.append(first_word).push_back('\n');
+    out.Write(text);
+  } else {
+    std::vector<const RowTrie*> tries;
+    rows.RowTries(first_word, tries);
+    const char row_end = format == OutputFormat::kSquares ? ' ' : '\n';
+    const int threads = ThreadCount(options);
+    std::vector<FastEngine> engines(static_cast<std::size_t>(threads));
+    FastEngine& first = engines[0];
+    first.Reset(first_word, tries, rows.alphabet(), row_end);
+    // Tasks: the fillings of rows 2..split_row, or the whole search.
+    // Rows 2 and 3 give tasks enough for any number of threads, unless their fillings are
+    // too many to hold (they may number the product of two lists' sizes): then row 2 alone.
+    int split_row = n >= 5 ? 3 : n >= 3 ? 2 : 0;
+    PrefixCollector prefixes;
+    prefixes.stop = context.stop;
+    int prefix_length = 0;
+    std::size_t tasks = 1;
+    if (split_row == 3) {
+      prefixes.most_bytes = kMostPrefixBytes;
+      first.EnumeratePrefixes(split_row, prefixes);
+      if (prefixes.all.size() > kMostPrefixBytes) {
+        split_row = 2;
+        first.Reset(first_word, tries, rows.alphabet(), row_end);
+      }
+    }
+    if (split_row == 2) {
+      prefixes.all.clear();
+      prefixes.most_bytes = 0;
+      first.EnumeratePrefixes(split_row, prefixes);
+    }
+    if (split_row > 0) {
+      prefix_length = first.PrefixLength(split_row);
+      tasks = prefixes.all.size() / static_cast<std::size_t>(prefix_length);
+    }
+    // A task is a run of consecutive prefixes: enough tasks to share the work out, few
+    // enough that handing them over costs nothing.
+    const std::size_t most_tasks = kTasksPerThread * static_cast<std::size_t>(threads);
+    const std::size_t per_task = std::max<std::size_t>(1, (tasks + most_tasks - 1) / most_tasks);
+    tasks = (tasks + per_task - 1) / per_task;
+    const std::size_t prefixes_count = prefix_length == 0 ? 1 : prefixes.all.size() / prefix_length;
+    const TaskWork work = [&](std::size_t task, int worker, std::string& buffer,
+                              std::uint64_t& squares) {
+      FastEngine& engine = engines[static_cast<std::size_t>(worker)];
+      squares = 0;
+      const std::size_t end = std::min(prefixes_count, (task + 1) * per_task);
+      for (std::size_t p = task * per_task; p < end; ++p) {
+        if (StopRequested(context.stop)) return false;
+        engine.Reset(first_word, tries, rows.alphabet(), row_end);
+        std::uint64_t found = 0;
+        const bool complete =
+            SearchTask(engine, prefixes.all.data() + p * prefix_length, prefix_length, format,
+                       /*numbered=*/false, context.stop, buffer, found);
+        squares += found;
+        if (!complete) return false;
+      }
+      return true;
+    };
+    const std::size_t grid_bytes = first.GridBytes();
+    const TaskEmit emit = [&](std::size_t, std::string& buffer, std::uint64_t squares) {
+      if (format == OutputFormat::kReport) {
+        // The squares are numbered here, in output order.
+        text.clear();
+        for (std::size_t at = 0; at < buffer.size(); at += grid_bytes) {
+          AppendSquareNumber(text, ++total);
+          text.append(buffer, at, grid_bytes);
+          if (text.size() >= (1 << 20)) {
+            out.Write(text);
+            text.clear();
+          }
+        }
+        out.Write(text);
+      } else {
+        total += squares;
+        out.Write(buffer);
+      }
+    };
+    if (first.Viable()) RunInOrder(tasks, threads, work, emit);
+  }
+
+  text.clear();
+  if (format == OutputFormat::kCount) {
+    text.append(first_word).push_back('\t');
+    AppendDecimal(text, total);
+    text.push_back('\n');
+  } else if (format == OutputFormat::kReport) {
+    AppendTail(text, total, SystemNowMilliseconds() - start);
+  }
+  out.Write(text);
+  return true;
+}
+
+bool BulkSearchAll(const BulkContext& context, int size, const BulkOptions& options,
+                   BulkOutput& out) {
+  const SizeRows rows(context.dic, size, "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+  if (!rows.ok()) return false;
+  out.set_plain(!rows.alphabet().HasHighBytes());
+  struct FirstWord {
+    std::uint64_t position;
+    const std::string* word;
+  };
+  std::vector<FirstWord> first_words;
+  std::uint64_t position = 0;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    for (const std::string& word : rows.List(letter).Words()) {
+      if (position % options.shard_count == options.shard_index) {
+        first_words.push_back({position, &word});
+      }
+      ++position;
+    }
+  }
+
+  const OutputFormat format = options.format;
+  const int threads = ThreadCount(options);
+  std::vector<FastEngine> engines(static_cast<std::size_t>(threads));
+  std::vector<std::vector<const RowTrie*>> tries(static_cast<std::size_t>(threads));
+  const char row_end = format == OutputFormat::kSquares ? ' ' : '\n';
+  const TaskWork work = [&](std::size_t task, int worker, std::string& buffer,
+                            std::uint64_t& squares) {
+    if (StopRequested(context.stop)) return false;
+    const std::int64_t start = SystemNowMilliseconds();
+    const std::string& word = *first_words[task].word;
+    if (format == OutputFormat::kReport) AppendHead(buffer, word, rows);
+    bool complete = true;
+    if (size == 1) {
+      squares = 1;
+      if (format == OutputFormat::kReport) AppendSquareNumber(buffer, 1);
+      if (format != OutputFormat::kCount) buffer.append(word).push_back('\n');
+    } else {
+      FastEngine& engine = engines[static_cast<std::size_t>(worker)];
+      std::vector<const RowTrie*>& row_tries = tries[static_cast<std::size_t>(worker)];
+      rows.RowTries(word, row_tries);
+      engine.Reset(word, row_tries, rows.alphabet(), row_end);
+      if (engine.Viable()) {
+        complete = SearchTask(engine, nullptr, 0, format, format == OutputFormat::kReport,
+                              context.stop, buffer, squares);
+      }
+    }
+    if (format == OutputFormat::kReport) {
+      AppendTail(buffer, squares, SystemNowMilliseconds() - start);
+    } else if (format == OutputFormat::kCount && complete) {
+      buffer.append(word).push_back('\t');
+      AppendDecimal(buffer, squares);
+      buffer.push_back('\n');
+    }
+    return complete;
+  };
+  std::string prefixed;
+  const TaskEmit emit = [&](std::size_t task, std::string& buffer, std::uint64_t) {
+    if (!options.positions) {
+      out.Write(buffer);
+      return;
+    }
+    std::string tag;
+    AppendDecimal(tag, first_words[task].position);
+    tag.push_back('\t');
+    prefixed.clear();
+    for (std::size_t at = 0; at < buffer.size();) {
+      std::size_t end = buffer.find('\n', at);
+      end = end == std::string::npos ? buffer.size() : end + 1;
+      prefixed.append(tag).append(buffer, at, end - at);
+      at = end;
+      if (prefixed.size() >= (1 << 20)) {
+        out.Write(prefixed);
+        prefixed.clear();
+      }
+    }
+    out.Write(prefixed);
+  };
+  RunInOrder(first_words.size(), threads, work, emit);
+  return true;
+}
+
+}  // namespace tessellon::search

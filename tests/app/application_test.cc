@@ -1,0 +1,69 @@
+// The default error box: an exception escaping an event handler is shown, and the program
+// goes on with the next event.
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/io_error.h"
+#include "tests/app/dialog_script.h"
+
+namespace tessellon::app::testing {
+namespace {
+
+// Throws from its handler for each user event, counting the events it was given.
+class FailingReceiver : public QObject {
+ public:
+  int events = 0;
+
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() != QEvent::User) return QObject::event(event);
+    ++events;
+    if (events == 1) throw platform::IoError("Cannot read file /tmp/x.dic: Permission denied");
+    if (events == 2) throw std::logic_error("second failure");
+    if (events == 3) throw 7;  // not an exception class at all
+    return true;
+  }
+};
+
+class ApplicationTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void ErrorEscapingAHandlerShowsInABoxAndTheProgramGoesOn() {
+    DialogScript script;
+    QString look;
+    script.Then(PressButton(QMessageBox::Ok, &look));
+    script.Then(PressKey(Qt::Key_Return));
+    script.Then(PressKey(Qt::Key_Escape));
+    FailingReceiver receiver;
+    // One at a time: events posted together would run inside the first box's event loop.
+    for (int i = 1; i <= 4; ++i) {
+      QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
+      QTRY_COMPARE(receiver.events, i);  // every event after a failure is still handled
+      QTRY_COMPARE(script.seen.size(), std::min(i, 3));
+    }
+    QVERIFY(script.Done());
+    QCOMPARE(look, QStringLiteral("icon %1, buttons %2, default %2")
+                       .arg(QMessageBox::Critical)
+                       .arg(QMessageBox::Ok));
+    QCOMPARE(script.seen,
+             QStringList({"Tessellon: Cannot read file /tmp/x.dic: Permission denied",
+                          "Tessellon: second failure", "Tessellon: Unexpected error"}));
+    QVERIFY(script.unexpected.isEmpty());
+  }
+};
+
+}  // namespace
+
+QObject* NewApplicationTest() { return new ApplicationTest; }
+
+}  // namespace tessellon::app::testing
+
+#include "application_test.moc"

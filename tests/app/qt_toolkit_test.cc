@@ -1,0 +1,189 @@
+// The Qt toolkit: the message box, the confirmation box and its keys, the file chooser and
+// what carries over between its uses, the busy cursor.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/qt_toolkit.h"
+#include "tests/app/dialog_script.h"
+
+Q_DECLARE_METATYPE(tessellon::platform::ConfirmButtons)
+Q_DECLARE_METATYPE(tessellon::platform::ModalResult)
+Q_DECLARE_METATYPE(tessellon::app::testing::DialogScript::Answer)
+
+namespace tessellon::app::testing {
+namespace {
+
+using platform::ConfirmButtons;
+using platform::ModalResult;
+
+class QtToolkitTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void MessageBoxHasOk() {
+    DialogScript script;
+    QString buttons;
+    script.Then([&buttons](QWidget* dialog) {
+      auto* box = qobject_cast<QMessageBox*>(dialog);
+      QVERIFY(box != nullptr);
+      buttons = QString::number(box->standardButtons());
+      box->button(QMessageBox::Ok)->click();
+    });
+    QtToolkit().ShowMessage("Dictionary file /x/Full.Dic not found");
+    QCOMPARE(script.seen, QStringList({"Tessellon: Dictionary file /x/Full.Dic not found"}));
+    QCOMPARE(buttons, QString::number(QMessageBox::Ok));
+  }
+
+  void ConfirmAnswers_data() {
+    QTest::addColumn<ConfirmButtons>("buttons");
+    QTest::addColumn<DialogScript::Answer>("answer");
+    QTest::addColumn<ModalResult>("result");
+    const auto yn = ConfirmButtons::kYesNo;
+    const auto ync = ConfirmButtons::kYesNoCancel;
+    QTest::newRow("Yes/No, Enter") << yn << PressKey(Qt::Key_Return) << ModalResult::kYes;
+    QTest::newRow("Yes/No, No") << yn << PressButton(QMessageBox::No) << ModalResult::kNo;
+    QTest::newRow("Yes/No, Escape") << yn << PressKey(Qt::Key_Escape) << ModalResult::kNo;
+    QTest::newRow("Yes/No, closed") << yn << CloseBox() << ModalResult::kCancel;
+    QTest::newRow("Y/N/C, Enter") << ync << PressKey(Qt::Key_Return) << ModalResult::kYes;
+    QTest::newRow("Y/N/C, Yes") << ync << PressButton(QMessageBox::Yes) << ModalResult::kYes;
+    QTest::newRow("Y/N/C, No") << ync << PressButton(QMessageBox::No) << ModalResult::kNo;
+    QTest::newRow("Y/N/C, Cancel")
+        << ync << PressButton(QMessageBox::Cancel) << ModalResult::kCancel;
+    QTest::newRow("Y/N/C, Escape") << ync << PressKey(Qt::Key_Escape) << ModalResult::kCancel;
+    QTest::newRow("Y/N/C, closed") << ync << CloseBox() << ModalResult::kCancel;
+  }
+
+  void ConfirmAnswers() {
+    QFETCH(ConfirmButtons, buttons);
+    QFETCH(DialogScript::Answer, answer);
+    QFETCH(ModalResult, result);
+    DialogScript script;
+    QString look;
+    script.Then([&look, answer](QWidget* dialog) {
+      auto* box = qobject_cast<QMessageBox*>(dialog);
+      QVERIFY(box != nullptr);
+      look = QStringLiteral("%1 %2 %3")
+                 .arg(box->icon())
+                 .arg(box->standardButtons())
+                 .arg(box->standardButton(box->defaultButton()));
+      answer(dialog);
+    });
+    const ModalResult got = QtToolkit().Confirm("Overwrite /x/words.txt?", buttons);
+    QCOMPARE(script.seen, QStringList({"Confirm: Overwrite /x/words.txt?"}));
+    QMessageBox::StandardButtons shown = QMessageBox::Yes | QMessageBox::No;
+    if (buttons == ConfirmButtons::kYesNoCancel) shown |= QMessageBox::Cancel;
+    QCOMPARE(
+        look,
+        QStringLiteral("%1 %2 %3").arg(QMessageBox::Question).arg(shown).arg(QMessageBox::Yes));
+    QCOMPARE(static_cast<int>(got), static_cast<int>(result));
+  }
+
+  void NameFilters_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("the dictionary's")
+        << "Dictionaries (*.dic)|*.dic|Text files (*.txt)|*.txt|Any file (*.*)|*.*"
+        << QStringList({"Dictionaries (*.dic)", "Text files (*.txt)", "Any file (*.*)"});
+    QTest::newRow("patterns appended")
+        << "Words|*.txt;*.lst" << QStringList({"Words (*.txt *.lst)"});
+    QTest::newRow("other parentheses")
+        << "Lists (old)|*.lst" << QStringList({"Lists (old) (*.lst)"});
+    QTest::newRow("no description") << "|*.dic" << QStringList({"(*.dic)"});
+    QTest::newRow("dangling description") << "Words|*.txt|Rest" << QStringList({"Words (*.txt)"});
+    QTest::newRow("empty") << "" << QStringList();
+  }
+
+  void NameFilters() {
+    QFETCH(QString, filter);
+    QFETCH(QStringList, expected);
+    QCOMPARE(QtNameFilters(filter.toStdString()), expected);
+  }
+
+  void DefaultSuffix() {
+    QCOMPARE(QtDefaultSuffix("*.dic"), QStringLiteral("dic"));
+    QCOMPARE(QtDefaultSuffix(".txt"), QStringLiteral("txt"));
+    QCOMPARE(QtDefaultSuffix("dic"), QStringLiteral("dic"));
+    QCOMPARE(QtDefaultSuffix(""), QString());
+  }
+
+  void ChooserShowsItsSettingsAndCarriesTheChoiceOver() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QFile words(folder.filePath("words.txt"));
+    QVERIFY(words.open(QIODevice::WriteOnly));
+    words.close();
+    platform::OpenDialog chooser;
+    chooser.Title = "Select Large dictionary";
+    chooser.Filter = "Dictionaries (*.dic)|*.dic|Text files (*.txt)|*.txt|Any file (*.*)|*.*";
+    chooser.DefaultExt = "*.dic";
+    chooser.InitialDir = QFile::encodeName(folder.path() + "/").toStdString();
+    QtToolkit toolkit;
+
+    // First use: the settings; a typed name of no file gets the default extension.
+    DialogScript script;
+    QStringList first_look;
+    script.Then(ChooseFile("fresh", [&first_look](QWidget* dialog) {
+      auto* d = static_cast<QFileDialog*>(dialog);
+      first_look << d->windowTitle() << d->directory().absolutePath() << d->nameFilters()
+                 << d->selectedNameFilter() << d->defaultSuffix() << QString::number(d->fileMode())
+                 << QString::number(d->acceptMode());
+    }));
+    QVERIFY(chooser.Execute());
+    QCOMPARE(first_look,
+             QStringList({"Select Large dictionary", QDir(folder.path()).absolutePath(),
+                          "Dictionaries (*.dic)", "Text files (*.txt)", "Any file (*.*)",
+                          "Dictionaries (*.dic)", "dic", QString::number(QFileDialog::AnyFile),
+                          QString::number(QFileDialog::AcceptOpen)}));
+    QCOMPARE(QString::fromStdString(chooser.FileName), folder.filePath("fresh.dic"));
+    QCOMPARE(chooser.FilterIndex, 1);
+
+    // Second use: an existing file under the second filter.
+    script.Then([&](QWidget* dialog) {
+      auto* d = static_cast<QFileDialog*>(dialog);
+      d->selectNameFilter("Text files (*.txt)");
+      ChooseFile(folder.filePath("words.txt"))(dialog);
+    });
+    QVERIFY(chooser.Execute());
+    QCOMPARE(QString::fromStdString(chooser.FileName), folder.filePath("words.txt"));
+    QCOMPARE(chooser.FilterIndex, 2);
+
+    // Third use: the last choice is preselected with its filter; a cancel changes nothing.
+    QStringList third_look;
+    script.Then(CancelChooser([&third_look](QWidget* dialog) {
+      auto* d = static_cast<QFileDialog*>(dialog);
+      third_look << d->selectedFiles() << d->selectedNameFilter();
+    }));
+    QVERIFY(!chooser.Execute());
+    QCOMPARE(third_look, QStringList({folder.filePath("words.txt"), "Text files (*.txt)"}));
+    QCOMPARE(QString::fromStdString(chooser.FileName), folder.filePath("words.txt"));
+    QCOMPARE(chooser.FilterIndex, 2);
+    QVERIFY(script.unexpected.isEmpty());
+  }
+
+  void BusyCursor() {
+    QtToolkit toolkit;
+    toolkit.SetBusyCursor();
+    QVERIFY(QApplication::overrideCursor() != nullptr);
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    toolkit.SetNormalCursor();
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    toolkit.SetNormalCursor();  // one too many is harmless
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+  }
+};
+
+}  // namespace
+
+QObject* NewQtToolkitTest() { return new QtToolkitTest; }
+
+}  // namespace tessellon::app::testing
+
+#include "qt_toolkit_test.moc"

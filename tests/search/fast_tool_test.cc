@@ -1,0 +1,255 @@
+// tessellon-search with the fast engine: the same report as the reference engine on any
+// number of threads; --all in its three formats; shards merged back; Ctrl-C; usage errors.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kWordList[] = "/usr/share/dict/american-english";
+
+struct Result {
+  int status = -1;
+  std::string out;
+};
+
+// Runs a bash line in which TOOL stands for the program, with its standard output taken and
+// its standard error thrown away.
+Result Shell(const std::string& line) {
+  std::string command = line;
+  for (std::size_t at; (at = command.find("TOOL")) != std::string::npos;) {
+    command.replace(at, 4, TESSELLON_SEARCH_TOOL);
+  }
+  command = "LC_ALL=C bash -c '" + command + "' 2>/dev/null";
+  Result result;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return result;
+  char chunk[1 << 16];
+  for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) {
+    result.out.append(chunk, got);
+  }
+  const int status = pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+// The output with the figures of its "Run time" lines blanked.
+std::string NoRunTimes(std::string out) {
+  const std::string label = "Run time (HH:MM:SS) ";
+  for (std::size_t at = 0; (at = out.find(label, at)) != std::string::npos;) {
+    at += label.size();
+    out.replace(at, 8, "hh:mm:ss");
+  }
+  return out;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  for (std::size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+    lines.push_back(text.substr(at, end - at));
+  }
+  EXPECT_EQ(at, text.size()) << "the last line has no line feed";
+  return lines;
+}
+
+class FastToolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tessellon-fast-tool-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // A plain-text word list of words over few letters, so that squares are many.
+  std::string DenseDic(int length, int count, unsigned seed) {
+    std::mt19937 random(seed);
+    std::set<std::string> words;
+    while (static_cast<int>(words.size()) < count) {
+      std::string word;
+      for (int i = 0; i < length; ++i) word += static_cast<char>('a' + random() % 6);
+      words.insert(word);
+    }
+    const fs::path path = dir_ / ("dense" + std::to_string(length) + ".txt");
+    std::ofstream file(path);
+    for (const std::string& word : words) file << word << "\n";
+    dense_words_ = words;
+    return path.string();
+  }
+
+  fs::path dir_;
+  std::set<std::string> dense_words_;
+};
+
+TEST_F(FastToolTest, EveryThreadCountGivesTheReferenceReport) {
+  struct Case {
+    std::string dic;
+    std::string word;
+  };
+  std::vector<Case> cases;
+  if (fs::exists(kWordList)) {
+    for (const char* word : {"HEART", "STARE", "AB", "Q", "HEaRT"}) {
+      cases.push_back({kWordList, word});
+    }
+  }
+  const std::string dense = DenseDic(4, 700, 7);
+  for (const char* word : {"ABCD", "FACE", "DEAD", "A1BC"}) cases.push_back({dense, word});
+  for (const Case& c : cases) {
+    const std::string base = "TOOL --dic " + c.dic + " ";
+    const Result reference = Shell(base + "--engine reference " + c.word);
+    ASSERT_EQ(reference.status, 0) << c.word;
+    const Result one = Shell(base + "--threads 1 " + c.word);
+    EXPECT_EQ(NoRunTimes(one.out), NoRunTimes(reference.out)) << c.word;
+    for (const char* threads : {"3", "16"}) {
+      EXPECT_EQ(NoRunTimes(Shell(base + "--threads " + threads + " " + c.word).out),
+                NoRunTimes(reference.out))
+          << c.word << " on " << threads << " threads";
+      for (const char* format : {"squares", "count"}) {
+        const std::string options = std::string("--format ") + format + " ";
+        EXPECT_EQ(Shell(base + options + "--threads " + threads + " " + c.word).out,
+                  Shell(base + options + "--threads 1 " + c.word).out)
+            << c.word << " " << format << " on " << threads << " threads";
+      }
+    }
+  }
+}
+
+// The squares of a report: each its rows joined by spaces.
+std::vector<std::string> SquaresOfReport(const std::vector<std::string>& lines, std::size_t size) {
+  std::vector<std::string> squares;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].empty() || lines[i][0] != '#') continue;
+    std::string square;
+    for (std::size_t row = 1; row <= size; ++row) square += (row > 1 ? " " : "") + lines[i + row];
+    squares.push_back(square);
+  }
+  return squares;
+}
+
+// --all 4: its report is each first word's own report in turn, the words being the
+// dictionary's in capitals and in order; the squares and the counts say the same.
+TEST_F(FastToolTest, AllWordsInEachFormatAgreeWithTheirOwnReports) {
+  const std::string dic = DenseDic(4, 150, 11);
+  const std::string base = "TOOL --dic " + dic + " --all 4 ";
+  const Result report = Shell(base);
+  ASSERT_EQ(report.status, 0);
+  std::string expected_report;
+  std::vector<std::string> expected_squares;
+  std::vector<std::string> expected_counts;
+  for (std::string word : dense_words_) {
+    for (char& c : word) c = static_cast<char>(c - 'a' + 'A');
+    const std::string own = Shell("TOOL --dic " + dic + " " + word).out;
+    expected_report += own;
+    const std::vector<std::string> squares = SquaresOfReport(SplitLines(own), 4);
+    expected_squares.insert(expected_squares.end(), squares.begin(), squares.end());
+    expected_counts.push_back(word + "\t" + std::to_string(squares.size()));
+  }
+  EXPECT_EQ(NoRunTimes(report.out), NoRunTimes(expected_report));
+  EXPECT_EQ(SplitLines(Shell(base + "--format squares").out), expected_squares);
+  EXPECT_EQ(SplitLines(Shell(base + "--format count").out), expected_counts);
+  EXPECT_GT(expected_squares.size(), 300u);
+  for (const char* format : {"report", "squares", "count"}) {
+    EXPECT_EQ(NoRunTimes(Shell(base + "--threads 5 --format " + format).out),
+              NoRunTimes(Shell(base + "--threads 1 --format " + format).out))
+        << format;
+  }
+}
+
+// Each shard holds the first words at its positions; shards printed with --positions and
+// merged by position give the whole output, in every format.
+TEST_F(FastToolTest, ShardsMergeBackIntoTheWholeOutput) {
+  const std::string dic = DenseDic(3, 120, 5);
+  const std::string base = "TOOL --dic " + dic + " --all 3 --threads 2 ";
+  for (const char* format : {"report", "squares", "count"}) {
+    const std::string options = base + "--format " + format + " ";
+    const std::string whole = NoRunTimes(Shell(options).out);
+    std::string files;
+    for (int i = 0; i < 3; ++i) {
+      const std::string file = (dir_ / ("shard" + std::to_string(i))).string();
+      ASSERT_EQ(Shell(options + "--positions --shard " + std::to_string(i) + "/3 >" + file).status,
+                0);
+      files += " " + file;
+    }
+    const std::string merged =
+        Shell("sort -m -s -t \"$(printf \"\\t\")\" -k1,1n" + files + " | cut -f2-").out;
+    EXPECT_EQ(NoRunTimes(merged), whole) << format;
+  }
+  // Without --positions a shard is the whole count output's lines at its positions.
+  const std::vector<std::string> counts = SplitLines(Shell(base + "--format count").out);
+  const std::vector<std::string> shard = SplitLines(Shell(base + "--format count --shard 1/4").out);
+  std::vector<std::string> expected;
+  for (std::size_t i = 1; i < counts.size(); i += 4) expected.push_back(counts[i]);
+  EXPECT_EQ(shard, expected);
+  EXPECT_EQ(counts.size(), dense_words_.size());
+}
+
+// Rows 2 to 5 of ABCDEF take every word of their letter over a..h, but row 6 wants a z
+// at position 5 that row 5 never has: the search finds nothing and would run for days. A
+// Ctrl-C ends it at once, with the closing lines, on one thread and on many, and during --all.
+TEST_F(FastToolTest, InterruptEndsALongFastRunWithTheClosingLines) {
+  const fs::path path = dir_ / "endless.txt";
+  {
+    std::ofstream file(path);
+    std::string word(6, 'a');
+    for (char first : {'b', 'c', 'd', 'e'}) {
+      word[0] = first;
+      for (int n = 0; n < 8 * 8 * 8 * 8 * 8; ++n) {
+        for (int p = 1, rest = n; p < 6; ++p, rest /= 8)
+          word[p] = static_cast<char>('a' + rest % 8);
+        file << word << "\n";
+      }
+    }
+    for (int n = 0; n < 8 * 8 * 8; ++n) {
+      file << 'f' << static_cast<char>('a' + n % 8) << static_cast<char>('a' + n / 8 % 8)
+           << static_cast<char>('a' + n / 64) << "za\n";
+    }
+  }
+  // SIGKILL 5 s after the SIGINT, should the tool not stop.
+  const std::string run =
+      "timeout --preserve-status -k 5 -s INT 0.5 TOOL --dic " + path.string() + " ";
+  const std::string head =
+      "Check for word squares starting with ABCDEF\nCheck 32768 words starting with B\n"
+      "Check 32768 words starting with C\nCheck 32768 words starting with D\n"
+      "Check 32768 words starting with E\nCheck 512 words starting with F\n\n";
+  for (const char* threads : {"1", "4"}) {
+    const Result result = Shell(run + "--threads " + threads + " ABCDEF");
+    EXPECT_EQ(result.status, 0) << threads;
+    EXPECT_EQ(NoRunTimes(result.out), head + "No solutions found\n\nRun time (HH:MM:SS) hh:mm:ss\n")
+        << threads;
+  }
+  // --all 6 stops too; the words counted before are whole lines, in order.
+  const Result all = Shell(run + "--all 6 --format count");
+  EXPECT_EQ(all.status, 0);
+  std::string previous;
+  for (const std::string& line : SplitLines(all.out)) {
+    EXPECT_TRUE(std::regex_match(line, std::regex("[B-F][A-H]{5}\t[0-9]+"))) << line;
+    EXPECT_LT(previous, line);
+    previous = line;
+  }
+}
+
+TEST_F(FastToolTest, UsageErrors) {
+  for (const char* arguments :
+       {"--all 5 HEART", "--shard 1/2 HEART", "--positions HEART", "--all 0", "--all 256",
+        "--threads 0 HEART", "--threads x HEART", "--shard 2/2 --all 5", "--shard 1 --all 5",
+        "--format lines HEART", "--engine slow HEART", "--engine reference --all 5",
+        "--engine reference --format count HEART"}) {
+    EXPECT_EQ(Shell(std::string("TOOL --dic ") + kWordList + " " + arguments).status, 2)
+        << arguments;
+  }
+}
+
+}  // namespace
