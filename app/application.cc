@@ -24,6 +24,7 @@ bool Application::notify(QObject* receiver, QEvent* event) {
 void ShowErrorBox(const QString& message) {
   QMessageBox box(QMessageBox::Critical, QString::fromLatin1(kProgramCaption), message,
                   QMessageBox::Ok, DialogParent());
+  box.setDefaultButton(QMessageBox::Ok);
   box.exec();
 }
 

@@ -15,6 +15,7 @@ namespace tessellon::app {
 void QtToolkit::ShowMessage(const std::string& text) {
   QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(kProgramCaption),
                   QFile::decodeName(text.c_str()), QMessageBox::Ok, DialogParent());
+  box.setDefaultButton(QMessageBox::Ok);
   box.exec();
 }
 
