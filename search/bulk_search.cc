@@ -221,7 +221,8 @@ bool RunInOrder(std::size_t count, int threads, const TaskWork& work, const Task
     return true;
   }
 
-  struct Slot {
+  // Each on its own cache line: a worker appends to its task's output all the time.
+  struct alignas(64) Slot {
     std::string out;
     std::uint64_t squares = 0;
     bool done = false;

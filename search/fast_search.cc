@@ -95,48 +95,58 @@ bool RowTrie::Build(const std::vector<std::string>& words, int length,
 void FastEngine::Reset(std::string_view first_word, const std::vector<const RowTrie*>& tries,
                        const FastAlphabet& alphabet, char row_end) {
   n_ = static_cast<int>(first_word.size());
-  stride_ = n_ + 1;
+  const auto stride = static_cast<std::size_t>(n_ + 1);
   levels_ = n_ * (n_ - 1) / 2;
   stopped_ = false;
   steps_ = 0;
   for (int c = 0; c < FastAlphabet::kMaxSymbols; ++c) byte_[c] = alphabet.Byte(c);
 
-  grid_.assign(static_cast<std::size_t>(n_) * stride_, row_end);
+  grid_.assign(static_cast<std::size_t>(n_) * stride, row_end);
   grid_.back() = '\n';
   for (int p = 0; p < n_; ++p) {
-    grid_[p] = first_word[p];                                      // row 1
-    grid_[static_cast<std::size_t>(p) * stride_] = first_word[p];  // column 1
+    grid_[p] = first_word[p];                                     // row 1
+    grid_[static_cast<std::size_t>(p) * stride] = first_word[p];  // column 1
   }
 
-  nodes_.assign(n_ + 1, nullptr);
-  column_.assign(static_cast<std::size_t>(n_ + 1) * (n_ + 1), 0);
+  // Slot (d, m) of column_: row m's node once rows 1..d are placed.
+  auto slot = [&](int d, int m) { return static_cast<std::uint32_t>(d * (n_ + 1) + m); };
+  column_.assign(stride * stride, 0);
+  std::vector<const RowTrie::Node*> nodes(n_ + 1, nullptr);
   viable_ = true;
   for (int m = 2; m <= n_; ++m) {
-    nodes_[m] = tries[m - 2]->Nodes();
+    nodes[m] = tries[m - 2]->Nodes();
     // Row m begins with letter m of the first word (a byte no word uses fits no row).
     const std::uint8_t code = alphabet.Code(first_word[m - 1]);
-    if (code == FastAlphabet::kNone || (nodes_[m][0].mask & (1u << code)) == 0) {
+    if (code == FastAlphabet::kNone || (nodes[m][0].mask & (1u << code)) == 0) {
       viable_ = false;
     } else {
-      Column(1, m) = RowTrie::Child(nodes_[m], 0, code);
+      column_[slot(1, m)] = RowTrie::Child(nodes[m], 0, code);
     }
   }
 
-  level_row_.clear();
-  level_pos_.clear();
+  level_.clear();
   row_start_.assign(n_ + 2, 0);
   for (int r = 2; r <= n_; ++r) {
-    row_start_[r] = static_cast<int>(level_row_.size());
+    row_start_[r] = static_cast<int>(level_.size());
     for (int j = r; j <= n_; ++j) {
-      level_row_.push_back(r);
-      level_pos_.push_back(j);
+      Level level{};
+      level.row_nodes = nodes[r];
+      level.column_nodes = nodes[j];
+      level.column_in = slot(r - 1, j);
+      level.column_out = slot(r, j);
+      level.next_row_node = r < n_ ? slot(r, r + 1) : 0;
+      level.grid_at = static_cast<std::uint32_t>((r - 1) * stride + (j - 1));
+      level.grid_mirror = static_cast<std::uint32_t>((j - 1) * stride + (r - 1));
+      level.crosses = j > r;
+      level.ends_row = j == n_;
+      level_.push_back(level);
     }
   }
   row_start_[n_ + 1] = levels_;
   pending_.assign(levels_, 0);
   row_node_.assign(levels_, 0);
   chosen_.assign(levels_, 0);
-  if (viable_) row_node_[0] = Column(1, 2);
+  if (viable_) row_node_[0] = column_[slot(1, 2)];
 }
 
 namespace {

@@ -78,7 +78,19 @@ class RowTrie {
   std::size_t NodeCount() const { return nodes_.size(); }
   static std::uint32_t Child(const Node* nodes, std::uint32_t node, int code) {
     const Node& x = nodes[node];
-    return x.first + static_cast<std::uint32_t>(std::popcount(x.mask & ((1u << code) - 1)));
+    return x.first + BitCount(x.mask & ((1u << code) - 1));
+  }
+  // The number of set bits, inline: std::popcount is a library call on the base x86-64
+  // instruction set, which has no POPCNT.
+  static std::uint32_t BitCount(std::uint32_t bits) {
+#if defined(__POPCNT__) || !(defined(__x86_64__) || defined(__i386__))
+    return static_cast<std::uint32_t>(std::popcount(bits));
+#else
+    bits = bits - ((bits >> 1) & 0x55555555u);
+    bits = (bits & 0x33333333u) + ((bits >> 2) & 0x33333333u);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0Fu;
+    return (bits * 0x01010101u) >> 24;
+#endif
   }
 
  private:
@@ -96,7 +108,7 @@ class RowTrie {
 //   bool Poll();                       // every kPollInterval steps: true stops the search
 // After a stop no new row is begun; the last row's words already being tried still give
 // their squares, as in the row-by-row search.
-class FastEngine {
+class alignas(64) FastEngine {  // engines of several threads side by side share no line
  public:
   static constexpr std::uint32_t kPollInterval = 1024;  // a power of 2
 
@@ -133,56 +145,92 @@ class FastEngine {
   template <class Visitor>
   void SearchFrom(const std::uint8_t* codes, int count, Visitor& visitor) {
     if (!viable_) return;
-    for (int t = 0; t < count; ++t) Place(t, codes[t]);
+    for (int t = 0; t < count; ++t) Place<true>(t, codes[t]);
     Run(count, levels_, visitor);
   }
 
  private:
-  std::uint32_t& Column(int d, int m) { return column_[d * (n_ + 1) + m]; }
+  // What one level, a letter position (r, j) of row r from its diagonal on, works with.
+  struct Level {
+    const RowTrie::Node* row_nodes;     // row r's tree
+    const RowTrie::Node* column_nodes;  // row j's tree, for j > r
+    std::uint32_t column_in;            // column_ slot of row j's node after rows 1..r-1
+    std::uint32_t column_out;           // ... after rows 1..r
+    std::uint32_t next_row_node;        // j = n: column_ slot of row r + 1's node
+    std::uint32_t grid_at;              // the letter's place in the grid, (r, j)
+    std::uint32_t grid_mirror;          // and (j, r)
+    bool crosses;                       // j > r: the letter also begins part of row j
+    bool ends_row;                      // j = n
+  };
 
   // Puts code c at level t: the letter into the grid at (r, j) and (j, r), row j's node
   // one letter deeper, and the node where level t + 1 goes on.
-  void Place(int t, int c) {
-    const int r = level_row_[t];
-    const int j = level_pos_[t];
-    const char letter = byte_[c];
-    grid_[(r - 1) * stride_ + (j - 1)] = letter;
-    grid_[(j - 1) * stride_ + (r - 1)] = letter;
-    chosen_[t] = static_cast<std::uint8_t>(c);
-    if (j > r) Column(r, j) = RowTrie::Child(nodes_[j], Column(r - 1, j), c);
+  template <bool kGrid>
+  [[gnu::always_inline]] void Place(int t, int c) {
+    const Level& level = level_[t];
+    std::uint32_t* column = column_.data();
+    if constexpr (kGrid) {
+      char* grid = grid_.data();
+      const char letter = byte_[c];
+      grid[level.grid_at] = letter;
+      grid[level.grid_mirror] = letter;
+      chosen_[t] = static_cast<std::uint8_t>(c);
+    }
+    if (level.crosses) {
+      column[level.column_out] = RowTrie::Child(level.column_nodes, column[level.column_in], c);
+    }
     if (t + 1 < levels_) {
-      row_node_[t + 1] = j < n_ ? RowTrie::Child(nodes_[r], row_node_[t], c) : Column(r, r + 1);
+      row_node_[t + 1] = level.ends_row ? column[level.next_row_node]
+                                        : RowTrie::Child(level.row_nodes, row_node_[t], c);
     }
   }
   // The codes that may go at level t.
-  std::uint32_t Options(int t) {
-    const int r = level_row_[t];
-    const int j = level_pos_[t];
-    std::uint32_t mask = nodes_[r][row_node_[t]].mask;
-    if (j > r) mask &= nodes_[j][Column(r - 1, j)].mask;
+  [[gnu::always_inline]] std::uint32_t Options(int t) const {
+    const Level& level = level_[t];
+    std::uint32_t mask = level.row_nodes[row_node_[t]].mask;
+    if (level.crosses) mask &= level.column_nodes[column_[level.column_in]].mask;
     return mask;
   }
 
   template <class Visitor>
   void Run(int base, int limit, Visitor& visitor) {
+    constexpr bool kGrid = !Visitor::kCountOnly;
     const int last = levels_ - 1;
+    std::uint32_t* const pending = pending_.data();
     int t = base;
-    pending_[t] = Options(t);
+    pending[t] = Options(t);
     for (;;) {
       if constexpr (Visitor::kCountOnly) {
         if (t == last) {
-          visitor.Count(std::popcount(pending_[t]));
-          pending_[t] = 0;
+          // The last row's letter is free: each option is a square.
+          visitor.Count(static_cast<int>(RowTrie::BitCount(pending[t])));
+          pending[t] = 0;
+        } else if (t == last - 1 && t >= base) {
+          // Row n - 1's last letter: each option leaves as many squares as row n has words
+          // with the prefix it completes.
+          const Level& level = level_[t];
+          const std::uint32_t from = column_[level.column_in];
+          int squares = 0;
+          for (std::uint32_t options = pending[t]; options != 0; options &= options - 1) {
+            const std::uint32_t node =
+                RowTrie::Child(level.column_nodes, from, std::countr_zero(options));
+            squares += static_cast<int>(RowTrie::BitCount(level.column_nodes[node].mask));
+          }
+          visitor.Count(squares);
+          pending[t] = 0;
+          if ((++steps_ & (kPollInterval - 1)) == 0 && !stopped_ && visitor.Poll()) {
+            stopped_ = true;
+          }
         }
       }
-      const std::uint32_t options = pending_[t];
+      const std::uint32_t options = pending[t];
       if (options == 0) {
         if (t == base) return;
         --t;
         continue;
       }
-      pending_[t] = options & (options - 1);
-      Place(t, std::countr_zero(options));
+      pending[t] = options & (options - 1);
+      Place<kGrid>(t, std::countr_zero(options));
       if ((++steps_ & (kPollInterval - 1)) == 0 && !stopped_ && visitor.Poll()) {
         stopped_ = true;
       }
@@ -198,22 +246,19 @@ class FastEngine {
       }
       if (stopped_) continue;  // no new row; loops in progress run out
       ++t;
-      pending_[t] = Options(t);
+      pending[t] = Options(t);
     }
   }
 
   int n_ = 0;
-  int stride_ = 0;
   int levels_ = 0;  // n (n - 1) / 2: one per letter of rows 2..n from the diagonal on
   bool viable_ = false;
   bool stopped_ = false;
   std::uint32_t steps_ = 0;
   char byte_[FastAlphabet::kMaxSymbols] = {};
-  std::vector<const RowTrie::Node*> nodes_;  // by row 2..n
-  std::vector<std::uint32_t> column_;        // (d, m): row m's node after rows 1..d
-  std::vector<int> level_row_;
-  std::vector<int> level_pos_;
-  std::vector<int> row_start_;  // first level of each row; row_start_[n + 1] = levels_
+  std::vector<Level> level_;
+  std::vector<std::uint32_t> column_;  // slot (d, m): row m's node after rows 1..d
+  std::vector<int> row_start_;         // first level of each row; row_start_[n + 1] = levels_
   std::vector<std::uint32_t> pending_;
   std::vector<std::uint32_t> row_node_;
   std::vector<std::uint8_t> chosen_;

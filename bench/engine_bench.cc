@@ -1,0 +1,150 @@
+// The two search engines side by side on a dictionary file:
+//   engine_bench --dic FILE [--no-reference] [--threads N] WORD...
+// prints the dictionary's load time once, then per first word the time of each engine (the
+// search alone: candidate lists, trees and search, loading excluded), their ratio, the
+// all-core time, and whether every report is the reference's, line for line (the run time
+// aside). With --no-reference the fast engine's reports are compared with each other only.
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "dictionary/dic.h"
+#include "search/bulk_search.h"
+#include "search/console_host.h"
+#include "search/search_host.h"
+#include "search/square_search.h"
+
+namespace {
+
+namespace search = tessellon::search;
+
+double Seconds(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A host that keeps the report as text, one line feed after each line.
+class TextHost : public search::SearchHost {
+ public:
+  explicit TextHost(std::string word) : word_(std::move(word)) {}
+  std::string EditText() override { return word_; }
+  void ClearMemo() override { text.clear(); }
+  void AppendLine(std::string_view line) override {
+    text.append(line);
+    text.push_back('\n');
+  }
+  void SetBusyCursor(bool) override {}
+  void ShowStopPanel(bool) override {}
+  void Yield() override {}
+  std::int64_t NowMilliseconds() override { return search::SystemNowMilliseconds(); }
+
+  std::string text;
+
+ private:
+  std::string word_;
+};
+
+// The report without the figure of its last line.
+std::string WithoutRunTime(std::string text) {
+  const std::size_t at = text.rfind("Run time (HH:MM:SS) ");
+  if (at != std::string::npos) text.resize(at);
+  return text;
+}
+
+struct Timed {
+  double seconds = 0;
+  std::string report;
+};
+
+Timed RunWindowEngine(const std::string& word, search::Engine engine) {
+  TextHost host(word);
+  search::SquareSearch run;
+  run.engine = engine;
+  const auto start = std::chrono::steady_clock::now();
+  run.SearchBtnClick(host);
+  return {Seconds(start), WithoutRunTime(host.text)};
+}
+
+// The tool's run: BulkSearchWord into an in-memory file.
+Timed RunTool(const std::string& word, int threads) {
+  const int fd = memfd_create("report", 0);
+  search::BulkOutput out(fd, search::TerminalEncoding::Bytes());
+  search::BulkOptions options;
+  options.threads = threads;
+  const search::BulkContext context{tessellon::dictionary::PrimaryDic, nullptr};
+  const auto start = std::chrono::steady_clock::now();
+  search::BulkSearchWord(context, word, options, out);
+  out.Flush();
+  Timed timed{Seconds(start), {}};
+  const off_t size = lseek(fd, 0, SEEK_END);
+  timed.report.resize(static_cast<std::size_t>(size));
+  if (pread(fd, timed.report.data(), timed.report.size(), 0) != size) timed.report.clear();
+  close(fd);
+  timed.report = WithoutRunTime(timed.report);
+  return timed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string dic_file;
+  bool reference = true;
+  int threads = static_cast<int>(std::thread::hardware_concurrency());
+  std::vector<std::string> words;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--dic" && i + 1 < argc) {
+      dic_file = argv[++i];
+    } else if (arg == "--threads" && i + 1 < argc) {
+      threads = std::atoi(argv[++i]);
+    } else if (arg == "--no-reference") {
+      reference = false;
+    } else {
+      words.emplace_back(arg);
+    }
+  }
+  if (dic_file.empty() || words.empty()) {
+    std::fprintf(stderr, "usage: engine_bench --dic FILE [--no-reference] [--threads N] WORD...\n");
+    return 2;
+  }
+  tessellon::dictionary::MakeDictionaries();
+  auto* dic = tessellon::dictionary::PrimaryDic;
+  const auto load_start = std::chrono::steady_clock::now();
+  dic->LoadDicFile(dic_file);
+  const double load = Seconds(load_start);
+  if (!dic->Loaded) return 1;
+  std::printf("%s: %zu words, loaded in %.3f s\n", dic_file.c_str(),
+              static_cast<std::size_t>(dic->EntryList.Count()), load);
+  std::printf("%-10s %9s %12s %10s %10s %9s %12s %s\n", "word", "squares", "reference s", "fast s",
+              "ratio", "tool 1t s", "tool all s", "identical");
+  for (const std::string& word : words) {
+    const Timed fast = RunWindowEngine(word, search::Engine::kFast);
+    const Timed tool_one = RunTool(word, 1);
+    const Timed tool_all = RunTool(word, threads);
+    Timed slow;
+    if (reference) slow = RunWindowEngine(word, search::Engine::kReference);
+    const std::string& truth = reference ? slow.report : fast.report;
+    const bool identical =
+        fast.report == truth && tool_one.report == truth && tool_all.report == truth;
+    std::size_t squares = 0;
+    for (std::size_t at = 0; (at = truth.find("\n#", at)) != std::string::npos; ++at) ++squares;
+    char ratio[32] = "-";
+    char slow_text[32] = "skipped";
+    if (reference) {
+      std::snprintf(ratio, sizeof ratio, "%.0fx", slow.seconds / fast.seconds);
+      std::snprintf(slow_text, sizeof slow_text, "%.3f", slow.seconds);
+    }
+    std::printf("%-10s %9zu %12s %10.4f %10s %9.4f %12.4f %s\n", word.c_str(), squares, slow_text,
+                fast.seconds, ratio, tool_one.seconds, tool_all.seconds, identical ? "yes" : "NO");
+    std::fflush(stdout);
+  }
+  return 0;
+}
