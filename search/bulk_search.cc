@@ -1,5 +1,7 @@
 #include "search/bulk_search.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +27,12 @@ namespace tessellon::search {
 BulkOutput::BulkOutput(int fd, TerminalEncoding encoding)
     : fd_(fd), encoding_(std::move(encoding)) {
   buffer_.reserve(kBufferBytes + 4096);
+#ifdef F_SETPIPE_SZ
+  // Into a pipe, a larger pipe buffer halves the switches between writer and reader; where
+  // the system refuses, the pipe stays as it is.
+  struct stat info {};
+  if (fstat(fd_, &info) == 0 && S_ISFIFO(info.st_mode)) fcntl(fd_, F_SETPIPE_SZ, 1 << 20);
+#endif
 }
 
 void BulkOutput::Write(std::string_view bytes) {
@@ -200,6 +208,12 @@ bool StopRequested(const std::atomic<bool>* stop) {
   return stop != nullptr && stop->load(std::memory_order_relaxed);
 }
 
+// How far the workers may run ahead of the writer: tasks, and bytes of finished output.
+constexpr std::size_t kWindowTasks = 1 << 16;
+constexpr std::size_t kMostHeldBytes = std::size_t{1} << 28;
+// A written task's buffer is kept for the next task up to this size.
+constexpr std::size_t kKeptSlotBytes = 1 << 16;
+
 // A task's work: fills `out` and `squares`; false when it ended early (stopped).
 using TaskWork =
     std::function<bool(std::size_t task, int worker, std::string& out, std::uint64_t& squares)>;
@@ -228,8 +242,11 @@ bool RunInOrder(std::size_t count, int threads, const TaskWork& work, const Task
     bool done = false;
     bool complete = false;
   };
-  const std::size_t window = static_cast<std::size_t>(threads) * 16;
+  // Workers run ahead of the writer by up to `window` tasks and kMostHeldBytes of output, so
+  // that a long task holds up nobody while memory stays bounded.
+  const std::size_t window = std::min<std::size_t>(count, kWindowTasks);
   std::vector<Slot> slots(window);
+  std::size_t held_bytes = 0;  // output of finished tasks not yet written
   std::mutex mutex;
   std::condition_variable task_done;
   std::condition_variable slot_free;
@@ -245,7 +262,9 @@ bool RunInOrder(std::size_t count, int threads, const TaskWork& work, const Task
       std::size_t task = 0;
       {
         std::unique_lock lock(mutex);
-        slot_free.wait(lock, [&] { return quit || next >= count || next < emitted + window; });
+        slot_free.wait(lock, [&] {
+          return quit || next >= count || (next < emitted + window && held_bytes < kMostHeldBytes);
+        });
         if (quit || next >= count) return;
         task = next++;
       }
@@ -265,6 +284,7 @@ bool RunInOrder(std::size_t count, int threads, const TaskWork& work, const Task
         slot.squares = squares;
         slot.complete = complete;
         slot.done = true;
+        held_bytes += slot.out.size();
         wake = writer_waiting;
       }
       if (wake) task_done.notify_one();
@@ -298,10 +318,13 @@ bool RunInOrder(std::size_t count, int threads, const TaskWork& work, const Task
         while (end < count && end < task + window && slots[end % window].done) ++end;
       }
       std::size_t last = task;
+      std::size_t written_bytes = 0;
       for (; last < end; ++last) {
         Slot& slot = slots[last % window];
+        written_bytes += slot.out.size();
         emit(last, slot.out, slot.squares);
         slot.out.clear();
+        if (slot.out.capacity() > kKeptSlotBytes) std::string().swap(slot.out);
         if (!slot.complete) {
           all_complete = false;
           ++last;
@@ -312,6 +335,7 @@ bool RunInOrder(std::size_t count, int threads, const TaskWork& work, const Task
         std::lock_guard lock(mutex);
         for (std::size_t t = task; t < last; ++t) slots[t % window].done = false;
         emitted = last;
+        held_bytes -= written_bytes;
       }
       slot_free.notify_all();
       task = last;
@@ -405,14 +429,21 @@ bool BulkSearchWord(const BulkContext& context, std::string_view first_word,
     const std::size_t per_task = std::max<std::size_t>(1, (tasks + most_tasks - 1) / most_tasks);
     tasks = (tasks + per_task - 1) / per_task;
     const std::size_t prefixes_count = prefix_length == 0 ? 1 : prefixes.all.size() / prefix_length;
+    // Each worker sets its engine up once; a search from a prefix places the prefix anew.
+    std::vector<char> set_up(engines.size(), 0);
+    set_up[0] = 1;
     const TaskWork work = [&](std::size_t task, int worker, std::string& buffer,
                               std::uint64_t& squares) {
-      FastEngine& engine = engines[static_cast<std::size_t>(worker)];
+      const auto index = static_cast<std::size_t>(worker);
+      FastEngine& engine = engines[index];
+      if (!set_up[index]) {
+        engine.Reset(first_word, tries, rows.alphabet(), row_end);
+        set_up[index] = 1;
+      }
       squares = 0;
       const std::size_t end = std::min(prefixes_count, (task + 1) * per_task);
       for (std::size_t p = task * per_task; p < end; ++p) {
         if (StopRequested(context.stop)) return false;
-        engine.Reset(first_word, tries, rows.alphabet(), row_end);
         std::uint64_t found = 0;
         const bool complete =
             SearchTask(engine, prefixes.all.data() + p * prefix_length, prefix_length, format,

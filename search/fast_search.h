@@ -141,7 +141,8 @@ class alignas(64) FastEngine {  // engines of several threads side by side share
     if (!viable_) return;
     Run(0, PrefixLength(last_row), visitor);
   }
-  // The squares that begin with a prefix from EnumeratePrefixes, in order.
+  // The squares that begin with a prefix from EnumeratePrefixes, in order. Searches from
+  // one prefix after another need no Reset between them.
   template <class Visitor>
   void SearchFrom(const std::uint8_t* codes, int count, Visitor& visitor) {
     if (!viable_) return;

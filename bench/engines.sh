@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# The fast search engine against the literal one, and tessellon-search against the figures
+# of the fastest open-source square solvers:
+#   bench/engines.sh [BIN_DIR]          (BIN_DIR defaults to build/bin)
+# Environment: REFERENCE=0 skips the literal engine (its DIAMOND runs take a minute or more);
+# WORK=DIR keeps the dictionaries made here (default: a temporary folder, removed at the end).
+#
+# Prints, per case, the time of each engine (the search alone: candidate lists, trees and
+# search; loading is printed separately), their ratio, and whether the reports are the same
+# line for line (the run time aside); the bulk modes on one thread and on every core; and the
+# whole-process times of the comparisons with the peers.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bin="${1:-build/bin}"
+for program in engine_bench tessellon-search tessellon-dict; do
+  if [ ! -x "$bin/$program" ]; then
+    echo "$program not found in $bin: build it first (cmake --build --preset default)" >&2
+    exit 2
+  fi
+done
+bin="$(cd "$bin" && pwd)"
+huge=/usr/share/dict/american-english-huge
+insane=/usr/share/dict/british-english-insane
+for list in "$huge" "$insane"; do
+  [ -r "$list" ] || { echo "$list missing (Debian packages wamerican-huge, wbritish-insane)" >&2; exit 2; }
+done
+cores=$(nproc)
+reference="${REFERENCE:-1}"
+if [ -n "${WORK:-}" ]; then
+  work="$WORK"
+  mkdir -p "$work"
+else
+  work="$(mktemp -d)"
+  trap 'rm -rf "$work"' EXIT
+fi
+export LC_ALL=C
+
+# Wall time of "$@" in seconds (three decimals), its output thrown away.
+seconds() {
+  local start end
+  start=$(date +%s%N)
+  "$@" >/dev/null
+  end=$(date +%s%N)
+  awk -v ns=$((end - start)) 'BEGIN { printf "%.3f", ns / 1e9 }'
+}
+
+# The median of five runs of seconds "$@".
+median() {
+  local times=()
+  for _ in 1 2 3 4 5; do times+=("$(seconds "$@")"); done
+  printf '%s\n' "${times[@]}" | sort -n | sed -n 3p
+}
+
+echo "== Dictionaries (compressed form made by tessellon-dict; $cores cores)"
+"$bin/tessellon-dict" convert "$huge" "$work/huge.dic" --yes >/dev/null
+"$bin/tessellon-dict" convert "$insane" "$work/insane.dic" --yes >/dev/null
+for name in huge insane; do
+  list=$huge
+  [ $name = insane ] && list=$insane
+  tr A-Z a-z <"$list" | grep -x '[a-z][a-z]*' | sort -u >"$work/norm-$name.txt"
+  "$bin/tessellon-dict" convert "$work/norm-$name.txt" "$work/norm-$name.dic" --yes >/dev/null
+  echo "$name: $(wc -l <"$work/norm-$name.txt") words normalised"
+done
+no_reference=()
+[ "$reference" = 1 ] || no_reference=(--no-reference)
+
+echo
+echo "== wamerican-huge, one thread (reference and fast; 'tool' is tessellon-search's run)"
+"$bin/engine_bench" --dic "$work/huge.dic" "${no_reference[@]}" HEART PLANET DIAMOND
+
+echo
+echo "== wbritish-insane, one thread and all $cores cores (SEPARATE: the reference takes hours, skipped)"
+"$bin/engine_bench" --dic "$work/insane.dic" "${no_reference[@]}" DIAMOND PLANETS TRIANGLE STARE
+"$bin/engine_bench" --dic "$work/insane.dic" --no-reference SEPARATE | tail -n 1
+
+echo
+echo "== --all N --format count on wamerican-huge, one thread against all $cores cores"
+for size in 5 6; do
+  one=$(seconds "$bin/tessellon-search" --dic "$work/huge.dic" --all $size --format count --threads 1)
+  all=$(seconds "$bin/tessellon-search" --dic "$work/huge.dic" --all $size --format count --threads "$cores")
+  same=no
+  if cmp -s <("$bin/tessellon-search" --dic "$work/huge.dic" --all $size --format count --threads 1) \
+    <("$bin/tessellon-search" --dic "$work/huge.dic" --all $size --format count --threads "$cores"); then
+    same=yes
+  fi
+  awk -v s=$size -v one="$one" -v all="$all" -v c="$cores" -v same=$same 'BEGIN {
+    printf "--all %d: 1 thread %.3f s, %d threads %.3f s, speed-up %.1fx (goal %.1fx), same output %s\n",
+      s, one, c, all, one / all, 0.7 * c, same }'
+done
+
+echo
+echo "== Peers: whole process, first word on normalised wbritish-insane (compressed), one thread"
+echo "   (median of five; the best peer: HEART 0.11 s, PLANET 0.23 s, DIAMOND 0.18 s)"
+for word in HEART PLANET DIAMOND; do
+  echo "$word: $(median "$bin/tessellon-search" --dic "$work/norm-insane.dic" --threads 1 "$word") s"
+done
+
+echo
+echo "== Peers: all 5 x 5 squares of normalised wamerican-huge, one per line into a pipe"
+echo "   (the best single-thread peer 77 s; the best multithreaded peer, 15 threads, about 300 s)"
+for threads in 1 "$cores"; do
+  start=$(date +%s%N)
+  lines=$("$bin/tessellon-search" --dic "$work/norm-huge.dic" --all 5 --format squares \
+    --threads "$threads" | wc -l)
+  end=$(date +%s%N)
+  awk -v t="$threads" -v l="$lines" -v ns=$((end - start)) 'BEGIN {
+    printf "%d thread(s): %d squares in %.2f s\n", t, l, ns / 1e9 }'
+done
+all=$(seconds "$bin/tessellon-search" --dic "$work/norm-huge.dic" --all 5 --format squares --threads "$cores")
+echo "$cores threads into /dev/null (no reader): $all s"
