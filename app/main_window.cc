@@ -278,13 +278,18 @@ std::string TForm1::MemoHost::EditText() { return form_.Edit1->text().toLatin1()
 
 void TForm1::MemoHost::ClearMemo() {
   batch_.clear();
+  batch_lines_ = 0;
   form_.Memo1->clear();
   memo_has_line_ = false;
+  // The run's first yield lets events in and shows the first lines at once.
+  next_events_ms_ = 0;
+  next_flush_ms_ = 0;
 }
 
 void TForm1::MemoHost::AppendLine(std::string_view line) {
   batch_.append(line);
   batch_.push_back('\n');
+  ++batch_lines_;
 }
 
 void TForm1::MemoHost::SetBusyCursor(bool busy) { ShowBusyCursor(busy); }
@@ -301,17 +306,33 @@ void TForm1::MemoHost::ShowStopPanel(bool visible) {
 }
 
 void TForm1::MemoHost::Yield() {
-  Flush();
+  const std::int64_t now = search::SystemNowMilliseconds();
+  if (now < next_events_ms_) return;
+  next_events_ms_ = now + kYieldIntervalMs;
+  if (now >= next_flush_ms_) {
+    Flush();
+    next_flush_ms_ = now + kFlushIntervalMs;
+  }
   QCoreApplication::processEvents();
 }
 
 std::int64_t TForm1::MemoHost::NowMilliseconds() { return search::SystemNowMilliseconds(); }
 
 void TForm1::MemoHost::Flush() {
-  if (batch_.empty()) return;
+  if (batch_lines_ == 0) return;
   batch_.pop_back();  // the last line's end: the memo starts each appended text on a new line
   QString text = QString::fromLatin1(batch_.data(), static_cast<qsizetype>(batch_.size()));
   batch_.clear();
+  batch_lines_ = 0;
+  // Up to kLinesPerBlock lines to a paragraph, kept apart by line separators.
+  int in_block = 0;
+  for (QChar& c : text) {
+    if (c == u'\n' && ++in_block < kLinesPerBlock) {
+      c = QChar::LineSeparator;
+    } else if (c == u'\n') {
+      in_block = 0;
+    }
+  }
   // An empty document takes the text into its one block, so a memo holding just one empty
   // line needs that line's end written out.
   if (memo_has_line_ && form_.Memo1->document()->isEmpty()) text.prepend(u'\n');

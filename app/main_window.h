@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -34,9 +35,9 @@ namespace tessellon::app {
 //
 // The search state (WordSize, Rows, Candidates, CallCount, SolutionCount, Tag) is the
 // window's own, from SquareSearch. A run goes on inside SearchBtnClick on the window thread
-// and lets queued events in at its yields; its report reaches the memo in batches, flushed at
-// each yield and at the end, so a report of a million lines shows in seconds. A close request
-// during a run acts as Stop, and the window closes as soon as the run has returned.
+// and lets queued events in at its yields; its report reaches the memo in batches (see
+// kFlushIntervalMs), so a report of a million lines shows at once. A close request during a
+// run acts as Stop, and the window closes as soon as the run has returned.
 class TForm1 : public QWidget, public search::SquareSearch {
   Q_OBJECT
 
@@ -88,9 +89,27 @@ class TForm1 : public QWidget, public search::SquareSearch {
 
    private:
     TForm1& form_;
-    std::string batch_;          // the lines not yet in the memo, each ended by '\n'
+    std::string batch_;  // the lines not yet in the memo, each ended by '\n'
+    std::size_t batch_lines_ = 0;
     bool memo_has_line_ = true;  // the memo holds at least one line (the introduction)
+    std::int64_t next_events_ms_ = 0;
+    std::int64_t next_flush_ms_ = 0;
   };
+
+  // How a long report reaches the memo fast. Qt's text document spends about 2.7 us on each
+  // paragraph it adds, an append with its repaint about 0.5 ms, and a call of processEvents
+  // about 1.2 us. A 5-letter first word on a large list (STARE: 125,000 squares, 880,000
+  // lines) yields after each square, and took 80 s when each yield appended its lines and
+  // 0.22 s when only the appends were bounded. So:
+  // - a yield lets events in (a Stop click among them) only when kYieldIntervalMs have
+  //   passed since the last yield did, and the run's first yield always does;
+  // - it appends the lines that have come only when kFlushIntervalMs have passed since the
+  //   last append, or at the first yield; the end of the run appends the rest;
+  // - up to kLinesPerBlock lines share one paragraph of the memo's document, kept apart by
+  //   line separators: they show, wrap, copy and read back (toPlainText) as lines.
+  static constexpr std::int64_t kYieldIntervalMs = 1;
+  static constexpr std::int64_t kFlushIntervalMs = 40;
+  static constexpr int kLinesPerBlock = 64;
 
   void CreateControls();
   void FirstActivation();

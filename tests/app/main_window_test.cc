@@ -3,6 +3,7 @@
 // a run, the chooser when no dictionary is found, and the credit line's page.
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -111,6 +112,7 @@ class MainWindowTest : public QObject {
   void TypedLettersBecomeCapitals();
   void SearchGivesTheFullReport_data();
   void SearchGivesTheFullReport();
+  void LongReportReachesTheMemoWhole();
   void StopPanelAndBusyCursorShowDuringARun();
   void StopClickEndsALongRunWithItsClosingLines();
   void CloseDuringARunStopsItAndClosesAfter();
@@ -359,6 +361,37 @@ void MainWindowTest::SearchGivesTheFullReport() {
   QCOMPARE(MemoLines().mid(0, 3),
            QStringList({"Check for word squares starting with TEN", "Check 0 words starting with E",
                         "Check 0 words starting with N"}));
+}
+
+void MainWindowTest::LongReportReachesTheMemoWhole() {
+  Put("Full.Dic", AllWordsOverFiveLetters());
+  ShowWindow();
+  // The squares of ABCD in the order found: row 2 is B r22 r23 r24, row 3 C r23 r33 r34,
+  // row 4 D r24 r34 r44, each row's candidates in alphabetical order.
+  QStringList expected = {"Check for word squares starting with ABCD",
+                          "Check 125 words starting with B", "Check 125 words starting with C",
+                          "Check 125 words starting with D", ""};
+  const QString letters = QStringLiteral("ABCDE");
+  int number = 0;
+  for (QChar r22 : letters)
+    for (QChar r23 : letters)
+      for (QChar r24 : letters)
+        for (QChar r33 : letters)
+          for (QChar r34 : letters)
+            for (QChar r44 : letters) {
+              expected << "" << QStringLiteral("#%1").arg(++number) << "ABCD"
+                       << QString("B") + r22 + r23 + r24 << QString("C") + r23 + r33 + r34
+                       << QString("D") + r24 + r34 + r44;
+            }
+  expected << "";
+  form_->Edit1->setText(QStringLiteral("ABCD"));
+  QTest::mouseClick(form_->SearchBtn, Qt::LeftButton);
+  QCOMPARE(form_->SolutionCount, 15625);
+  ExpectReport(expected);
+  // A copy of the memo gives the same lines.
+  form_->Memo1->selectAll();
+  form_->Memo1->copy();
+  QCOMPARE(QApplication::clipboard()->text(), form_->Memo1->toPlainText());
 }
 
 void MainWindowTest::StopPanelAndBusyCursorShowDuringARun() {
