@@ -185,21 +185,34 @@ class alignas(64) FastEngine {  // engines of several threads side by side share
                                         : RowTrie::Child(level.row_nodes, row_node_[t], c);
     }
   }
-  // The codes that may go at level t.
-  [[gnu::always_inline]] std::uint32_t Options(int t) const {
-    const Level& level = level_[t];
-    std::uint32_t mask = level.row_nodes[row_node_[t]].mask;
-    if (level.crosses) mask &= level.column_nodes[column_[level.column_in]].mask;
-    return mask;
-  }
-
+  // The walk. Levels below `base` are placed already; at level `limit` a square (limit =
+  // levels_) or a prefix is complete. The state is held in locals: the grid's char stores
+  // could alias any member, which would have every member read again after each of them.
   template <class Visitor>
   void Run(int base, int limit, Visitor& visitor) {
     constexpr bool kGrid = !Visitor::kCountOnly;
     const int last = levels_ - 1;
+    const Level* const levels = level_.data();
     std::uint32_t* const pending = pending_.data();
+    std::uint32_t* const row_node = row_node_.data();
+    std::uint32_t* const column = column_.data();
+    char* const grid = grid_.data();
+    std::uint8_t* const chosen = chosen_.data();
+    const char* const bytes = byte_;
+    std::uint32_t steps = steps_;
+    bool stopped = stopped_;
+    auto options_at = [&](int t) {
+      const Level& level = levels[t];
+      std::uint32_t mask = level.row_nodes[row_node[t]].mask;
+      if (level.crosses) mask &= level.column_nodes[column[level.column_in]].mask;
+      return mask;
+    };
+    auto step = [&] {
+      if ((++steps & (kPollInterval - 1)) == 0 && !stopped && visitor.Poll()) stopped = true;
+    };
+
     int t = base;
-    pending[t] = Options(t);
+    pending[t] = options_at(t);
     for (;;) {
       if constexpr (Visitor::kCountOnly) {
         if (t == last) {
@@ -209,8 +222,8 @@ class alignas(64) FastEngine {  // engines of several threads side by side share
         } else if (t == last - 1 && t >= base) {
           // Row n - 1's last letter: each option leaves as many squares as row n has words
           // with the prefix it completes.
-          const Level& level = level_[t];
-          const std::uint32_t from = column_[level.column_in];
+          const Level& level = levels[t];
+          const std::uint32_t from = column[level.column_in];
           int squares = 0;
           for (std::uint32_t options = pending[t]; options != 0; options &= options - 1) {
             const std::uint32_t node =
@@ -219,36 +232,46 @@ class alignas(64) FastEngine {  // engines of several threads side by side share
           }
           visitor.Count(squares);
           pending[t] = 0;
-          if ((++steps_ & (kPollInterval - 1)) == 0 && !stopped_ && visitor.Poll()) {
-            stopped_ = true;
-          }
+          step();
         }
       }
       const std::uint32_t options = pending[t];
       if (options == 0) {
-        if (t == base) return;
+        if (t == base) break;
         --t;
         continue;
       }
       pending[t] = options & (options - 1);
-      Place<kGrid>(t, std::countr_zero(options));
-      if ((++steps_ & (kPollInterval - 1)) == 0 && !stopped_ && visitor.Poll()) {
-        stopped_ = true;
+      const int c = std::countr_zero(options);
+      const Level& level = levels[t];
+      if constexpr (kGrid) {
+        const char letter = bytes[c];
+        grid[level.grid_at] = letter;
+        grid[level.grid_mirror] = letter;
+        chosen[t] = static_cast<std::uint8_t>(c);
       }
+      if (level.crosses) {
+        column[level.column_out] = RowTrie::Child(level.column_nodes, column[level.column_in], c);
+      }
+      step();
       if (t + 1 == limit) {
         if (limit == levels_) {
           if constexpr (!Visitor::kCountOnly) {
-            if (visitor.Square(grid_.data())) stopped_ = true;
+            if (visitor.Square(grid)) stopped = true;
           }
         } else {
-          visitor.Prefix(chosen_.data(), limit);
+          visitor.Prefix(chosen, limit);
         }
         continue;
       }
-      if (stopped_) continue;  // no new row; loops in progress run out
+      if (stopped) continue;  // no new row; loops in progress run out
+      row_node[t + 1] = level.ends_row ? column[level.next_row_node]
+                                       : RowTrie::Child(level.row_nodes, row_node[t], c);
       ++t;
-      pending[t] = Options(t);
+      pending[t] = options_at(t);
     }
+    steps_ = steps;
+    stopped_ = stopped;
   }
 
   int n_ = 0;
