@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -13,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
 #include <QValidator>
@@ -335,9 +338,19 @@ void TForm1::MemoHost::Flush() {
   }
   // An empty document takes the text into its one block, so a memo holding just one empty
   // line needs that line's end written out.
-  if (memo_has_line_ && form_.Memo1->document()->isEmpty()) text.prepend(u'\n');
+  QTextDocument* document = form_.Memo1->document();
+  if (memo_has_line_ && document->isEmpty()) text.prepend(u'\n');
+  const int first_new = document->isEmpty() ? 0 : document->blockCount();
   form_.Memo1->appendPlainText(text);
   memo_has_line_ = true;
+  // The memo's scroll bar counts a paragraph not laid out yet as one line: give each new
+  // paragraph its number of lines, so the bar shows the report's length at once.
+  for (QTextBlock block = document->findBlockByNumber(first_new); block.isValid();
+       block = block.next()) {
+    block.setLineCount(static_cast<int>(block.text().count(QChar::LineSeparator)) + 1);
+  }
+  QAbstractTextDocumentLayout* layout = document->documentLayout();
+  emit layout->documentSizeChanged(layout->documentSize());
 }
 
 QString IntroductionText() {

@@ -9,12 +9,14 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFont>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -388,6 +390,12 @@ void MainWindowTest::LongReportReachesTheMemoWhole() {
   QTest::mouseClick(form_->SearchBtn, Qt::LeftButton);
   QCOMPARE(form_->SolutionCount, 15625);
   ExpectReport(expected);
+  // The scroll bar counts lines, also those of paragraphs not laid out yet.
+  const int visible_lines =
+      form_->Memo1->viewport()->height() / QFontMetrics(form_->Memo1->font()).lineSpacing();
+  const int last_top_line = static_cast<int>(expected.size()) + 1 - visible_lines;
+  QVERIFY2(qAbs(form_->Memo1->verticalScrollBar()->maximum() - last_top_line) <= 2,
+           qPrintable(QString::number(form_->Memo1->verticalScrollBar()->maximum())));
   // A copy of the memo gives the same lines.
   form_->Memo1->selectAll();
   form_->Memo1->copy();
