@@ -1,6 +1,7 @@
 // The window tests: one Qt Test class per file, all in one program that runs as the real one
 // does (our Application object, the Qt toolkit installed). The first argument may name the
-// class to run ("MainWindowTest"); the rest goes to Qt Test.
+// class to run ("MainWindowTest"); the rest goes to Qt Test. Windows are made on the
+// offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
 #include <QTest>
 #include <cstring>
@@ -19,6 +20,8 @@ QObject* NewQtToolkitTest();
 
 int main(int argc, char** argv) {
   using namespace tessellon::app;
+  // Headless however the program is started; CTest sets the same.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   Application application(argc, argv);
   QtToolkit toolkit;
   tessellon::platform::ScopedToolkit installed(toolkit);
