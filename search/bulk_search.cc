@@ -159,77 +159,108 @@ void AppendTail(std::string& out, std::uint64_t squares, std::int64_t elapsed_mi
   out.push_back('\n');
 }
 
-// Collects a task's squares: their grids one after the other (numbered from 1 when
-// `numbered`), or only their number.
+// How far the workers may run ahead of the writer: tasks, and bytes of finished output.
+constexpr std::size_t kWindowTasks = 1 << 16;
+constexpr std::size_t kMostHeldBytes = std::size_t{1} << 26;
+// A written task's buffer is kept for the next task up to this size.
+constexpr std::size_t kKeptSlotBytes = 1 << 16;
+// A task hands its output on in pieces of about this size (of whole lines).
+constexpr std::size_t kSpillBytes = 1 << 20;
+
+bool StopRequested(const std::atomic<bool>* stop) {
+  return stop != nullptr && stop->load(std::memory_order_relaxed);
+}
+
+// A task's output as it is made: its text and the number of squares in it. A task that makes
+// much hands it on in pieces through `spill` (which empties both), so that memory stays
+// bounded and the output streams; when spill says no, the run is over and the task ends.
+struct TaskOutput {
+  void MaybeSpill() {
+    if (text.size() >= kSpillBytes && !spill(*this)) abandoned = true;
+  }
+
+  std::string text;
+  std::uint64_t squares = 0;
+  std::function<bool(TaskOutput&)> spill;
+  bool abandoned = false;
+};
+
+// Collects a task's squares: their grids one after the other (each after its number when
+// `numbered`), or only their number. `number` counts on from squares found before.
 template <bool kCounting>
 struct TaskVisitor {
   static constexpr bool kCountOnly = kCounting;
 
   bool Square(const char* grid) {
-    ++squares;
-    if (numbered) AppendSquareNumber(*out, squares);
-    out->append(grid, grid_bytes);
-    return false;
+    ++number;
+    if (numbered) AppendSquareNumber(out->text, number);
+    out->text.append(grid, grid_bytes);
+    ++out->squares;
+    out->MaybeSpill();
+    return out->abandoned;
   }
-  void Count(int found) { squares += static_cast<std::uint64_t>(found); }
+  void Count(int found) {
+    number += static_cast<std::uint64_t>(found);
+    out->squares += static_cast<std::uint64_t>(found);
+  }
   void Prefix(const std::uint8_t*, int) {}
-  bool Poll() { return stop != nullptr && stop->load(std::memory_order_relaxed); }
+  bool Poll() { return out->abandoned || StopRequested(stop); }
 
-  std::string* out = nullptr;
+  TaskOutput* out = nullptr;
   std::size_t grid_bytes = 0;
   bool numbered = false;
   const std::atomic<bool>* stop = nullptr;
-  std::uint64_t squares = 0;
+  std::uint64_t number = 0;
 };
 
 // Runs the engine (already Reset) from `prefix` (count codes; 0 for the whole search);
-// returns whether it ran to its end.
+// returns whether it ran to its end. `number`: the squares of this first word so far.
 bool SearchTask(FastEngine& engine, const std::uint8_t* prefix, int count, OutputFormat format,
-                bool numbered, const std::atomic<bool>* stop, std::string& out,
-                std::uint64_t& squares) {
+                bool numbered, const std::atomic<bool>* stop, TaskOutput& out,
+                std::uint64_t& number) {
   if (format == OutputFormat::kCount) {
     TaskVisitor<true> visitor;
+    visitor.out = &out;
     visitor.stop = stop;
+    visitor.number = number;
     engine.SearchFrom(prefix, count, visitor);
-    squares = visitor.squares;
+    number = visitor.number;
   } else {
     TaskVisitor<false> visitor;
     visitor.out = &out;
     visitor.grid_bytes = engine.GridBytes();
     visitor.numbered = numbered;
     visitor.stop = stop;
+    visitor.number = number;
     engine.SearchFrom(prefix, count, visitor);
-    squares = visitor.squares;
+    number = visitor.number;
   }
   return !engine.Stopped();
 }
 
-bool StopRequested(const std::atomic<bool>* stop) {
-  return stop != nullptr && stop->load(std::memory_order_relaxed);
-}
-
-// How far the workers may run ahead of the writer: tasks, and bytes of finished output.
-constexpr std::size_t kWindowTasks = 1 << 16;
-constexpr std::size_t kMostHeldBytes = std::size_t{1} << 28;
-// A written task's buffer is kept for the next task up to this size.
-constexpr std::size_t kKeptSlotBytes = 1 << 16;
-
-// A task's work: fills `out` and `squares`; false when it ended early (stopped).
-using TaskWork =
-    std::function<bool(std::size_t task, int worker, std::string& out, std::uint64_t& squares)>;
-// Takes a finished task's output, on the calling thread, in task order.
-using TaskEmit = std::function<void(std::size_t task, std::string& out, std::uint64_t squares)>;
+// A task's work: fills `out`; false when it ended early (stopped).
+using TaskWork = std::function<bool(std::size_t task, int worker, TaskOutput& out)>;
+// Takes output of a task, on the calling thread, in task order: a task's pieces in turn,
+// then the rest at its end.
+using TaskEmit = std::function<void(std::size_t task, std::string& text, std::uint64_t squares)>;
 
 // Runs tasks 0..count-1 on `threads` threads and emits each in order. Stops after emitting
 // the first task that ended early. Returns whether every task ran to its end.
 bool RunInOrder(std::size_t count, int threads, const TaskWork& work, const TaskEmit& emit) {
   if (threads <= 1 || count <= 1) {
-    std::string out;
-    for (std::size_t task = 0; task < count; ++task) {
-      out.clear();
-      std::uint64_t squares = 0;
-      const bool complete = work(task, 0, out, squares);
-      emit(task, out, squares);
+    TaskOutput out;
+    std::size_t current = 0;
+    out.spill = [&](TaskOutput& piece) {
+      emit(current, piece.text, piece.squares);
+      piece.text.clear();
+      piece.squares = 0;
+      return true;
+    };
+    for (; current < count; ++current) {
+      out.text.clear();
+      out.squares = 0;
+      const bool complete = work(current, 0, out);
+      emit(current, out.text, out.squares);
       if (!complete) return false;
     }
     return true;
@@ -237,13 +268,16 @@ bool RunInOrder(std::size_t count, int threads, const TaskWork& work, const Task
 
   // Each on its own cache line: a worker appends to its task's output all the time.
   struct alignas(64) Slot {
-    std::string out;
-    std::uint64_t squares = 0;
+    TaskOutput output;
+    std::string piece;  // handed on while the task runs
+    std::uint64_t piece_squares = 0;
+    bool has_piece = false;
     bool done = false;
     bool complete = false;
   };
   // Workers run ahead of the writer by up to `window` tasks and kMostHeldBytes of output, so
-  // that a long task holds up nobody while memory stays bounded.
+  // that a long task holds up nobody while memory stays bounded. A task's worker hands on
+  // pieces only while its task is the one being written (otherwise it waits for that).
   const std::size_t window = std::min<std::size_t>(count, kWindowTasks);
   std::vector<Slot> slots(window);
   std::size_t held_bytes = 0;  // output of finished tasks not yet written
@@ -253,9 +287,8 @@ bool RunInOrder(std::size_t count, int threads, const TaskWork& work, const Task
   std::size_t next = 0;     // the next task to take
   std::size_t emitted = 0;  // tasks written so far
   bool quit = false;
-  std::exception_ptr failure;
-
   bool writer_waiting = false;
+  std::exception_ptr failure;
 
   auto worker = [&](int index) {
     for (;;) {
@@ -269,10 +302,27 @@ bool RunInOrder(std::size_t count, int threads, const TaskWork& work, const Task
         task = next++;
       }
       Slot& slot = slots[task % window];
+      TaskOutput& out = slot.output;
+      out.text.clear();
+      out.squares = 0;
+      out.abandoned = false;
+      out.spill = [&, task](TaskOutput& piece) {
+        std::unique_lock lock(mutex);
+        slot_free.wait(lock, [&] { return quit || (emitted == task && !slot.has_piece); });
+        if (quit) return false;
+        slot.piece.swap(piece.text);
+        slot.piece_squares = piece.squares;
+        slot.has_piece = true;
+        const bool wake = writer_waiting;
+        lock.unlock();
+        if (wake) task_done.notify_one();
+        piece.text.clear();
+        piece.squares = 0;
+        return true;
+      };
       bool complete = false;
-      std::uint64_t squares = 0;
       try {
-        complete = work(task, index, slot.out, squares);
+        complete = work(task, index, out);
       } catch (...) {
         std::lock_guard lock(mutex);
         if (!failure) failure = std::current_exception();
@@ -281,10 +331,9 @@ bool RunInOrder(std::size_t count, int threads, const TaskWork& work, const Task
       bool wake = false;
       {
         std::lock_guard lock(mutex);
-        slot.squares = squares;
         slot.complete = complete;
         slot.done = true;
-        held_bytes += slot.out.size();
+        held_bytes += out.text.size();
         wake = writer_waiting;
       }
       if (wake) task_done.notify_one();
@@ -303,28 +352,47 @@ bool RunInOrder(std::size_t count, int threads, const TaskWork& work, const Task
     for (std::thread& thread : pool) thread.join();
   };
 
-  // The writer takes every finished task in a row at once, so that the workers, which run
-  // ahead, are woken once per batch rather than once per task.
+  // The writer takes the pieces of the task at the head as they come, then every finished
+  // task in a row at once, so that the workers, which run ahead, are woken once per batch
+  // rather than once per task.
   bool all_complete = true;
+  std::string piece;
   try {
     for (std::size_t task = 0; task < count && all_complete;) {
+      Slot& head = slots[task % window];
       std::size_t end = task;
+      std::uint64_t piece_squares = 0;
+      bool took_piece = false;
       {
         std::unique_lock lock(mutex);
         writer_waiting = true;
-        task_done.wait(lock, [&] { return slots[task % window].done || failure; });
+        task_done.wait(lock, [&] { return head.done || head.has_piece || failure; });
         writer_waiting = false;
         if (failure) std::rethrow_exception(failure);
-        while (end < count && end < task + window && slots[end % window].done) ++end;
+        if (head.has_piece) {
+          piece.swap(head.piece);
+          piece_squares = head.piece_squares;
+          head.has_piece = false;
+          took_piece = true;
+        } else {
+          while (end < count && end < task + window && slots[end % window].done) ++end;
+        }
+      }
+      if (took_piece) {
+        slot_free.notify_all();
+        emit(task, piece, piece_squares);
+        piece.clear();
+        continue;
       }
       std::size_t last = task;
       std::size_t written_bytes = 0;
       for (; last < end; ++last) {
         Slot& slot = slots[last % window];
-        written_bytes += slot.out.size();
-        emit(last, slot.out, slot.squares);
-        slot.out.clear();
-        if (slot.out.capacity() > kKeptSlotBytes) std::string().swap(slot.out);
+        std::string& text = slot.output.text;
+        written_bytes += text.size();
+        emit(last, text, slot.output.squares);
+        text.clear();
+        if (text.capacity() > kKeptSlotBytes) std::string().swap(text);
         if (!slot.complete) {
           all_complete = false;
           ++last;
@@ -432,24 +500,21 @@ bool BulkSearchWord(const BulkContext& context, std::string_view first_word,
     // Each worker sets its engine up once; a search from a prefix places the prefix anew.
     std::vector<char> set_up(engines.size(), 0);
     set_up[0] = 1;
-    const TaskWork work = [&](std::size_t task, int worker, std::string& buffer,
-                              std::uint64_t& squares) {
+    const TaskWork work = [&](std::size_t task, int worker, TaskOutput& output) {
       const auto index = static_cast<std::size_t>(worker);
       FastEngine& engine = engines[index];
       if (!set_up[index]) {
         engine.Reset(first_word, tries, rows.alphabet(), row_end);
         set_up[index] = 1;
       }
-      squares = 0;
       const std::size_t end = std::min(prefixes_count, (task + 1) * per_task);
       for (std::size_t p = task * per_task; p < end; ++p) {
         if (StopRequested(context.stop)) return false;
-        std::uint64_t found = 0;
-        const bool complete =
-            SearchTask(engine, prefixes.all.data() + p * prefix_length, prefix_length, format,
-                       /*numbered=*/false, context.stop, buffer, found);
-        squares += found;
-        if (!complete) return false;
+        std::uint64_t found = 0;  // numbered by the writer
+        if (!SearchTask(engine, prefixes.all.data() + p * prefix_length, prefix_length, format,
+                        /*numbered=*/false, context.stop, output, found)) {
+          return false;
+        }
       }
       return true;
     };
@@ -512,13 +577,14 @@ bool BulkSearchAll(const BulkContext& context, int size, const BulkOptions& opti
   std::vector<FastEngine> engines(static_cast<std::size_t>(threads));
   std::vector<std::vector<const RowTrie*>> tries(static_cast<std::size_t>(threads));
   const char row_end = format == OutputFormat::kSquares ? ' ' : '\n';
-  const TaskWork work = [&](std::size_t task, int worker, std::string& buffer,
-                            std::uint64_t& squares) {
+  const TaskWork work = [&](std::size_t task, int worker, TaskOutput& output) {
     if (StopRequested(context.stop)) return false;
     const std::int64_t start = SystemNowMilliseconds();
     const std::string& word = *first_words[task].word;
+    std::string& buffer = output.text;
     if (format == OutputFormat::kReport) AppendHead(buffer, word, rows);
     bool complete = true;
+    std::uint64_t squares = 0;
     if (size == 1) {
       squares = 1;
       if (format == OutputFormat::kReport) AppendSquareNumber(buffer, 1);
@@ -530,7 +596,7 @@ bool BulkSearchAll(const BulkContext& context, int size, const BulkOptions& opti
       engine.Reset(word, row_tries, rows.alphabet(), row_end);
       if (engine.Viable()) {
         complete = SearchTask(engine, nullptr, 0, format, format == OutputFormat::kReport,
-                              context.stop, buffer, squares);
+                              context.stop, output, squares);
       }
     }
     if (format == OutputFormat::kReport) {
