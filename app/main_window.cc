@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -149,6 +150,7 @@ void TForm1::CreateControls() {
   SearchBtn->setAutoDefault(false);  // Enter in the edit box starts nothing
   SearchBtn->setDefault(false);
   connect(SearchBtn, &QPushButton::clicked, this, [this] { SearchBtnClick(SearchBtn); });
+  SearchBtn->installEventFilter(this);
 
   Memo1 = new QPlainTextEdit(Panel1);
   Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -232,6 +234,15 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == StaticText1) {
       StaticText1Click(StaticText1);
+      return true;
+    }
+  }
+  if (watched == SearchBtn && event->type() == QEvent::KeyPress) {
+    // As on Windows: the button that holds the focus answers Enter, as it does Space. It is
+    // not the window's default button, so Enter elsewhere starts nothing.
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      SearchBtn->click();
       return true;
     }
   }

@@ -29,9 +29,9 @@ namespace tessellon::app {
 //
 // Events, and nothing else: the first activation runs FormActivate (once; a zero timer after
 // the first show stands in where the platform hands out no activation, as on the offscreen
-// platform or a bare X server); a click on SearchBtn or a left mouse press into Edit1 runs
-// SearchBtnClick; a left press on StopPanel runs StopPanelClick; a left press on StaticText1
-// runs StaticText1Click.
+// platform or a bare X server); a click on SearchBtn (mouse, Space, or Enter while it has
+// the focus) or a left mouse press into Edit1 runs SearchBtnClick; a left press on StopPanel runs
+// StopPanelClick; a left press on StaticText1 runs StaticText1Click.
 //
 // The search state (WordSize, Rows, Candidates, CallCount, SolutionCount, Tag) is the
 // window's own, from SquareSearch. A run goes on inside SearchBtnClick on the window thread

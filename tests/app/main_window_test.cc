@@ -287,6 +287,12 @@ void MainWindowTest::KeyboardOrderAndNoDefaultButton() {
   QTest::keyClick(form_->Edit1, Qt::Key_Return);
   QTest::keyClick(form_->Edit1, Qt::Key_Enter);
   QCOMPARE(form_->Memo1->toPlainText(), IntroductionText());
+  // The focused button answers Enter and Space.
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+    form_->Memo1->setPlainText(IntroductionText());
+    QTest::keyClick(form_->SearchBtn, key);
+    ExpectReport(kBitReport);
+  }
 }
 
 void MainWindowTest::TypedLettersBecomeCapitals_data() {
