@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <regex>
 #include <set>
@@ -239,6 +240,34 @@ TEST_F(FastToolTest, InterruptEndsALongFastRunWithTheClosingLines) {
     EXPECT_LT(previous, line);
     previous = line;
   }
+}
+
+// Every word of six letters a..h beginning with a: AAAAAA has 8^15 squares, far too many to
+// finish or to hold. The first ones stream out on one thread and on many, in the same order,
+// and a reader that has seen enough ends the tool quietly.
+TEST_F(FastToolTest, SquaresStreamBeforeTheSearchEnds) {
+  const fs::path path = dir_ / "a6.txt";
+  {
+    std::ofstream file(path);
+    std::string word = "aaaaaa";
+    for (int n = 0; n < 8 * 8 * 8 * 8 * 8; ++n) {
+      for (int p = 1, rest = n; p < 6; ++p, rest /= 8) word[p] = static_cast<char>('a' + rest % 8);
+      file << word << "\n";
+    }
+  }
+  std::map<std::string, std::string> first;  // by format: the output on one thread
+  for (const char* threads : {"1", "4"}) {
+    for (const char* format : {"squares", "report"}) {
+      const Result result =
+          Shell("timeout -k 5 60 TOOL --dic " + path.string() + " --threads " + threads +
+                " --format " + format + " AAAAAA | head -c 3000000; exit ${PIPESTATUS[0]}");
+      EXPECT_EQ(result.status, 0) << threads << " " << format;
+      ASSERT_EQ(result.out.size(), 3000000u) << threads << " " << format;
+      if (first[format].empty()) first[format] = result.out;
+      EXPECT_EQ(result.out, first[format]) << threads << " " << format;
+    }
+  }
+  EXPECT_EQ(first["squares"].substr(0, 42), "AAAAAA AAAAAA AAAAAA AAAAAA AAAAAA AAAAAA\n");
 }
 
 TEST_F(FastToolTest, UsageErrors) {
