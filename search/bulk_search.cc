@@ -469,7 +469,8 @@ bool BulkSearchWord(const BulkContext& context, std::string_view first_word,
     // Tasks: the fillings of rows 2..split_row, or the whole search.
     // Rows 2 and 3 give tasks enough for any number of threads, unless their fillings are
     // too many to hold (they may number the product of two lists' sizes): then row 2 alone.
-    int split_row = n >= 5 ? 3 : n >= 3 ? 2 : 0;
+    // One thread takes the whole search as one task (its output streams all the same).
+    int split_row = threads == 1 ? 0 : n >= 5 ? 3 : n >= 3 ? 2 : 0;
     PrefixCollector prefixes;
     prefixes.stop = context.stop;
     int prefix_length = 0;
