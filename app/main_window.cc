@@ -22,6 +22,7 @@
 #include <QValidator>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include "app/app_settings.h"
 #include "app/application.h"
@@ -339,26 +340,36 @@ void TForm1::MemoHost::Flush() {
   batch_.clear();
   batch_lines_ = 0;
   // Up to kLinesPerBlock lines to a paragraph, kept apart by line separators.
-  int in_block = 0;
+  std::vector<int> paragraph_lines;
+  int lines = 1;
   for (QChar& c : text) {
-    if (c == u'\n' && ++in_block < kLinesPerBlock) {
+    if (c != u'\n') continue;
+    if (lines < kLinesPerBlock) {
       c = QChar::LineSeparator;
-    } else if (c == u'\n') {
-      in_block = 0;
+      ++lines;
+    } else {
+      paragraph_lines.push_back(lines);
+      lines = 1;
     }
   }
+  paragraph_lines.push_back(lines);
   // An empty document takes the text into its one block, so a memo holding just one empty
   // line needs that line's end written out.
   QTextDocument* document = form_.Memo1->document();
-  if (memo_has_line_ && document->isEmpty()) text.prepend(u'\n');
+  if (memo_has_line_ && document->isEmpty()) {
+    text.prepend(u'\n');
+    paragraph_lines.insert(paragraph_lines.begin(), 1);
+  }
   const int first_new = document->isEmpty() ? 0 : document->blockCount();
   form_.Memo1->appendPlainText(text);
   memo_has_line_ = true;
   // The memo's scroll bar counts a paragraph not laid out yet as one line: give each new
   // paragraph its number of lines, so the bar shows the report's length at once.
-  for (QTextBlock block = document->findBlockByNumber(first_new); block.isValid();
-       block = block.next()) {
-    block.setLineCount(static_cast<int>(block.text().count(QChar::LineSeparator)) + 1);
+  QTextBlock block = document->findBlockByNumber(first_new);
+  for (const int count : paragraph_lines) {
+    if (!block.isValid()) break;
+    block.setLineCount(count);
+    block = block.next();
   }
   QAbstractTextDocumentLayout* layout = document->documentLayout();
   emit layout->documentSizeChanged(layout->documentSize());

@@ -4,7 +4,7 @@
 #   bench/window_memo_bench.sh [WORD] [WORD_LIST] [BIN_DIR]
 # WORD defaults to STARE, WORD_LIST to Debian's british-english-insane (converted once to a
 # compressed dictionary beside BIN_DIR), BIN_DIR to build/bin. The tool's time is the median
-# of five runs; the window's is one run on the offscreen platform.
+# of five runs, the window's the median of three on the offscreen platform.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 word="${1:-STARE}"
@@ -43,7 +43,15 @@ median_ms() {
 one_ms=$(median_ms "$bin/tessellon-search" --threads 1 --dic "$dic" "$word")
 tool_ms=$(median_ms "$bin/tessellon-search" --dic "$dic" "$word")
 lines=$(wc -l <"$report")
-window=$(QT_QPA_PLATFORM=offscreen "$bin/window_memo_bench" "$dic" "$word" "$report")
+# The window: the run whose search time is the median of three.
+windows=()
+for _ in 1 2 3; do
+  windows+=("$(QT_QPA_PLATFORM=offscreen "$bin/window_memo_bench" "$dic" "$word" "$report")")
+done
+window=$(for w in "${windows[@]}"; do
+  printf '%s\t%s\n' "$(sed -n 's/^window search to full memo: *\([0-9.]*\) ms.*/\1/p' <<<"$w")" \
+    "$(tr '\n' '\r' <<<"$w")"
+done | sort -n | sed -n 2p | cut -f2 | tr '\r' '\n')
 window_ms=$(sed -n 's/^window search to full memo: *\([0-9.]*\) ms.*/\1/p' <<<"$window")
 
 echo "$word on $(basename "$list"): a report of $lines lines"
