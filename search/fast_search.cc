@@ -89,6 +89,31 @@ bool RowTrie::Build(const std::vector<std::string>& words, int length,
     }
     std::vector<Node>().swap(depth[d]);
   }
+  // The letters ahead, depth by depth from the deepest: a node's set at position q is the
+  // union of its children's (their own bit sets for q = d + 1).
+  auto depth_end = [&](std::size_t d) { return d + 1 < n ? offset[d + 1] : total; };
+  ahead_at_.assign(total, 0);
+  std::size_t ahead_size = 0;
+  for (std::size_t d = 0; d < n; ++d) {
+    for (std::size_t x = offset[d]; x < depth_end(d); ++x) {
+      ahead_at_[x] = static_cast<std::uint32_t>(ahead_size);
+      ahead_size += n - 1 - d;
+    }
+  }
+  if (ahead_size > std::numeric_limits<std::uint32_t>::max()) return false;
+  ahead_.assign(ahead_size, 0);
+  for (std::size_t d = n - 1; d-- > 0;) {
+    for (std::size_t x = offset[d]; x < depth_end(d); ++x) {
+      std::uint32_t* mine = &ahead_[ahead_at_[x]];
+      const Node& node = nodes_[x];
+      const std::uint32_t children = BitCount(node.mask);
+      for (std::uint32_t y = node.first; y < node.first + children; ++y) {
+        mine[0] |= nodes_[y].mask;
+        const std::uint32_t* theirs = &ahead_[ahead_at_[y]];
+        for (std::size_t q = d + 2; q < n; ++q) mine[q - d - 1] |= theirs[q - d - 2];
+      }
+    }
+  }
   return true;
 }
 
@@ -111,7 +136,8 @@ void FastEngine::Reset(std::string_view first_word, const std::vector<const RowT
   // Slot (d, m) of column_: row m's node once rows 1..d are placed.
   auto slot = [&](int d, int m) { return static_cast<std::uint32_t>(d * (n_ + 1) + m); };
   column_.assign(stride * stride, 0);
-  std::vector<const RowTrie::Node*> nodes(n_ + 1, nullptr);
+  std::vector<const RowTrie::Node*>& nodes = row_nodes_;
+  nodes.assign(n_ + 2, nullptr);
   viable_ = true;
   for (int m = 2; m <= n_; ++m) {
     nodes[m] = tries[m - 2]->Nodes();
@@ -139,6 +165,12 @@ void FastEngine::Reset(std::string_view first_word, const std::vector<const RowT
       level.grid_mirror = static_cast<std::uint32_t>((j - 1) * stride + (r - 1));
       level.crosses = j > r;
       level.ends_row = j == n_;
+      if (j < n_) {
+        level.ahead = tries[r - 2]->Ahead();
+        level.ahead_at = tries[r - 2]->AheadAt();
+        level.later_rows = &nodes[j + 1];
+        level.later_count = n_ - j;
+      }
       level_.push_back(level);
     }
   }

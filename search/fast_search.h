@@ -76,6 +76,10 @@ class RowTrie {
 
   const Node* Nodes() const { return nodes_.data(); }
   std::size_t NodeCount() const { return nodes_.size(); }
+  // For a node of depth d: the codes at each position q = d + 1 .. n - 1 (from 0) of the
+  // words below it, one bit set per position: Ahead()[AheadAt()[node] + q - d - 1].
+  const std::uint32_t* Ahead() const { return ahead_.data(); }
+  const std::uint32_t* AheadAt() const { return ahead_at_.data(); }
   static std::uint32_t Child(const Node* nodes, std::uint32_t node, int code) {
     const Node& x = nodes[node];
     return x.first + BitCount(x.mask & ((1u << code) - 1));
@@ -95,6 +99,8 @@ class RowTrie {
 
  private:
   std::vector<Node> nodes_;  // node 0 is the root
+  std::vector<std::uint32_t> ahead_;
+  std::vector<std::uint32_t> ahead_at_;
 };
 
 // One search over prepared tries. Not thread-safe; each thread uses its own engine over
@@ -162,6 +168,11 @@ class alignas(64) FastEngine {  // engines of several threads side by side share
     std::uint32_t grid_mirror;          // and (j, r)
     bool crosses;                       // j > r: the letter also begins part of row j
     bool ends_row;                      // j = n
+    // Row starts (j = r < n): row r's letters ahead, and the trees of rows r + 1..n.
+    const std::uint32_t* ahead = nullptr;
+    const std::uint32_t* ahead_at = nullptr;
+    const RowTrie::Node* const* later_rows = nullptr;
+    int later_count = 0;
   };
 
   // Puts code c at level t: the letter into the grid at (r, j) and (j, r), row j's node
@@ -201,10 +212,20 @@ class alignas(64) FastEngine {  // engines of several threads side by side share
     const char* const bytes = byte_;
     std::uint32_t steps = steps_;
     bool stopped = stopped_;
-    auto options_at = [&](int t) {
+    auto options_at = [&](int t) -> std::uint32_t {
       const Level& level = levels[t];
-      std::uint32_t mask = level.row_nodes[row_node[t]].mask;
+      const std::uint32_t node = row_node[t];
+      std::uint32_t mask = level.row_nodes[node].mask;
       if (level.crosses) mask &= level.column_nodes[column[level.column_in]].mask;
+      if (level.later_count != 0) {
+        // A row begins: each later row j must still take one of the letters that this
+        // row's words have at position j, or no word of this row fits.
+        const std::uint32_t* ahead = level.ahead + level.ahead_at[node];
+        const std::uint32_t* later = column + level.column_in + 1;  // rows r + 1..n
+        for (int k = 0; k < level.later_count; ++k) {
+          if ((ahead[k] & level.later_rows[k][later[k]].mask) == 0) return 0;
+        }
+      }
       return mask;
     };
     auto step = [&] {
@@ -281,8 +302,9 @@ class alignas(64) FastEngine {  // engines of several threads side by side share
   std::uint32_t steps_ = 0;
   char byte_[FastAlphabet::kMaxSymbols] = {};
   std::vector<Level> level_;
-  std::vector<std::uint32_t> column_;  // slot (d, m): row m's node after rows 1..d
-  std::vector<int> row_start_;         // first level of each row; row_start_[n + 1] = levels_
+  std::vector<const RowTrie::Node*> row_nodes_;  // by row 2..n
+  std::vector<std::uint32_t> column_;            // slot (d, m): row m's node after rows 1..d
+  std::vector<int> row_start_;  // first level of each row; row_start_[n + 1] = levels_
   std::vector<std::uint32_t> pending_;
   std::vector<std::uint32_t> row_node_;
   std::vector<std::uint8_t> chosen_;
