@@ -38,7 +38,8 @@ BulkOutput::BulkOutput(int fd, TerminalEncoding encoding)
 void BulkOutput::Write(std::string_view bytes) {
   if (!plain_) {
     encoding_.Encode(bytes, buffer_);
-  } else if (bytes.size() >= kBufferBytes) {
+  } else if (bytes.size() >= kDirectBytes) {
+    // Large pieces go out as they are, without a copy into the buffer.
     Flush();
     WriteOut(bytes.data(), bytes.size());
     return;

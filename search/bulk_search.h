@@ -52,6 +52,7 @@ class BulkOutput {
 
  private:
   static constexpr std::size_t kBufferBytes = 1 << 22;
+  static constexpr std::size_t kDirectBytes = 1 << 18;
   void WriteOut(const char* data, std::size_t size);
 
   int fd_;
