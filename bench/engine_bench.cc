@@ -125,6 +125,8 @@ int main(int argc, char** argv) {
               static_cast<std::size_t>(dic->EntryList.Count()), load);
   std::printf("%-10s %9s %12s %10s %10s %9s %12s %s\n", "word", "squares", "reference s", "fast s",
               "ratio", "tool 1t s", "tool all s", "identical");
+  double reference_total = 0;
+  double fast_total = 0;
   for (const std::string& word : words) {
     const Timed fast = RunWindowEngine(word, search::Engine::kFast);
     const Timed tool_one = RunTool(word, 1);
@@ -145,6 +147,12 @@ int main(int argc, char** argv) {
     std::printf("%-10s %9zu %12s %10.4f %10s %9.4f %12.4f %s\n", word.c_str(), squares, slow_text,
                 fast.seconds, ratio, tool_one.seconds, tool_all.seconds, identical ? "yes" : "NO");
     std::fflush(stdout);
+    reference_total += slow.seconds;
+    fast_total += fast.seconds;
+  }
+  if (reference && words.size() > 1) {
+    std::printf("over the set: reference %.3f s, fast %.4f s, %.0fx\n", reference_total, fast_total,
+                reference_total / fast_total);
   }
   return 0;
 }
