@@ -1,10 +1,40 @@
+// Reading the compressed form has two ways.
+//
+// The sound-file pass takes what this program writes, and does it fast: every line a flag
+// byte with bit 7 set, one or more letters a..z and a line break, each word after the word
+// before it, with no more shared letters than that word has, the first entry with count 0.
+// The data is cut at line starts into chunks (one for short data) that the calling thread
+// and a pool of worker threads check at the same time (ScanChunk). A chunk's first entries
+// may take letters from the word before the chunk, which is not known yet: their order checks
+// wait until the chunks are joined in order, when it is (ChunkScan). The joining also counts
+// the entries and bytes before each chunk, so that a second pass can write every chunk's
+// entries, without the line breaks, straight to their places in the list (FillChunk), and it
+// gathers the letter index on the way. Nothing is written to the list until the whole data
+// has been found sound.
+//
+// At anything else (an empty line, a byte outside a..z, a flag byte without bit 7 or alone,
+// a byte 0, a word out of order or a repeat, a count above the length of the word before)
+// the pass gives up and the general reader reads the data from the start, with the rules
+// of entry_coding.h: ReadInOrder in one pass, and ReadOutOfOrder when words are out of order.
+// What the general reader keeps of a sound file is the same, byte for byte, only slower;
+// the tests hold the two readers to that.
+
 #include "dictionary/dic_file.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -49,98 +79,552 @@ void AddKept(std::string_view line, const std::string& word, const std::string& 
   ++report.recoded;
 }
 
-// The number of letters a..z from `p` on, before `end`. Sixteen bytes are tested at a time
-// where the machine allows, so that the end of a short run costs no branch per letter.
-std::size_t LetterRun(const char* p, const char* end) {
-  const char* q = p;
+// Copies the `n` bytes at `from` to `to`. A short run is copied as one block of 16 bytes
+// when both sides have them (before `from_end` and `to_end`), so the copy costs no branch
+// per byte either; what the block writes past the `n` bytes is the writer's to overwrite.
+[[gnu::always_inline]] inline void CopyShort(const char* from, const char* from_end, std::size_t n,
+                                             char* to, const char* to_end) {
 #if defined(__SSE2__)
-  const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - 'a'));
-  const __m128i limit = _mm_set1_epi8(static_cast<char>(-128 + 26));
-  while (end - q >= 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-    // a..z become -128..-103, every other byte something else.
-    const __m128i letters = _mm_cmplt_epi8(_mm_add_epi8(bytes, shift), limit);
-    const unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(letters)) & 0xFFFF;
-    if (others != 0) {
-      return static_cast<std::size_t>(q - p) + static_cast<std::size_t>(__builtin_ctz(others));
-    }
-    q += 16;
-  }
-#endif
-  while (q < end && IsWordLetter(*q)) {
-    ++q;
-  }
-  return static_cast<std::size_t>(q - p);
-}
-
-// Copies the `n` letters at `from` to `to`, which has room for 16 bytes at least. A short
-// run is copied as one block of 16 bytes when the data has them, so the copy costs no
-// branch per letter either.
-void CopyLetters(const char* from, const char* end, std::size_t n, char* to) {
-#if defined(__SSE2__)
-  if (n <= 16 && end - from >= 16) {
+  if (n <= 16 && from_end - from >= 16 && to_end - to >= 16) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
     return;
   }
 #endif
-  static_cast<void>(end);
+  static_cast<void>(from_end);
+  static_cast<void>(to_end);
   std::memcpy(to, from, n);
 }
 
-// The case of every file this program writes, in one tight pass over the bytes: each line a
-// flag byte and one or more letters a..z, its word after the word before it, the first
-// entry with count 0, lines ended by CR LF, LF or CR, the data by its end or a byte 0. Adds
-// the entries and returns true; false as soon as anything else is met (the caller starts
-// again with the general reader below).
-bool ReadSound(std::string_view data, platform::CompactStringList& entries) {
-  const char* p = data.data();
-  const char* const end = p + data.size();
-  std::vector<char> kept(64);  // the word of the last entry: kept[0, kept_length)
-  std::size_t kept_length = 0;
-  while (p < end) {
-    const char* const line = p;
-    const unsigned flag = static_cast<unsigned char>(*p);
-    if (flag == '\r' || flag == '\n') {
-      return false;  // an empty line
-    }
-    if (flag == 0) {
-      break;
-    }
-    const char* q = p + 1 + LetterRun(p + 1, end);
-    const auto suffix_length = static_cast<std::size_t>(q - line - 1);
-    if (suffix_length == 0 || (q < end && *q != '\r' && *q != '\n' && *q != 0)) {
-      return false;
-    }
-    const unsigned count = flag & kCountMask;
-    const std::size_t shared = std::min<std::size_t>(count, kept_length);
-    if (kept_length == 0 && count != 0) {
-      return false;
-    }
-    // After kept when the suffix comes after the rest of kept; mostly settled by its first
-    // letter.
-    if (shared < kept_length && line[1] <= kept[shared]) {
-      const int order = std::memcmp(line + 1, kept.data() + shared,
-                                    std::min(suffix_length, kept_length - shared));
-      if (order < 0 || (order == 0 && suffix_length <= kept_length - shared)) {
-        return false;
-      }
-    }
-    if (shared + std::max<std::size_t>(suffix_length, 16) > kept.size()) {
-      kept.resize(2 * (shared + std::max<std::size_t>(suffix_length, 16)));
-    }
-    CopyLetters(line + 1, end, suffix_length, kept.data() + shared);
-    kept_length = shared + suffix_length;
-    entries.Add(std::string_view(line, suffix_length + 1));
-    if (q < end && *q == 0) {
-      break;
-    }
-    p = q + 1;
-    if (*q == '\r' && p < end && *p == '\n') {
-      ++p;
+// ---------------------------------------------------------------------------------------
+// Worker threads for the sound-file pass.
+
+void Pause() {
+#if defined(__SSE2__)
+  _mm_pause();
+#endif
+}
+
+// Waits until `done()` holds, spinning briefly between looks and then giving up the processor.
+template <typename Done>
+void WaitUntil(Done&& done) {
+  for (int spins = 0; !done(); ++spins) {
+    if (spins < 256) {
+      Pause();
+    } else {
+      std::this_thread::yield();
     }
   }
-  return true;
+}
+
+// Threads kept for the whole run of the program, so that a load does not pay for starting
+// them: on some machines starting a dozen threads costs more than reading a whole dictionary.
+// Run(n, task) calls task(0) .. task(n - 1), each once, on the calling thread and the workers,
+// and returns when every call is done (rethrowing the first exception of a call). After a job
+// the workers watch for the next one for a short while before they sleep, as a load gives
+// them two jobs in a row.
+class WorkerPool {
+ public:
+  // One worker per hardware thread beyond the caller's; made on first use.
+  static WorkerPool& Shared() {
+    static WorkerPool pool(std::max(1u, std::thread::hardware_concurrency()) - 1);
+    return pool;
+  }
+
+  explicit WorkerPool(unsigned workers) {
+    try {
+      for (unsigned i = 0; i < workers; ++i) {
+        threads_.emplace_back([this] { Serve(); });
+      }
+    } catch (const std::system_error&) {
+      // Fewer workers than hoped: the caller does the rest.
+    }
+  }
+  ~WorkerPool() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+      generation_.fetch_add(1, std::memory_order_release);
+    }
+    wake_.notify_all();
+    for (std::thread& thread : threads_) {
+      thread.join();
+    }
+  }
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  void Run(std::size_t tasks, const std::function<void(std::size_t)>& task) {
+    if (threads_.empty() || tasks <= 1) {
+      for (std::size_t i = 0; i < tasks; ++i) {
+        task(i);
+      }
+      return;
+    }
+    Job job(task, tasks);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      job_ = &job;
+      generation_.fetch_add(1, std::memory_order_release);
+    }
+    wake_.notify_all();
+    Work(job);
+    WaitUntil([&] { return job.done.load(std::memory_order_acquire) == tasks; });
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      job_ = nullptr;  // no worker takes it up from here on
+    }
+    WaitUntil([&] { return job.inside.load(std::memory_order_acquire) == 0; });
+    if (job.error) {
+      std::rethrow_exception(job.error);
+    }
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  static constexpr std::chrono::microseconds kWatch{500};
+
+  struct Job {
+    Job(const std::function<void(std::size_t)>& t, std::size_t n) : task(t), tasks(n) {}
+    const std::function<void(std::size_t)>& task;
+    const std::size_t tasks;
+    std::atomic<std::size_t> next{0};  // the next task to hand out
+    std::atomic<std::size_t> done{0};  // tasks finished
+    std::atomic<unsigned> inside{0};   // workers that took the job up and have not left it
+    std::mutex error_mutex;
+    std::exception_ptr error;  // guarded by error_mutex
+  };
+
+  // Takes tasks of the job until none are left.
+  static void Work(Job& job) {
+    for (;;) {
+      const std::size_t i = job.next.fetch_add(1, std::memory_order_relaxed);
+      if (i >= job.tasks) {
+        return;
+      }
+      try {
+        job.task(i);
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(job.error_mutex);
+        if (!job.error) {
+          job.error = std::current_exception();
+        }
+      }
+      job.done.fetch_add(1, std::memory_order_release);
+    }
+  }
+
+  // A worker's life: watch, then sleep, until a job comes; take part in it; again.
+  void Serve() {
+    std::uint64_t seen = 0;
+    for (;;) {
+      const auto until = Clock::now() + kWatch;
+      while (generation_.load(std::memory_order_acquire) == seen && Clock::now() < until) {
+        for (int i = 0; i < 64; ++i) {
+          Pause();
+        }
+      }
+      Job* job = nullptr;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(
+            lock, [&] { return stopping_ || generation_.load(std::memory_order_relaxed) != seen; });
+        if (stopping_) {
+          return;
+        }
+        seen = generation_.load(std::memory_order_relaxed);
+        job = job_;
+        if (job == nullptr) {
+          continue;  // over already
+        }
+        job->inside.fetch_add(1, std::memory_order_relaxed);
+      }
+      Work(*job);
+      job->inside.fetch_sub(1, std::memory_order_release);  // the last touch of the job
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::atomic<std::uint64_t> generation_{0};  // counts the jobs (and the stop)
+  Job* job_ = nullptr;                        // the open job; guarded by mutex_
+  bool stopping_ = false;                     // guarded by mutex_
+  std::vector<std::thread> threads_;
+};
+
+// ---------------------------------------------------------------------------------------
+// The sound-file pass.
+
+// The first line start from `p` on that follows a line break (CR LF, LF or CR), or the end.
+const char* LineStartFrom(const char* p, const char* end) {
+  while (p < end && *p != '\n' && *p != '\r') {
+    ++p;
+  }
+  if (p == end) {
+    return end;
+  }
+  if (*p == '\r' && p + 1 < end && p[1] == '\n') {
+    ++p;
+  }
+  return p + 1;
+}
+
+// True when a word that goes on with `suffix` after a shared prefix comes after the word that
+// goes on with `rest` after it (which is then a prefix of the word, or less at its first
+// difference).
+bool After(std::string_view suffix, std::string_view rest) {
+  if (rest.empty()) {
+    return true;
+  }
+  if (suffix[0] != rest[0]) {  // mostly settled by the first letter
+    return suffix[0] > rest[0];
+  }
+  return suffix > rest;
+}
+
+constexpr std::size_t kNone = SIZE_MAX;
+
+// What the first pass learns of one chunk. A chunk begins at any line start, so the word
+// before it is not known while the chunk is scanned. The scan holds the letters that the
+// chunk's own entries gave, word[from, length); the first `from` letters are those of the
+// word before the chunk, as an entry with count c keeps the first c letters of the word
+// before it. `from` only falls as the entries go on (to 0 at an entry with count 0). The
+// order checks that need those unknown letters wait in `pending`, one for each fall (so 16
+// at most), until the chunks before are joined and the word before the chunk is known.
+struct ChunkScan {
+  struct Pending {
+    std::string_view suffix;  // of the entry to check
+    std::size_t count;        // its shared-prefix count
+    // The word before the entry: the first `from` letters of the word before the chunk and
+    // then `tail`; kNone: the word before the chunk itself (for the chunk's first entry).
+    std::size_t from;
+    std::string tail;
+  };
+  const char* begin = nullptr;  // [begin, end): whole lines
+  const char* end = nullptr;
+  bool sound = true;
+  std::size_t entries = 0;
+  std::size_t bytes = 0;  // of the entries, without line breaks
+  std::vector<Pending> pending;
+  std::size_t last_from = kNone;  // the word of the chunk's last entry, as in Pending
+  std::string last_tail;
+  std::size_t longest = 0;                 // the longest word
+  std::array<std::size_t, 26> first_of{};  // each first letter's first entry in the chunk
+  std::size_t entry_base = 0;              // where the chunk's entries go in the list, once joined
+  std::size_t byte_base = 0;
+};
+
+// The classes of 64 bytes, one bit per byte.
+struct ByteClasses {
+  std::uint64_t flags = 0;    // bit 7 set
+  std::uint64_t letters = 0;  // a..z
+  std::uint64_t crs = 0;
+  std::uint64_t lfs = 0;
+};
+
+// The classes of the 64 bytes from `block`; only `flags` unless kAll.
+template <bool kAll>
+[[gnu::always_inline]] inline ByteClasses ClassesOf(const char* block) {
+  ByteClasses classes;
+#if defined(__SSE2__)
+  const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - 'a'));
+  const __m128i limit = _mm_set1_epi8(static_cast<char>(-128 + 26));
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (int part = 0; part < 4; ++part) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
+    const auto bits = [&](__m128i m) {
+      return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m))) << (16 * part);
+    };
+    classes.flags |= bits(bytes);
+    if constexpr (kAll) {
+      // a..z become -128..-103, every other byte something else.
+      classes.letters |= bits(_mm_cmplt_epi8(_mm_add_epi8(bytes, shift), limit));
+      classes.crs |= bits(_mm_cmpeq_epi8(bytes, cr));
+      classes.lfs |= bits(_mm_cmpeq_epi8(bytes, lf));
+    }
+  }
+#else
+  for (int i = 0; i < 64; ++i) {
+    const auto c = static_cast<unsigned char>(block[i]);
+    const std::uint64_t bit = std::uint64_t{1} << i;
+    classes.flags |= (c & 0x80) != 0 ? bit : 0;
+    classes.letters |= IsWordLetter(static_cast<char>(c)) ? bit : 0;
+    classes.crs |= c == '\r' ? bit : 0;
+    classes.lfs |= c == '\n' ? bit : 0;
+  }
+#endif
+  return classes;
+}
+
+// The bytes of the entry on the line from `line`, when the next line (or the end of the data)
+// begins at `next`: the line without its break (CR LF, LF or CR; none at the end of the data).
+[[gnu::always_inline]] inline std::size_t EntrySize(const char* line, const char* next) {
+  const char last = next[-1];
+  if (IsWordLetter(last)) {
+    return static_cast<std::size_t>(next - line);
+  }
+  return static_cast<std::size_t>(next - line) - 1 - (last == '\n' && next[-2] == '\r');
+}
+
+// Calls on_entry(line, size) for each line of [begin, end) in order, with the size of its
+// entry, and returns true when the bytes have the shape of a sound file: each line a flag
+// byte with bit 7 set, one or more letters a..z and a line break (CR LF, LF or CR), the last
+// line of the data perhaps without one. Returns false at anything else (kCheckShape), or as
+// soon as on_entry returns false. The shape is tested and the lines are found 64 bytes at a
+// time from the classes of the bytes and of the byte before each, and an entry's size from
+// where the next line begins: the work of a line never waits for the end of the line before
+// it to be found. Without kCheckShape, for bytes found sound, only the line starts are looked
+// for.
+// REQUIRES: `begin` is the start of the data or follows a line break.
+template <bool kCheckShape, typename OnEntry>
+[[gnu::always_inline]] inline bool ForEachSoundLine(const char* begin, const char* end,
+                                                    const char* data_end, OnEntry&& on_entry) {
+  ByteClasses before;  // of the byte before each block, in bit 63
+  before.lfs = std::uint64_t{1} << 63;
+  const char* line = nullptr;  // the line whose end is being looked for
+  for (const char* block = begin; block < end; block += 64) {
+    const auto size = static_cast<std::size_t>(std::min<std::ptrdiff_t>(end - block, 64));
+    ByteClasses c;
+    std::uint64_t valid = ~std::uint64_t{0};
+    if (size == 64) {
+      c = ClassesOf<kCheckShape>(block);
+    } else {
+      char copy[64] = {};
+      std::memcpy(copy, block, size);
+      c = ClassesOf<kCheckShape>(copy);
+      valid = (std::uint64_t{1} << size) - 1;
+    }
+    if constexpr (kCheckShape) {
+      const auto shifted = [](std::uint64_t mask, std::uint64_t last) {
+        return (mask << 1) | (last >> 63);
+      };
+      const std::uint64_t after_flag = shifted(c.flags, before.flags);
+      const std::uint64_t after_letter = shifted(c.letters, before.letters);
+      const std::uint64_t after_cr = shifted(c.crs, before.crs);
+      const std::uint64_t after_lf = shifted(c.lfs, before.lfs);
+      // What each class may follow: a flag a line break, a letter a flag or a letter, a CR
+      // a letter, an LF a letter or a CR. An empty line, a flag alone, a byte 0 or any other
+      // byte breaks the rule.
+      const std::uint64_t wrong =
+          (~(c.flags | c.letters | c.crs | c.lfs) | (c.flags & ~(after_cr | after_lf)) |
+           (c.letters & ~(after_flag | after_letter)) | (c.crs & ~after_letter) |
+           (c.lfs & ~(after_letter | after_cr))) &
+          valid;
+      if (wrong != 0) {
+        return false;
+      }
+      before = c;
+      if (size < 64) {
+        before.flags <<= 64 - size;  // the last byte in bit 63
+        before.letters <<= 64 - size;
+        before.crs <<= 64 - size;
+        before.lfs <<= 64 - size;
+      }
+    }
+    for (std::uint64_t starts = c.flags & valid; starts != 0; starts &= starts - 1) {
+      const char* const next = block + __builtin_ctzll(starts);
+      if (line != nullptr && !on_entry(line, EntrySize(line, next))) {
+        return false;
+      }
+      line = next;
+    }
+  }
+  if (line == nullptr) {
+    return true;
+  }
+  // The data must not end in a flag byte alone.
+  if (kCheckShape && end == data_end && end - line == 1) {
+    return false;
+  }
+  return on_entry(line, EntrySize(line, end));
+}
+
+// Puts off the order check of an entry that reaches into the letters of the word before
+// the chunk (see ChunkScan); word[from, length) are the letters known of the word before it.
+[[gnu::noinline]] void AddPending(ChunkScan& chunk, std::string_view suffix, std::size_t count,
+                                  std::size_t from, const char* word, std::size_t length) {
+  chunk.pending.push_back(
+      {suffix, count, from,
+       from == kNone ? std::string() : std::string(word + from, length - from)});
+}
+
+// The first pass over a chunk: checks its lines, counts them and learns what ChunkScan holds.
+void ScanChunk(std::string_view data, ChunkScan& chunk) {
+  const char* const data_end = data.data() + data.size();
+  chunk.first_of.fill(kNone);
+  // The word of the last entry, word[from, length) known, with a byte 0 after it, so that a
+  // word that the next one extends compares as lower at once. All in locals, which the
+  // compiler can keep in registers.
+  std::vector<char> buffer(64);
+  char* word = buffer.data();
+  std::size_t room = buffer.size();
+  std::size_t length = 0;
+  std::size_t from = kNone;
+  std::size_t entries = 0;
+  std::size_t bytes = 0;
+  std::size_t longest = 0;
+  chunk.sound = ForEachSoundLine<true>(
+      chunk.begin, chunk.end,
+      data_end, [&](const char* line, std::size_t size) __attribute__((always_inline)) {
+        const char* const letters = line + 1;
+        const std::size_t n = size - 1;
+        const std::size_t count = static_cast<unsigned char>(*line) & kCountMask;
+        if (count < from) [[unlikely]] {
+          // Always so for the chunk's first entry. As from <= length, count <= length.
+          AddPending(chunk, std::string_view(letters, n), count, from, word, length);
+          from = count;
+        } else if (count > length) {
+          return false;  // more than the word before has: the general reader keeps what there is
+        } else {
+          // After the word before when the suffix comes after the rest of it (mostly settled
+          // by the first letters).
+          const auto first = static_cast<unsigned char>(letters[0]);
+          const auto rest_first = static_cast<unsigned char>(word[count]);
+          if (first != rest_first ? first < rest_first
+                                  : std::string_view(letters, n) <=
+                                        std::string_view(word + count, length - count)) {
+            return false;  // out of order, or a repeat
+          }
+        }
+        if (count + n + 17 > room) [[unlikely]] {
+          buffer.resize(2 * (count + n + 17));
+          word = buffer.data();
+          room = buffer.size();
+        }
+        CopyShort(letters, data_end, n, word + count, word + room);
+        length = count + n;
+        word[length] = 0;
+        longest = std::max(longest, length);
+        if (count == 0 && chunk.first_of[static_cast<std::size_t>(letters[0] - 'a')] == kNone) {
+          chunk.first_of[static_cast<std::size_t>(letters[0] - 'a')] = entries;
+        }
+        ++entries;
+        bytes += size;
+        return true;
+      });
+  chunk.entries = entries;
+  chunk.bytes = bytes;
+  chunk.longest = longest;
+  chunk.last_from = from;
+  if (from != kNone) {
+    chunk.last_tail.assign(word + from, length - from);
+  }
+}
+
+// The word before a pending entry, or false when the word before the chunk is too short for
+// the first entry's count.
+bool PendingHolds(const ChunkScan::Pending& check, const std::string& before) {
+  if (check.from == kNone) {
+    return check.count <= before.size() &&
+           After(check.suffix, std::string_view(before).substr(check.count));
+  }
+  const std::string previous = before.substr(0, check.from) + check.tail;
+  return After(check.suffix, std::string_view(previous).substr(check.count));
+}
+
+// The second pass over a chunk found sound: writes its entries without the line breaks to
+// [out, out_end) and their ends, counted from the start of the buffer, to `ends`.
+void FillChunk(std::string_view data, const ChunkScan& chunk, char* out, char* out_end,
+               std::uint32_t* ends) {
+  const char* const data_end = data.data() + data.size();
+  char* o = out;
+  ForEachSoundLine<false>(
+      chunk.begin, chunk.end,
+      data_end, [&](const char* line, std::size_t size) __attribute__((always_inline)) {
+        CopyShort(line, data_end, size, o, out_end);
+        o += size;
+        *ends++ = static_cast<std::uint32_t>(chunk.byte_base + static_cast<std::size_t>(o - out));
+        return true;
+      });
+}
+
+// Runs work(0) .. work(chunks - 1), on the worker threads when the options allow.
+void ForEachChunk(std::size_t chunks, const CompressedReadOptions& options,
+                  const std::function<void(std::size_t)>& work) {
+  if (options.worker_threads) {
+    WorkerPool::Shared().Run(chunks, work);
+  } else {
+    for (std::size_t k = 0; k < chunks; ++k) {
+      work(k);
+    }
+  }
+}
+
+// The sound-file pass (see the top of this file). Fills the empty `entries` and returns their
+// letter index, or returns nothing and leaves `entries` untouched when anything is not sound.
+std::optional<LetterIndex> ReadSound(std::string_view data, platform::CompactStringList& entries,
+                                     const CompressedReadOptions& options) {
+  const std::size_t chunk_count =
+      data.size() < options.parallel_bytes
+          ? 1
+          : std::max<std::size_t>(1, data.size() / std::max<std::size_t>(1, options.chunk_bytes));
+  std::vector<ChunkScan> chunks(chunk_count);
+  const char* const begin = data.data();
+  const char* const end = begin + data.size();
+  const char* cut = begin;
+  for (std::size_t k = 0; k < chunk_count; ++k) {
+    chunks[k].begin = cut;
+    if (k + 1 == chunk_count) {
+      cut = end;
+    } else {
+      cut = LineStartFrom(std::max(cut, begin + data.size() / chunk_count * (k + 1)), end);
+    }
+    chunks[k].end = cut;
+  }
+  ForEachChunk(chunk_count, options, [&](std::size_t k) { ScanChunk(data, chunks[k]); });
+
+  // Joined in order: the word before each chunk settles the checks that waited for it.
+  std::string before;
+  std::size_t entry_count = 0;
+  std::size_t byte_count = 0;
+  std::array<std::size_t, 26> first_of;
+  first_of.fill(kNone);
+  LetterIndex index;
+  for (ChunkScan& chunk : chunks) {
+    if (!chunk.sound) {
+      return std::nullopt;
+    }
+    for (const ChunkScan::Pending& check : chunk.pending) {
+      if (!PendingHolds(check, before)) {
+        return std::nullopt;
+      }
+    }
+    for (std::size_t letter = 0; letter < first_of.size(); ++letter) {
+      if (first_of[letter] == kNone && chunk.first_of[letter] != kNone) {
+        first_of[letter] = entry_count + chunk.first_of[letter];
+      }
+    }
+    chunk.entry_base = entry_count;
+    chunk.byte_base = byte_count;
+    entry_count += chunk.entries;
+    byte_count += chunk.bytes;
+    index.longest = std::max(index.longest, chunk.longest);
+    if (chunk.last_from != kNone) {
+      before = before.substr(0, chunk.last_from) + chunk.last_tail;
+    }
+  }
+
+  const platform::CompactStringList::FillTarget target =
+      entries.PrepareFill(entry_count, byte_count);
+  ForEachChunk(chunk_count, options, [&](std::size_t k) {
+    const ChunkScan& chunk = chunks[k];
+    char* const out = target.bytes + chunk.byte_base;
+    FillChunk(data, chunk, out, out + chunk.bytes, target.ends + chunk.entry_base);
+  });
+
+  // In an ascending list a letter's first word is an entry with count 0 (its predecessor
+  // begins with another letter), so first_of holds it; a letter without words takes the slot
+  // of the next letter that has some, or the end.
+  std::size_t next = entry_count;
+  index.start[26] = static_cast<std::int32_t>(entry_count);
+  for (std::size_t letter = 26; letter-- > 0;) {
+    if (first_of[letter] != kNone) {
+      next = first_of[letter];
+    }
+    index.start[letter] = static_cast<std::int32_t>(next);
+  }
+  return index;
 }
 
 // The general case, one pass: keeps each line whose word is sound and after the word kept
@@ -337,17 +821,24 @@ bool IsCompressedForm(std::string_view data) {
 }
 
 CompressedReadReport ReadCompressedEntries(std::string_view data,
-                                           platform::CompactStringList& entries) {
+                                           platform::CompactStringList& entries,
+                                           const CompressedReadOptions& options) {
   CompressedReadReport report;
-  if (ReadSound(data, entries)) {
-    return report;
+  if (options.sound_pass) {
+    report.letter_index = ReadSound(data, entries, options);
+    if (report.letter_index) {
+      return report;
+    }
   }
-  entries.Clear();
+  // Room for a file of short entries (a flag byte, two letters, CR LF on average); the list
+  // gives back what it did not use.
+  entries.Reserve(data.size() / 5 + 16, data.size());
   if (!ReadInOrder(data, entries, report)) {
     entries.Clear();
     report = CompressedReadReport();
     ReadOutOfOrder(data, entries, report);
   }
+  entries.ShrinkToFit();
   return report;
 }
 

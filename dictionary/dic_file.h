@@ -4,7 +4,10 @@
 // The dictionary file forms of entry_coding.h, turned into entry lists and back. TDic's
 // loading and saving are built on these; the tool and the benchmarks call them directly.
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,11 +21,37 @@ namespace tessellon::dictionary {
 // one; a file with no such line (an empty file among them) is plain text without words.
 bool IsCompressedForm(std::string_view data);
 
+// The first-letter index of a list of entries as TDic::BuildLetterIndex makes it: for each
+// letter 'a'..'z' the index of the first entry whose word begins with that letter or a later
+// one (the entry count when there is none), slot 26 the entry count; and the length of the
+// longest word.
+struct LetterIndex {
+  std::array<std::int32_t, 27> start{};
+  std::size_t longest = 0;
+};
+
 // What the compressed reader did with the lines it could not keep as they were.
 struct CompressedReadReport {
   std::size_t skipped = 0;  // empty, empty word, bytes outside a..z, out of order, repeat
   std::size_t recoded = 0;  // kept with its word and markers, but coded anew (see below)
+  // The letter index of the entries, when the sound-file pass read them: it learns the index
+  // on the way, at little cost. Empty when the general reader did the work.
+  std::optional<LetterIndex> letter_index;
   bool Damaged() const { return skipped != 0 || recoded != 0; }
+};
+
+// How ReadCompressedEntries shares out its work. Loading uses the defaults; tests set small
+// sizes so that little data takes every path.
+struct CompressedReadOptions {
+  // Data of at least this many bytes is cut into chunks of about chunk_bytes for the
+  // sound-file pass; shorter data is one chunk.
+  std::size_t parallel_bytes = 256 * 1024;
+  std::size_t chunk_bytes = 32 * 1024;
+  // The chunks are shared out among the calling thread and the worker threads (one per
+  // further hardware thread); false: all on the calling thread.
+  bool worker_threads = true;
+  // false: the general reader alone, which gives the same result, only more slowly.
+  bool sound_pass = true;
 };
 
 // Fills the empty `entries` from a compressed file's bytes, by the rules of entry_coding.h:
@@ -30,9 +59,11 @@ struct CompressedReadReport {
 // longest ascending run of sound words is kept (one misplaced entry costs only itself). An
 // entry is coded anew against the word kept before it when its own bytes would give another
 // word there (after a skipped line) or when it is the first entry and its count is not 0.
+// The list is given exactly the room it needs.
 // REQUIRES: entries.Empty().
 CompressedReadReport ReadCompressedEntries(std::string_view data,
-                                           platform::CompactStringList& entries);
+                                           platform::CompactStringList& entries,
+                                           const CompressedReadOptions& options = {});
 
 // The plain-text path of loading: takes the words out of `text` (whose bytes it overwrites),
 // sorts them, drops repeats, and appends their entries (all markers clear) to `entries`,

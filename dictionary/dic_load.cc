@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "dictionary/dic.h"
@@ -56,15 +58,20 @@ void TDic::LoadDicFile(const std::string& Name) {
   BusyCursor busy;
   CompressedReadReport report;
   if (compressed) {
-    // Room for a file of short entries (a flag byte, two letters, CR LF on average); the
-    // list gives back what it did not use.
-    EntryList.Reserve(data.size() / 5 + 16, data.size());
     report = ReadCompressedEntries(data, EntryList);
-    EntryList.ShrinkToFit();
   } else {
     BuildEntriesFromText(data, EntryList);
   }
-  BuildLetterIndex();
+  if (report.letter_index) {
+    // The reader learnt the index on its way through a sound file: the index that
+    // BuildLetterIndex would make, without another pass over the entries.
+    LetterStart = report.letter_index->start;
+    MaxWordLength = static_cast<std::int32_t>(std::min<std::size_t>(
+        report.letter_index->longest, std::numeric_limits<std::int32_t>::max()));
+    IndexStale = false;
+  } else {
+    BuildLetterIndex();
+  }
   Loaded = true;
   Modified = false;
   DicFileName = name;

@@ -19,6 +19,17 @@ void CompactStringList::Clear() {
   std::vector<std::uint32_t>{0}.swap(offsets_);
 }
 
+CompactStringList::FillTarget CompactStringList::PrepareFill(std::size_t strings,
+                                                             std::size_t bytes) {
+  if (bytes > kMaxDataBytes) {
+    ThrowTooLarge();
+  }
+  // Made anew rather than resized, so that the room is exact whatever the list held before.
+  std::string(bytes, '\0').swap(buffer_);
+  std::vector<std::uint32_t>(strings + 1, 0).swap(offsets_);
+  return {buffer_.data(), offsets_.data() + 1};
+}
+
 void CompactStringList::Reserve(std::size_t strings, std::size_t bytes) {
   offsets_.reserve(offsets_.size() + strings);
   buffer_.reserve(buffer_.size() + bytes);

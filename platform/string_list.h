@@ -36,6 +36,19 @@ class CompactStringList {
                             offsets_[index + 1] - offsets_[index]);
   }
 
+  // Filling in place, for a writer that knows the sizes first and writes the strings where
+  // they belong, from several threads if it likes. Makes the empty list hold `strings`
+  // strings of `bytes` bytes in all, with exactly that room, and returns where they go: the
+  // strings end to end from `bytes`, and for each string i the offset where it ends (from the
+  // start of the buffer) to `ends[i]`. The caller writes every byte and every end, ascending,
+  // the last one equal to `bytes`, before the list is read.
+  // REQUIRES: Empty(). Throws IoError when `bytes` passes 4 GiB.
+  struct FillTarget {
+    char* bytes;
+    std::uint32_t* ends;
+  };
+  FillTarget PrepareFill(std::size_t strings, std::size_t bytes);
+
   // Reserves room for `strings` more strings of `bytes` bytes in all.
   void Reserve(std::size_t strings, std::size_t bytes);
   // Gives back capacity that is not used, once the list is complete.

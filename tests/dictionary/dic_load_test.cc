@@ -186,9 +186,9 @@ TEST_F(LoadTest, DamagedCompressedFiles) {
 }
 
 TEST_F(LoadTest, DamageMessageWording) {
-  CompressedReadReport one{1, 0};
+  CompressedReadReport one{1, 0, {}};
   EXPECT_EQ(DamageMessage("x.dic", one), "Dictionary file x.dic is damaged: 1 entry was skipped");
-  CompressedReadReport both{3, 1};
+  CompressedReadReport both{3, 1, {}};
   EXPECT_EQ(DamageMessage("x.dic", both),
             "Dictionary file x.dic is damaged: 3 entries were skipped and 1 entry was repaired");
 }
@@ -205,7 +205,7 @@ TEST_F(LoadTest, FormTest) {
   // A plain-text file that begins with an accented letter is taken for a compressed one.
   auto dic = LoadFrom("w.txt", "\xC3\xA9lan\ncat\n");
   EXPECT_THAT(Entries(dic->EntryList), IsEmpty());
-  EXPECT_THAT(toolkit_.messages, ElementsAre(DamageMessage(Path("w.txt"), {2, 0})));
+  EXPECT_THAT(toolkit_.messages, ElementsAre(DamageMessage(Path("w.txt"), {2, 0, {}})));
 }
 
 TEST_F(LoadTest, MissingFileEmptiesTheListOnly) {

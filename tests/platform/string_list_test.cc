@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include <random>
 #include <string>
 #include <vector>
+
+#include "platform/io_error.h"
 
 namespace tessellon::platform {
 namespace {
@@ -83,6 +88,44 @@ TEST(CompactStringListTest, MemoryIsBytesPlusFourPerStringAfterShrinking) {
   }
   list.Clear();
   EXPECT_LE(list.MemoryBytes(), empty_bytes);
+}
+
+TEST(CompactStringListTest, FilledInPlaceFromSeveralWriters) {
+  const std::vector<std::string> strings = {
+      "\x80"
+      "cat",
+      "", "\x83s", std::string(300, 'q'), "x"};
+  std::size_t bytes = 0;
+  for (const std::string& s : strings) {
+    bytes += s.size();
+  }
+  CompactStringList list;
+  list.Reserve(1000, 100000);  // empty, with room to spare: the fill gives exactly the room
+  list.Add("old");
+  list.Clear();
+  const CompactStringList::FillTarget target = list.PrepareFill(strings.size(), bytes);
+  // Written back to front, as writers in parallel may.
+  std::size_t end = bytes;
+  for (std::size_t i = strings.size(); i-- > 0;) {
+    target.ends[i] = static_cast<std::uint32_t>(end);
+    end -= strings[i].size();
+    std::copy(strings[i].begin(), strings[i].end(), target.bytes + end);
+  }
+  ASSERT_EQ(list.Count(), strings.size());
+  for (std::size_t i = 0; i < strings.size(); ++i) {
+    EXPECT_EQ(list[i], strings[i]) << i;
+  }
+  EXPECT_EQ(list.DataBytes(), bytes);
+  EXPECT_EQ(list.MemoryBytes(), bytes + 4 * (strings.size() + 1));
+  list.Add("more");  // an ordinary list from here on
+  EXPECT_EQ(list[strings.size()], "more");
+
+  CompactStringList none;
+  none.PrepareFill(0, 0);
+  EXPECT_TRUE(none.Empty());
+  CompactStringList huge;
+  EXPECT_THROW(huge.PrepareFill(1, std::size_t{5} << 30), IoError);
+  EXPECT_TRUE(huge.Empty());
 }
 
 }  // namespace
