@@ -3,21 +3,20 @@
 // The sound-file pass takes what this program writes, and does it fast: every line a flag
 // byte with bit 7 set, one or more letters a..z and a line break, each word after the word
 // before it, with no more shared letters than that word has, the first entry with count 0.
-// The data is cut at line starts into chunks (one for short data) that the calling thread
-// and a pool of worker threads check at the same time (ScanChunk). A chunk's first entries
-// may take letters from the word before the chunk, which is not known yet: their order checks
-// wait until the chunks are joined in order, when it is (ChunkScan). The joining also counts
-// the entries and bytes before each chunk, so that a second pass can write every chunk's
-// entries, without the line breaks, straight to their places in the list (FillChunk), and it
-// gathers the letter index on the way. Nothing is written to the list until the whole data
-// has been found sound.
+// The data is cut at line starts into chunks (one for short data), which the calling thread
+// and a pool of worker threads take in turn. A first pass counts what each chunk holds if it
+// is sound (CountChunk), so that the list is sized once and every chunk has its place in it;
+// the second pass checks each chunk and writes its entries, without the line breaks, straight
+// to that place (ScanChunk). A chunk's first entries may take letters from the word before
+// the chunk, which is not known while it is checked: their order checks wait until the
+// chunks are joined in order (ChunkScan). The pass gathers the letter index on its way.
 //
 // At anything else (an empty line, a byte outside a..z, a flag byte without bit 7 or alone,
 // a byte 0, a word out of order or a repeat, a count above the length of the word before)
-// the pass gives up and the general reader reads the data from the start, with the rules
-// of entry_coding.h: ReadInOrder in one pass, and ReadOutOfOrder when words are out of order.
-// What the general reader keeps of a sound file is the same, byte for byte, only slower;
-// the tests hold the two readers to that.
+// the pass empties the list again and the general reader reads the data from the start, by
+// the rules of entry_coding.h: ReadInOrder in one pass, and ReadOutOfOrder when words are out of
+// order. What the general reader keeps of a sound file is the same, byte for byte, only slower; the
+// tests hold the two readers to that.
 
 #include "dictionary/dic_file.h"
 
@@ -302,16 +301,18 @@ struct ChunkScan {
   };
   const char* begin = nullptr;  // [begin, end): whole lines
   const char* end = nullptr;
-  bool sound = true;
+  // Counted first, as a sound chunk has them: a line for each byte with bit 7 set, and every
+  // byte but the line breaks in its entry. They size the chunk's place in the list.
   std::size_t entries = 0;
-  std::size_t bytes = 0;  // of the entries, without line breaks
+  std::size_t bytes = 0;
+  std::size_t entry_base = 0;  // where the chunk's entries go in the list
+  std::size_t byte_base = 0;
+  bool sound = true;
   std::vector<Pending> pending;
   std::size_t last_from = kNone;  // the word of the chunk's last entry, as in Pending
   std::string last_tail;
   std::size_t longest = 0;                 // the longest word
   std::array<std::size_t, 26> first_of{};  // each first letter's first entry in the chunk
-  std::size_t entry_base = 0;              // where the chunk's entries go in the list, once joined
-  std::size_t byte_base = 0;
 };
 
 // The classes of 64 bytes, one bit per byte.
@@ -367,6 +368,43 @@ template <bool kAll>
   return static_cast<std::size_t>(next - line) - 1 - (last == '\n' && next[-2] == '\r');
 }
 
+// Calls on_block(block, classes, valid) for each 64 bytes of [begin, end) in order, `valid`
+// marking the bytes that belong to the range (fewer in the last block). Stops when on_block
+// returns false, and returns false then.
+template <bool kAll, typename OnBlock>
+[[gnu::always_inline]] inline bool ForEachBlock(const char* begin, const char* end,
+                                                OnBlock&& on_block) {
+  for (const char* block = begin; block < end; block += 64) {
+    if (end - block >= 64) {
+      if (!on_block(block, ClassesOf<kAll>(block), ~std::uint64_t{0})) {
+        return false;
+      }
+    } else {
+      const auto size = static_cast<std::size_t>(end - block);
+      char copy[64] = {};
+      std::memcpy(copy, block, size);
+      if (!on_block(block, ClassesOf<kAll>(copy), (std::uint64_t{1} << size) - 1)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// Counts the entries and their bytes that a chunk holds if it is sound (see ChunkScan).
+void CountChunk(ChunkScan& chunk) {
+  std::size_t flags = 0;
+  std::size_t breaks = 0;
+  ForEachBlock<true>(
+      chunk.begin, chunk.end, [&](const char*, const ByteClasses& c, std::uint64_t valid) {
+        flags += static_cast<std::size_t>(__builtin_popcountll(c.flags & valid));
+        breaks += static_cast<std::size_t>(__builtin_popcountll((c.crs | c.lfs) & valid));
+        return true;
+      });
+  chunk.entries = flags;
+  chunk.bytes = static_cast<std::size_t>(chunk.end - chunk.begin) - breaks;
+}
+
 // Calls on_entry(line, size) for each line of [begin, end) in order, with the size of its
 // entry, and returns true when the bytes have the shape of a sound file: each line a flag
 // byte with bit 7 set, one or more letters a..z and a line break (CR LF, LF or CR), the last
@@ -383,52 +421,40 @@ template <bool kCheckShape, typename OnEntry>
   ByteClasses before;  // of the byte before each block, in bit 63
   before.lfs = std::uint64_t{1} << 63;
   const char* line = nullptr;  // the line whose end is being looked for
-  for (const char* block = begin; block < end; block += 64) {
-    const auto size = static_cast<std::size_t>(std::min<std::ptrdiff_t>(end - block, 64));
-    ByteClasses c;
-    std::uint64_t valid = ~std::uint64_t{0};
-    if (size == 64) {
-      c = ClassesOf<kCheckShape>(block);
-    } else {
-      char copy[64] = {};
-      std::memcpy(copy, block, size);
-      c = ClassesOf<kCheckShape>(copy);
-      valid = (std::uint64_t{1} << size) - 1;
-    }
-    if constexpr (kCheckShape) {
-      const auto shifted = [](std::uint64_t mask, std::uint64_t last) {
-        return (mask << 1) | (last >> 63);
-      };
-      const std::uint64_t after_flag = shifted(c.flags, before.flags);
-      const std::uint64_t after_letter = shifted(c.letters, before.letters);
-      const std::uint64_t after_cr = shifted(c.crs, before.crs);
-      const std::uint64_t after_lf = shifted(c.lfs, before.lfs);
-      // What each class may follow: a flag a line break, a letter a flag or a letter, a CR
-      // a letter, an LF a letter or a CR. An empty line, a flag alone, a byte 0 or any other
-      // byte breaks the rule.
-      const std::uint64_t wrong =
-          (~(c.flags | c.letters | c.crs | c.lfs) | (c.flags & ~(after_cr | after_lf)) |
-           (c.letters & ~(after_flag | after_letter)) | (c.crs & ~after_letter) |
-           (c.lfs & ~(after_letter | after_cr))) &
-          valid;
-      if (wrong != 0) {
-        return false;
-      }
-      before = c;
-      if (size < 64) {
-        before.flags <<= 64 - size;  // the last byte in bit 63
-        before.letters <<= 64 - size;
-        before.crs <<= 64 - size;
-        before.lfs <<= 64 - size;
-      }
-    }
-    for (std::uint64_t starts = c.flags & valid; starts != 0; starts &= starts - 1) {
-      const char* const next = block + __builtin_ctzll(starts);
-      if (line != nullptr && !on_entry(line, EntrySize(line, next))) {
-        return false;
-      }
-      line = next;
-    }
+  const bool whole = ForEachBlock<kCheckShape>(
+      begin, end, [&](const char* block, const ByteClasses& c, std::uint64_t valid) {
+        if constexpr (kCheckShape) {
+          const auto shifted = [](std::uint64_t mask, std::uint64_t last) {
+            return (mask << 1) | (last >> 63);
+          };
+          const std::uint64_t after_flag = shifted(c.flags, before.flags);
+          const std::uint64_t after_letter = shifted(c.letters, before.letters);
+          const std::uint64_t after_cr = shifted(c.crs, before.crs);
+          const std::uint64_t after_lf = shifted(c.lfs, before.lfs);
+          // What each class may follow: a flag a line break, a letter a flag or a letter, a
+          // CR a letter, an LF a letter or a CR. An empty line, a flag alone, a byte 0 or any
+          // other byte breaks the rule.
+          const std::uint64_t wrong =
+              (~(c.flags | c.letters | c.crs | c.lfs) | (c.flags & ~(after_cr | after_lf)) |
+               (c.letters & ~(after_flag | after_letter)) | (c.crs & ~after_letter) |
+               (c.lfs & ~(after_letter | after_cr))) &
+              valid;
+          if (wrong != 0) {
+            return false;
+          }
+          before = c;  // only the last block is short, and nothing follows it
+        }
+        for (std::uint64_t starts = c.flags & valid; starts != 0; starts &= starts - 1) {
+          const char* const next = block + __builtin_ctzll(starts);
+          if (line != nullptr && !on_entry(line, EntrySize(line, next))) {
+            return false;
+          }
+          line = next;
+        }
+        return true;
+      });
+  if (!whole) {
+    return false;
   }
   if (line == nullptr) {
     return true;
@@ -449,9 +475,15 @@ template <bool kCheckShape, typename OnEntry>
        from == kNone ? std::string() : std::string(word + from, length - from)});
 }
 
-// The first pass over a chunk: checks its lines, counts them and learns what ChunkScan holds.
-void ScanChunk(std::string_view data, ChunkScan& chunk) {
+// The second pass over a chunk: checks its lines, learns what ChunkScan holds and writes the
+// entries, without the line breaks, to their place in the list from `bytes` and their ends to
+// `ends`. Never more than the chunk's counted room, whatever the bytes.
+void ScanChunk(std::string_view data, ChunkScan& chunk,
+               platform::CompactStringList::FillTarget target) {
   const char* const data_end = data.data() + data.size();
+  char* const out = target.bytes + chunk.byte_base;
+  char* const out_end = out + chunk.bytes;
+  std::uint32_t* const ends = target.ends + chunk.entry_base;
   chunk.first_of.fill(kNone);
   // The word of the last entry, word[from, length) known, with a byte 0 after it, so that a
   // word that the next one extends compares as lower at once. All in locals, which the
@@ -499,12 +531,16 @@ void ScanChunk(std::string_view data, ChunkScan& chunk) {
         if (count == 0 && chunk.first_of[static_cast<std::size_t>(letters[0] - 'a')] == kNone) {
           chunk.first_of[static_cast<std::size_t>(letters[0] - 'a')] = entries;
         }
-        ++entries;
+        if (entries == chunk.entries || size > chunk.bytes - bytes) [[unlikely]] {
+          return false;  // (a sound chunk has the room it was counted to have)
+        }
+        CopyShort(line, data_end, size, out + bytes, out_end);
         bytes += size;
+        ends[entries] = static_cast<std::uint32_t>(chunk.byte_base + bytes);
+        ++entries;
         return true;
       });
-  chunk.entries = entries;
-  chunk.bytes = bytes;
+  chunk.sound = chunk.sound && entries == chunk.entries && bytes == chunk.bytes;
   chunk.longest = longest;
   chunk.last_from = from;
   if (from != kNone) {
@@ -523,22 +559,6 @@ bool PendingHolds(const ChunkScan::Pending& check, const std::string& before) {
   return After(check.suffix, std::string_view(previous).substr(check.count));
 }
 
-// The second pass over a chunk found sound: writes its entries without the line breaks to
-// [out, out_end) and their ends, counted from the start of the buffer, to `ends`.
-void FillChunk(std::string_view data, const ChunkScan& chunk, char* out, char* out_end,
-               std::uint32_t* ends) {
-  const char* const data_end = data.data() + data.size();
-  char* o = out;
-  ForEachSoundLine<false>(
-      chunk.begin, chunk.end,
-      data_end, [&](const char* line, std::size_t size) __attribute__((always_inline)) {
-        CopyShort(line, data_end, size, o, out_end);
-        o += size;
-        *ends++ = static_cast<std::uint32_t>(chunk.byte_base + static_cast<std::size_t>(o - out));
-        return true;
-      });
-}
-
 // Runs work(0) .. work(chunks - 1), on the worker threads when the options allow.
 void ForEachChunk(std::size_t chunks, const CompressedReadOptions& options,
                   const std::function<void(std::size_t)>& work) {
@@ -552,7 +572,7 @@ void ForEachChunk(std::size_t chunks, const CompressedReadOptions& options,
 }
 
 // The sound-file pass (see the top of this file). Fills the empty `entries` and returns their
-// letter index, or returns nothing and leaves `entries` untouched when anything is not sound.
+// letter index, or returns nothing and leaves `entries` empty when anything is not sound.
 std::optional<LetterIndex> ReadSound(std::string_view data, platform::CompactStringList& entries,
                                      const CompressedReadOptions& options) {
   const std::size_t chunk_count =
@@ -572,46 +592,47 @@ std::optional<LetterIndex> ReadSound(std::string_view data, platform::CompactStr
     }
     chunks[k].end = cut;
   }
-  ForEachChunk(chunk_count, options, [&](std::size_t k) { ScanChunk(data, chunks[k]); });
-
-  // Joined in order: the word before each chunk settles the checks that waited for it.
-  std::string before;
+  ForEachChunk(chunk_count, options, [&](std::size_t k) { CountChunk(chunks[k]); });
   std::size_t entry_count = 0;
   std::size_t byte_count = 0;
-  std::array<std::size_t, 26> first_of;
-  first_of.fill(kNone);
-  LetterIndex index;
   for (ChunkScan& chunk : chunks) {
-    if (!chunk.sound) {
-      return std::nullopt;
-    }
-    for (const ChunkScan::Pending& check : chunk.pending) {
-      if (!PendingHolds(check, before)) {
-        return std::nullopt;
-      }
-    }
-    for (std::size_t letter = 0; letter < first_of.size(); ++letter) {
-      if (first_of[letter] == kNone && chunk.first_of[letter] != kNone) {
-        first_of[letter] = entry_count + chunk.first_of[letter];
-      }
-    }
     chunk.entry_base = entry_count;
     chunk.byte_base = byte_count;
     entry_count += chunk.entries;
     byte_count += chunk.bytes;
+  }
+  const platform::CompactStringList::FillTarget target =
+      entries.PrepareFill(entry_count, byte_count);
+  ForEachChunk(chunk_count, options, [&](std::size_t k) { ScanChunk(data, chunks[k], target); });
+
+  // Joined in order: the word before each chunk settles the checks that waited for it.
+  std::string before;
+  std::array<std::size_t, 26> first_of;
+  first_of.fill(kNone);
+  LetterIndex index;
+  const auto unsound = [&] {
+    entries.Clear();
+    return std::nullopt;
+  };
+  for (const ChunkScan& chunk : chunks) {
+    if (!chunk.sound) {
+      return unsound();
+    }
+    for (const ChunkScan::Pending& check : chunk.pending) {
+      if (!PendingHolds(check, before)) {
+        return unsound();
+      }
+    }
+    for (std::size_t letter = 0; letter < first_of.size(); ++letter) {
+      if (first_of[letter] == kNone && chunk.first_of[letter] != kNone) {
+        first_of[letter] = chunk.entry_base + chunk.first_of[letter];
+      }
+    }
     index.longest = std::max(index.longest, chunk.longest);
     if (chunk.last_from != kNone) {
       before = before.substr(0, chunk.last_from) + chunk.last_tail;
     }
   }
-
-  const platform::CompactStringList::FillTarget target =
-      entries.PrepareFill(entry_count, byte_count);
-  ForEachChunk(chunk_count, options, [&](std::size_t k) {
-    const ChunkScan& chunk = chunks[k];
-    char* const out = target.bytes + chunk.byte_base;
-    FillChunk(data, chunk, out, out + chunk.bytes, target.ends + chunk.entry_base);
-  });
 
   // In an ascending list a letter's first word is an entry with count 0 (its predecessor
   // begins with another letter), so first_of holds it; a letter without words takes the slot

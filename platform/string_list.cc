@@ -15,8 +15,8 @@ void CompactStringList::ThrowTooLarge() {
 
 void CompactStringList::Clear() {
   // Gives the memory back: a list is cleared to be refilled with another dictionary.
-  std::string().swap(buffer_);
-  std::vector<std::uint32_t>{0}.swap(offsets_);
+  Buffer().swap(buffer_);
+  Offsets{0}.swap(offsets_);
 }
 
 CompactStringList::FillTarget CompactStringList::PrepareFill(std::size_t strings,
@@ -24,9 +24,11 @@ CompactStringList::FillTarget CompactStringList::PrepareFill(std::size_t strings
   if (bytes > kMaxDataBytes) {
     ThrowTooLarge();
   }
-  // Made anew rather than resized, so that the room is exact whatever the list held before.
-  std::string(bytes, '\0').swap(buffer_);
-  std::vector<std::uint32_t>(strings + 1, 0).swap(offsets_);
+  // Made anew, so that the room is exact whatever the list held before; the bytes and ends
+  // are left for the caller to write.
+  Buffer(bytes).swap(buffer_);
+  Offsets(strings + 1).swap(offsets_);
+  offsets_[0] = 0;
   return {buffer_.data(), offsets_.data() + 1};
 }
 
@@ -38,10 +40,10 @@ void CompactStringList::Reserve(std::size_t strings, std::size_t bytes) {
 void CompactStringList::ShrinkToFit() {
   // Copies are made with exactly the room they need; shrink_to_fit is only a request.
   if (buffer_.capacity() > buffer_.size()) {
-    std::string(buffer_).swap(buffer_);
+    Buffer(buffer_).swap(buffer_);
   }
   if (offsets_.capacity() > offsets_.size()) {
-    std::vector<std::uint32_t>(offsets_).swap(offsets_);
+    Offsets(offsets_).swap(offsets_);
   }
 }
 

@@ -1,10 +1,14 @@
 #ifndef TESSELLON_PLATFORM_STRING_LIST_H_
 #define TESSELLON_PLATFORM_STRING_LIST_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tessellon::platform {
@@ -23,7 +27,9 @@ class CompactStringList {
     if (s.size() > kMaxDataBytes - buffer_.size()) [[unlikely]] {
       ThrowTooLarge();
     }
-    buffer_.append(s.data(), s.size());
+    const std::size_t old_size = buffer_.size();
+    buffer_.resize(old_size + s.size());
+    std::copy(s.begin(), s.end(), buffer_.begin() + static_cast<std::ptrdiff_t>(old_size));
     offsets_.push_back(static_cast<std::uint32_t>(buffer_.size()));
   }
   void Clear();
@@ -62,8 +68,27 @@ class CompactStringList {
   static constexpr std::size_t kMaxDataBytes = 0xFFFFFFFFu;
   [[noreturn]] static void ThrowTooLarge();
 
-  std::string buffer_;
-  std::vector<std::uint32_t> offsets_;
+  // An allocator whose vectors leave the elements that a resize adds uninitialised: Add
+  // writes them at once, and the caller of PrepareFill writes them, from several threads.
+  template <typename T>
+  struct Uninitialized : std::allocator<T> {
+    Uninitialized() = default;
+    template <typename U>
+    Uninitialized(const Uninitialized<U>&) noexcept {}  // NOLINT: converting, as allocators are
+    template <typename U>
+    void construct(U* p) noexcept {
+      ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+      ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+  };
+  using Buffer = std::vector<char, Uninitialized<char>>;
+  using Offsets = std::vector<std::uint32_t, Uninitialized<std::uint32_t>>;
+
+  Buffer buffer_;
+  Offsets offsets_;
 };
 
 }  // namespace tessellon::platform
