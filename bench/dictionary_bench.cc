@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dictionary/dic.h"
@@ -67,12 +68,19 @@ int main(int argc, char** argv) {
   const double read_ms =
       MedianMilliseconds(runs, [&] { tessellon::platform::ReadWholeFile(compressed); });
   TDic loaded;
+  // The first compressed load of the process also starts the reader's worker threads.
+  const double first_ms = MedianMilliseconds(1, [&] { loaded.LoadDicFile(compressed); });
   const double compressed_ms = MedianMilliseconds(runs, [&] { loaded.LoadDicFile(compressed); });
   const std::string bytes = tessellon::platform::ReadWholeFile(compressed);
   const double split_ms = MedianMilliseconds(runs, [&] {
     tessellon::platform::CompactStringList list;
-    list.Reserve(words, bytes.size());
     tessellon::dictionary::ReadCompressedEntries(bytes, list);
+  });
+  tessellon::dictionary::CompressedReadOptions one_thread;
+  one_thread.worker_threads = false;
+  const double one_thread_ms = MedianMilliseconds(runs, [&] {
+    tessellon::platform::CompactStringList list;
+    tessellon::dictionary::ReadCompressedEntries(bytes, list, one_thread);
   });
   const bool same = loaded.EntryList.Count() == words;
   std::filesystem::remove(compressed);
@@ -90,7 +98,11 @@ int main(int argc, char** argv) {
   std::printf("reading its bytes:           %.3f ms\n", read_ms);
   std::printf("compressed load:             %.3f ms = %.2f x reading (limit 5)\n", compressed_ms,
               compressed_ms / read_ms);
-  std::printf("  of which splitting/checks: %.3f ms\n", split_ms);
+  std::printf(
+      "  of which splitting/checks: %.3f ms (on the calling thread alone: %.3f ms; %u "
+      "hardware threads)\n",
+      split_ms, one_thread_ms, std::thread::hardware_concurrency());
+  std::printf("first compressed load:       %.3f ms (starts the worker threads)\n", first_ms);
   std::printf("memory after that load:      %.2f bytes per word\n",
               static_cast<double>(loaded.EntryList.MemoryBytes()) / static_cast<double>(words));
   std::printf("compressed load matches:     %s\n", same ? "yes" : "NO");

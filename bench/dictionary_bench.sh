@@ -32,9 +32,14 @@ sort_ms=$(LC_ALL=C median_ms sort -u "$list")
 sort_words=$(LC_ALL=C sort -u "$list" | wc -l)
 figures=$("$bin/dictionary_bench" "$list" --runs "$runs")
 load_ms=$(sed -n 's/^plain-text load: *\([0-9.]*\) ms.*/\1/p' <<<"$figures")
+read_ms=$(sed -n 's/^reading its bytes: *\([0-9.]*\) ms.*/\1/p' <<<"$figures")
+compressed_ms=$(sed -n 's/^compressed load: *\([0-9.]*\) ms.*/\1/p' <<<"$figures")
 
 echo "$figures"
 echo
 printf '%-34s %10s ms  (%s lines)\n' "LC_ALL=C sort -u" "$sort_ms" "$sort_words"
 printf '%-34s %10s ms  (%s)\n' "plain-text load (TDic::LoadDicFile)" "$load_ms" \
   "$(awk -v a="$load_ms" -v b="$sort_ms" 'BEGIN { printf "%.2f x the time of sort -u", a / b }')"
+printf '%-34s %10s ms  (%s)\n' "compressed load (TDic::LoadDicFile)" "$compressed_ms" \
+  "$(awk -v a="$compressed_ms" -v b="$read_ms" \
+    'BEGIN { printf "%.2f x reading its %s ms of bytes, limit 5", a / b, b }')"

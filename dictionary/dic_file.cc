@@ -484,6 +484,9 @@ void ScanChunk(std::string_view data, ChunkScan& chunk,
   char* const out = target.bytes + chunk.byte_base;
   char* const out_end = out + chunk.bytes;
   std::uint32_t* const ends = target.ends + chunk.entry_base;
+  const std::size_t room_entries = chunk.entries;  // (locals: the stores cannot change them)
+  const std::size_t room_bytes = chunk.bytes;
+  const std::size_t base = chunk.byte_base;
   chunk.first_of.fill(kNone);
   // The word of the last entry, word[from, length) known, with a byte 0 after it, so that a
   // word that the next one extends compares as lower at once. All in locals, which the
@@ -531,12 +534,12 @@ void ScanChunk(std::string_view data, ChunkScan& chunk,
         if (count == 0 && chunk.first_of[static_cast<std::size_t>(letters[0] - 'a')] == kNone) {
           chunk.first_of[static_cast<std::size_t>(letters[0] - 'a')] = entries;
         }
-        if (entries == chunk.entries || size > chunk.bytes - bytes) [[unlikely]] {
+        if (entries == room_entries || size > room_bytes - bytes) [[unlikely]] {
           return false;  // (a sound chunk has the room it was counted to have)
         }
         CopyShort(line, data_end, size, out + bytes, out_end);
         bytes += size;
-        ends[entries] = static_cast<std::uint32_t>(chunk.byte_base + bytes);
+        ends[entries] = static_cast<std::uint32_t>(base + bytes);
         ++entries;
         return true;
       });
