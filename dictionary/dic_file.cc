@@ -476,17 +476,17 @@ template <bool kCheckShape, typename OnEntry>
 }
 
 // The second pass over a chunk: checks its lines, learns what ChunkScan holds and writes the
-// entries, without the line breaks, to their place in the list from `bytes` and their ends to
-// `ends`. Never more than the chunk's counted room, whatever the bytes.
+// entries, without the line breaks, to the chunk's place in the list. Whatever the bytes, it
+// stays inside that place: an entry is written only when every byte of its line has passed
+// the shape test, so its flag byte is one of the chunk's counted bytes with bit 7 and its
+// letters are among the counted bytes that are not line breaks.
 void ScanChunk(std::string_view data, ChunkScan& chunk,
                platform::CompactStringList::FillTarget target) {
   const char* const data_end = data.data() + data.size();
   char* const out = target.bytes + chunk.byte_base;
   char* const out_end = out + chunk.bytes;
   std::uint32_t* const ends = target.ends + chunk.entry_base;
-  const std::size_t room_entries = chunk.entries;  // (locals: the stores cannot change them)
-  const std::size_t room_bytes = chunk.bytes;
-  const std::size_t base = chunk.byte_base;
+  const std::size_t base = chunk.byte_base;  // (a local: the stores cannot change it)
   chunk.first_of.fill(kNone);
   // The word of the last entry, word[from, length) known, with a byte 0 after it, so that a
   // word that the next one extends compares as lower at once. All in locals, which the
@@ -533,9 +533,6 @@ void ScanChunk(std::string_view data, ChunkScan& chunk,
         longest = std::max(longest, length);
         if (count == 0 && chunk.first_of[static_cast<std::size_t>(letters[0] - 'a')] == kNone) {
           chunk.first_of[static_cast<std::size_t>(letters[0] - 'a')] = entries;
-        }
-        if (entries == room_entries || size > room_bytes - bytes) [[unlikely]] {
-          return false;  // (a sound chunk has the room it was counted to have)
         }
         CopyShort(line, data_end, size, out + bytes, out_end);
         bytes += size;
