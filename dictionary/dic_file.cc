@@ -486,7 +486,9 @@ void ScanChunk(std::string_view data, ChunkScan& chunk,
   char* const out = target.bytes + chunk.byte_base;
   char* const out_end = out + chunk.bytes;
   std::uint32_t* const ends = target.ends + chunk.entry_base;
-  const std::size_t base = chunk.byte_base;  // (a local: the stores cannot change it)
+  char* o = out;            // where the next entry goes
+  std::uint32_t* e = ends;  // and its end
+  const char* const start = target.bytes;
   chunk.first_of.fill(kNone);
   // The word of the last entry, word[from, length) known, with a byte 0 after it, so that a
   // word that the next one extends compares as lower at once. All in locals, which the
@@ -496,8 +498,6 @@ void ScanChunk(std::string_view data, ChunkScan& chunk,
   std::size_t room = buffer.size();
   std::size_t length = 0;
   std::size_t from = kNone;
-  std::size_t entries = 0;
-  std::size_t bytes = 0;
   std::size_t longest = 0;
   chunk.sound = ForEachSoundLine<true>(
       chunk.begin, chunk.end,
@@ -532,15 +532,16 @@ void ScanChunk(std::string_view data, ChunkScan& chunk,
         word[length] = 0;
         longest = std::max(longest, length);
         if (count == 0 && chunk.first_of[static_cast<std::size_t>(letters[0] - 'a')] == kNone) {
-          chunk.first_of[static_cast<std::size_t>(letters[0] - 'a')] = entries;
+          chunk.first_of[static_cast<std::size_t>(letters[0] - 'a')] =
+              static_cast<std::size_t>(e - ends);
         }
-        CopyShort(line, data_end, size, out + bytes, out_end);
-        bytes += size;
-        ends[entries] = static_cast<std::uint32_t>(base + bytes);
-        ++entries;
+        CopyShort(line, data_end, size, o, out_end);
+        o += size;
+        *e++ = static_cast<std::uint32_t>(o - start);
         return true;
       });
-  chunk.sound = chunk.sound && entries == chunk.entries && bytes == chunk.bytes;
+  chunk.sound = chunk.sound && static_cast<std::size_t>(e - ends) == chunk.entries &&
+                static_cast<std::size_t>(o - out) == chunk.bytes;
   chunk.longest = longest;
   chunk.last_from = from;
   if (from != kNone) {
