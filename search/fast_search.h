@@ -217,7 +217,7 @@ class alignas(64) FastEngine {  // engines of several threads side by side share
       const std::uint32_t node = row_node[t];
       std::uint32_t mask = level.row_nodes[node].mask;
       if (level.crosses) mask &= level.column_nodes[column[level.column_in]].mask;
-      if (level.later_count != 0) {
+      if (mask != 0 && level.later_count != 0) {
         // A row begins: each later row j must still take one of the letters that this
         // row's words have at position j, or no word of this row fits.
         const std::uint32_t* ahead = level.ahead + level.ahead_at[node];
