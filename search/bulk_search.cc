@@ -432,6 +432,8 @@ struct PrefixCollector {
 
 // The most bytes of row 2 and 3 fillings held to cut one first word's search into tasks.
 constexpr std::size_t kMostPrefixBytes = 1 << 22;
+// Row 2's fillings per thread below which rows 2 and 3 make the tasks.
+constexpr std::size_t kFewestRowTwoTasks = 16;
 // Tasks per thread when one first word's search is shared out.
 constexpr std::size_t kTasksPerThread = 64;
 
@@ -467,27 +469,30 @@ bool BulkSearchWord(const BulkContext& context, std::string_view first_word,
     std::vector<FastEngine> engines(static_cast<std::size_t>(threads));
     FastEngine& first = engines[0];
     first.Reset(first_word, tries, rows.alphabet(), row_end);
-    // Tasks: the fillings of rows 2..split_row, or the whole search.
-    // Rows 2 and 3 give tasks enough for any number of threads, unless their fillings are
-    // too many to hold (they may number the product of two lists' sizes): then row 2 alone.
-    // One thread takes the whole search as one task (its output streams all the same).
-    int split_row = threads == 1 ? 0 : n >= 5 ? 3 : n >= 3 ? 2 : 0;
+    // Tasks: the fillings of rows 2..split_row, or the whole search. Row 2's fillings are
+    // cheap to list and usually many; only when they are too few to share out are rows 2 and
+    // 3 listed (a walk of two whole levels, serial), and kept while they fit in memory (they
+    // may number the product of two lists' sizes). One thread takes the whole search as one
+    // task (its output streams all the same).
+    int split_row = threads > 1 && n >= 3 ? 2 : 0;
     PrefixCollector prefixes;
     prefixes.stop = context.stop;
     int prefix_length = 0;
     std::size_t tasks = 1;
-    if (split_row == 3) {
-      prefixes.most_bytes = kMostPrefixBytes;
-      first.EnumeratePrefixes(split_row, prefixes);
-      if (prefixes.all.size() > kMostPrefixBytes) {
-        split_row = 2;
-        first.Reset(first_word, tries, rows.alphabet(), row_end);
-      }
-    }
     if (split_row == 2) {
-      prefixes.all.clear();
-      prefixes.most_bytes = 0;
       first.EnumeratePrefixes(split_row, prefixes);
+      const std::size_t row_two = prefixes.all.size() / first.PrefixLength(2);
+      if (n >= 5 && row_two < kFewestRowTwoTasks * static_cast<std::size_t>(threads)) {
+        PrefixCollector deeper;
+        deeper.stop = context.stop;
+        deeper.most_bytes = kMostPrefixBytes;
+        first.EnumeratePrefixes(3, deeper);
+        if (deeper.all.size() <= kMostPrefixBytes) {
+          split_row = 3;
+          prefixes.all.swap(deeper.all);
+        }
+        if (first.Stopped()) first.Reset(first_word, tries, rows.alphabet(), row_end);
+      }
     }
     if (split_row > 0) {
       prefix_length = first.PrefixLength(split_row);

@@ -108,6 +108,10 @@ TEST_F(FastToolTest, EveryThreadCountGivesTheReferenceReport) {
   }
   const std::string dense = DenseDic(4, 700, 7);
   for (const char* word : {"ABCD", "FACE", "DEAD", "A1BC"}) cases.push_back({dense, word});
+  // About 170 words a letter: on 16 threads row 2's fillings are too few and rows 2 and 3
+  // make the tasks; on 3 threads row 2's do.
+  const std::string dense_five = DenseDic(5, 1000, 11);
+  for (const char* word : {"ABCDE", "FADED"}) cases.push_back({dense_five, word});
   for (const Case& c : cases) {
     const std::string base = "TOOL --dic " + c.dic + " ";
     const Result reference = Shell(base + "--engine reference " + c.word);
