@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <limits>
 
 #include "dictionary/dic.h"
@@ -82,32 +83,53 @@ bool TDic::NextInRange(std::string& word, std::int32_t* entry_index, bool& MarkA
     return false;  // no range has been set on this object
   }
   const auto count = static_cast<std::int32_t>(EntryList.Count());
+  // Each entry is decoded over the word before it: the two scratch buffers take turns, the
+  // new word made of the shared letters of the other one and the entry's own. CurrentWord and
+  // PreviousWord are set from them when the call returns, as if each step had set them.
+  std::size_t length = CurrentWord.size();
+  std::size_t at = 0;  // range_scratch_[at] holds the last word decoded, `length` letters
+  if (range_scratch_[at].size() < length) range_scratch_[at].resize(length);
+  std::memcpy(range_scratch_[at].data(), CurrentWord.data(), length);
+  auto set_words = [&](std::size_t previous_length) {
+    PreviousWord.assign(range_scratch_[at ^ 1].data(), previous_length);
+    CurrentWord.assign(range_scratch_[at].data(), length);
+  };
   for (;;) {
-    // CurrentWord keeps the previous word's letters: the entry is decoded over them.
-    PreviousWord = CurrentWord;
+    const std::size_t previous_length = length;
     if (Position < count) {
       ++Position;  // (never past the end, so calls after the end cannot overflow it)
     }
-    if (LastLetter != 'z' && Position >= LetterStart[Slot(LastLetter) + 1]) {
+    if ((LastLetter != 'z' && Position >= LetterStart[Slot(LastLetter) + 1]) ||
+        Position > count - 1) {
+      PreviousWord.assign(range_scratch_[at].data(), previous_length);
       CurrentWord.clear();
       return false;
     }
-    if (Position > count - 1) {
-      CurrentWord.clear();
-      return false;
+    const std::string_view entry = EntryList[Position];
+    std::string& into = range_scratch_[at ^ 1];
+    unsigned char flag = 0;
+    length = 0;  // an entry without a flag byte decodes to no word
+    if (!entry.empty()) {
+      flag = static_cast<unsigned char>(entry[0]);
+      const std::size_t shared = std::min<std::size_t>(flag & kCountMask, previous_length);
+      length = shared + entry.size() - 1;
+      if (into.size() < length) into.resize(std::max(length, 2 * into.size()));
+      std::memcpy(into.data(), range_scratch_[at].data(), shared);
+      std::memcpy(into.data() + shared, entry.data() + 1, entry.size() - 1);
     }
-    const unsigned char flag = DecodeEntryInPlace(EntryList[Position], CurrentWord);
+    at ^= 1;
     MarkA = (flag & kMarkABit) != 0;
     MarkB = (flag & kMarkBBit) != 0;
     MarkC = (flag & kMarkCBit) != 0;
-    if (CurrentWord.empty()) {
+    if (length == 0) {
       continue;  // a damaged entry without a word (not made by loading) is passed over
     }
-    if (static_cast<unsigned char>(CurrentWord[0]) > static_cast<unsigned char>(LastLetter)) {
+    if (static_cast<unsigned char>(into[0]) > static_cast<unsigned char>(LastLetter)) {
+      set_words(previous_length);
       return false;
     }
-    const std::size_t length = CurrentWord.size();
     if (length >= MinLength && length <= max_length) {
+      set_words(previous_length);
       word = CurrentWord;
       if (entry_index != nullptr) {
         *entry_index = Position;
