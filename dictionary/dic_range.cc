@@ -83,53 +83,86 @@ bool TDic::NextInRange(std::string& word, std::int32_t* entry_index, bool& MarkA
     return false;  // no range has been set on this object
   }
   const auto count = static_cast<std::int32_t>(EntryList.Count());
+  const std::int32_t end =
+      LastLetter != 'z' ? std::min(count, LetterStart[Slot(LastLetter) + 1]) : count;
+  const auto last_letter = static_cast<unsigned char>(LastLetter);
+  const std::size_t min_length = MinLength;
   // Each entry is decoded over the word before it: the two scratch buffers take turns, the
-  // new word made of the shared letters of the other one and the entry's own. CurrentWord and
-  // PreviousWord are set from them when the call returns, as if each step had set them.
+  // new word made of the shared letters of the other one and the entry's own. CurrentWord,
+  // PreviousWord, Position and the marks are set from them when the call returns, as if each
+  // step had set them. The buffers keep kSlack bytes spare, so that the shared letters (at
+  // most kCountMask) are always copied as one block.
+  constexpr std::size_t kSlack = 16;
   std::size_t length = CurrentWord.size();
-  std::size_t at = 0;  // range_scratch_[at] holds the last word decoded, `length` letters
-  if (range_scratch_[at].size() < length) range_scratch_[at].resize(length);
-  std::memcpy(range_scratch_[at].data(), CurrentWord.data(), length);
-  auto set_words = [&](std::size_t previous_length) {
-    PreviousWord.assign(range_scratch_[at ^ 1].data(), previous_length);
-    CurrentWord.assign(range_scratch_[at].data(), length);
+  std::size_t room = std::max(range_scratch_[0].size(), length + kSlack);
+  for (std::string& scratch : range_scratch_) scratch.resize(room);
+  char* previous = range_scratch_[0].data();
+  char* current = range_scratch_[1].data();
+  std::memcpy(current, CurrentWord.data(), length);  // (the loop begins by a swap)
+  std::int32_t position = Position;
+  int flag = -1;  // the last entry's flag byte, once one is decoded
+  // The entries lie one after the other: an entry's own letters are copied as one block of
+  // kSlack bytes too when that many can be read.
+  const char* const entries_end =
+      count > 0 ? EntryList[count - 1].data() + EntryList[count - 1].size() : nullptr;
+  auto finish = [&](std::size_t previous_length, bool decoded_current) {
+    Position = position;
+    if (flag >= 0) {
+      MarkA = (flag & kMarkABit) != 0;
+      MarkB = (flag & kMarkBBit) != 0;
+      MarkC = (flag & kMarkCBit) != 0;
+    }
+    if (decoded_current) {
+      PreviousWord.assign(previous, previous_length);
+      CurrentWord.assign(current, length);
+    } else {
+      PreviousWord.assign(current, previous_length);  // the last word decoded
+      CurrentWord.clear();
+    }
   };
   for (;;) {
     const std::size_t previous_length = length;
-    if (Position < count) {
-      ++Position;  // (never past the end, so calls after the end cannot overflow it)
+    std::swap(previous, current);  // `previous` now holds the last word decoded
+    if (position < count) {
+      ++position;  // (never past the end, so calls after the end cannot overflow it)
     }
-    if ((LastLetter != 'z' && Position >= LetterStart[Slot(LastLetter) + 1]) ||
-        Position > count - 1) {
-      PreviousWord.assign(range_scratch_[at].data(), previous_length);
-      CurrentWord.clear();
+    if (position >= end) {
+      std::swap(previous, current);
+      finish(previous_length, false);
       return false;
     }
-    const std::string_view entry = EntryList[Position];
-    std::string& into = range_scratch_[at ^ 1];
-    unsigned char flag = 0;
+    const std::string_view entry = EntryList[position];
     length = 0;  // an entry without a flag byte decodes to no word
     if (!entry.empty()) {
       flag = static_cast<unsigned char>(entry[0]);
       const std::size_t shared = std::min<std::size_t>(flag & kCountMask, previous_length);
-      length = shared + entry.size() - 1;
-      if (into.size() < length) into.resize(std::max(length, 2 * into.size()));
-      std::memcpy(into.data(), range_scratch_[at].data(), shared);
-      std::memcpy(into.data() + shared, entry.data() + 1, entry.size() - 1);
+      const std::size_t own = entry.size() - 1;
+      length = shared + own;
+      if (length + kSlack > room) {
+        const bool first = previous == range_scratch_[0].data();
+        room = 2 * (length + kSlack);
+        for (std::string& scratch : range_scratch_) scratch.resize(room);
+        previous = range_scratch_[first ? 0 : 1].data();
+        current = range_scratch_[first ? 1 : 0].data();
+      }
+      std::memcpy(current, previous, kSlack);
+      if (own <= kSlack && entries_end - entry.data() > static_cast<std::ptrdiff_t>(kSlack)) {
+        std::memcpy(current + shared, entry.data() + 1, kSlack);
+      } else {
+        std::memcpy(current + shared, entry.data() + 1, own);
+      }
+    } else {
+      flag = 0;
     }
-    at ^= 1;
-    MarkA = (flag & kMarkABit) != 0;
-    MarkB = (flag & kMarkBBit) != 0;
-    MarkC = (flag & kMarkCBit) != 0;
     if (length == 0) {
       continue;  // a damaged entry without a word (not made by loading) is passed over
     }
-    if (static_cast<unsigned char>(into[0]) > static_cast<unsigned char>(LastLetter)) {
-      set_words(previous_length);
+    if (static_cast<unsigned char>(current[0]) > last_letter) {
+      finish(previous_length, true);
       return false;
     }
-    if (length >= MinLength && length <= max_length) {
-      set_words(previous_length);
+    if (length >= min_length && length <= max_length) {
+      finish(previous_length, true);
       word = CurrentWord;
       if (entry_index != nullptr) {
         *entry_index = Position;
