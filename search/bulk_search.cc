@@ -88,9 +88,11 @@ void AppendDecimal(std::string& out, std::uint64_t value) {
 
 // The candidate lists and trees of one word size, one per first letter, made on demand
 // from the dictionary as a run makes them (the MarkA and MarkB words left out, in capitals).
+// The lists come one after the other from the dictionary's cursor; the trees are built on up
+// to `threads` threads.
 class SizeRows {
  public:
-  SizeRows(dictionary::TDic* dic, int size, std::string_view letters) {
+  SizeRows(dictionary::TDic* dic, int size, std::string_view letters, int threads) {
     slot_.fill(-1);
     for (const char letter : letters) {
       const auto byte = static_cast<unsigned char>(letter);
@@ -101,10 +103,28 @@ class SizeRows {
       alphabet_.AddWords(lists_.back().Words());
     }
     ok_ = alphabet_.Finish();
+    if (!ok_) return;
     tries_.resize(lists_.size());
-    for (std::size_t i = 0; ok_ && i < lists_.size(); ++i) {
-      ok_ = tries_[i].Build(lists_[i].Words(), size, alphabet_);
-    }
+    // Taken largest first, so that the longest build starts at once.
+    std::vector<std::size_t> order(lists_.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return lists_[a].Count() > lists_[b].Count(); });
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> built{true};
+    auto build = [&] {
+      for (std::size_t at; (at = next.fetch_add(1)) < order.size();) {
+        const std::size_t i = order[at];
+        if (!tries_[i].Build(lists_[i].Words(), size, alphabet_)) built = false;
+      }
+    };
+    const std::size_t workers = std::min<std::size_t>(order.size(), std::max(threads, 1));
+    const std::size_t helpers = workers > 0 ? workers - 1 : 0;
+    std::vector<std::thread> pool;
+    for (std::size_t h = 0; h < helpers; ++h) pool.emplace_back(build);
+    build();
+    for (std::thread& thread : pool) thread.join();
+    ok_ = built;
   }
 
   bool ok() const { return ok_; }
@@ -445,7 +465,8 @@ bool BulkSearchWord(const BulkContext& context, std::string_view first_word,
                     const BulkOptions& options, BulkOutput& out) {
   const std::int64_t start = SystemNowMilliseconds();
   const int n = static_cast<int>(first_word.size());
-  const SizeRows rows(context.dic, n, first_word.substr(n > 1 ? 1 : 0, n > 1 ? n - 1 : 0));
+  const SizeRows rows(context.dic, n, first_word.substr(n > 1 ? 1 : 0, n > 1 ? n - 1 : 0),
+                      ThreadCount(options));
   if (!rows.ok()) return false;
   out.set_plain(!rows.alphabet().HasHighBytes() && !HasHighBytes(first_word));
   const OutputFormat format = options.format;
@@ -561,7 +582,7 @@ bool BulkSearchWord(const BulkContext& context, std::string_view first_word,
 
 bool BulkSearchAll(const BulkContext& context, int size, const BulkOptions& options,
                    BulkOutput& out) {
-  const SizeRows rows(context.dic, size, "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+  const SizeRows rows(context.dic, size, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", ThreadCount(options));
   if (!rows.ok()) return false;
   out.set_plain(!rows.alphabet().HasHighBytes());
   struct FirstWord {
