@@ -1,13 +1,15 @@
 // The two search engines side by side on a dictionary file:
 //   engine_bench --dic FILE [--no-reference] [--threads N] WORD...
-// prints the dictionary's load time once, then per first word the time of each engine (the
-// search alone: candidate lists, trees and search, loading excluded), their ratio, the
-// all-core time, and whether every report is the reference's, line for line (the run time
-// aside). With --no-reference the fast engine's reports are compared with each other only.
+// prints the dictionary's load time (the process's first load and a warm one), then per first
+// word the time of each engine (the search alone: candidate lists, trees and search, loading
+// excluded), their ratio, the all-core time and its ratio to the warm load, and whether every
+// report is the reference's, line for line (the run time aside). With --no-reference the fast
+// engine's reports are compared with each other only.
 
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -121,10 +123,19 @@ int main(int argc, char** argv) {
   dic->LoadDicFile(dic_file);
   const double load = Seconds(load_start);
   if (!dic->Loaded) return 1;
-  std::printf("%s: %zu words, loaded in %.3f s\n", dic_file.c_str(),
-              static_cast<std::size_t>(dic->EntryList.Count()), load);
-  std::printf("%-10s %9s %12s %10s %10s %9s %12s %s\n", "word", "squares", "reference s", "fast s",
-              "ratio", "tool 1t s", "tool all s", "identical");
+  // Loads once the process has loaded: the search's goal is to cost less than one.
+  std::vector<double> reloads;
+  for (int i = 0; i < 5; ++i) {
+    const auto reload_start = std::chrono::steady_clock::now();
+    dic->LoadDicFile(dic_file);
+    reloads.push_back(Seconds(reload_start));
+  }
+  std::sort(reloads.begin(), reloads.end());
+  const double warm_load = reloads[reloads.size() / 2];
+  std::printf("%s: %zu words, loaded in %.4f s (first load), %.4f s (warm, median of 5)\n",
+              dic_file.c_str(), static_cast<std::size_t>(dic->EntryList.Count()), load, warm_load);
+  std::printf("%-10s %9s %12s %10s %10s %9s %12s %9s %s\n", "word", "squares", "reference s",
+              "fast s", "ratio", "tool 1t s", "tool all s", "all/load", "identical");
   double reference_total = 0;
   double fast_total = 0;
   for (const std::string& word : words) {
@@ -144,8 +155,9 @@ int main(int argc, char** argv) {
       std::snprintf(ratio, sizeof ratio, "%.0fx", slow.seconds / fast.seconds);
       std::snprintf(slow_text, sizeof slow_text, "%.3f", slow.seconds);
     }
-    std::printf("%-10s %9zu %12s %10.4f %10s %9.4f %12.4f %s\n", word.c_str(), squares, slow_text,
-                fast.seconds, ratio, tool_one.seconds, tool_all.seconds, identical ? "yes" : "NO");
+    std::printf("%-10s %9zu %12s %10.4f %10s %9.4f %12.4f %9.2f %s\n", word.c_str(), squares,
+                slow_text, fast.seconds, ratio, tool_one.seconds, tool_all.seconds,
+                tool_all.seconds / warm_load, identical ? "yes" : "NO");
     std::fflush(stdout);
     reference_total += slow.seconds;
     fast_total += fast.seconds;
