@@ -66,8 +66,8 @@ class TDic {
   bool NextInRange(std::string& word, std::int32_t* entry_index, bool& MarkA, bool& MarkB,
                    bool& MarkC, std::size_t max_length);
 
-  // NextInRange's decoding space: the last word decoded and the one before it, by turns.
-  std::array<std::string, 2> range_scratch_;
+  // NextInRange's decoding space: the last word decoded, and room after it.
+  std::string range_scratch_;
 };
 
 // The module's globals. MakeDictionaries() is the module start: it makes PrimaryDic and then

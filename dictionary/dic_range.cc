@@ -87,82 +87,74 @@ bool TDic::NextInRange(std::string& word, std::int32_t* entry_index, bool& MarkA
       LastLetter != 'z' ? std::min(count, LetterStart[Slot(LastLetter) + 1]) : count;
   const auto last_letter = static_cast<unsigned char>(LastLetter);
   const std::size_t min_length = MinLength;
-  // Each entry is decoded over the word before it: the two scratch buffers take turns, the
-  // new word made of the shared letters of the other one and the entry's own. CurrentWord,
-  // PreviousWord, Position and the marks are set from them when the call returns, as if each
-  // step had set them. The buffers keep kSlack bytes spare, so that the shared letters (at
-  // most kCountMask) are always copied as one block.
+  // The entries are decoded in place in one scratch buffer: each writes its own letters over
+  // the word before it, after the letters they share. CurrentWord, PreviousWord, Position and
+  // the marks are set when the call returns, as if each step had set them; the step that
+  // returns knows it does before it writes, and takes the word before it first. The buffer
+  // keeps kSlack bytes spare, so that short letters are written as one block.
   constexpr std::size_t kSlack = 16;
+  std::string& scratch = range_scratch_;
   std::size_t length = CurrentWord.size();
-  std::size_t room = std::max(range_scratch_[0].size(), length + kSlack);
-  for (std::string& scratch : range_scratch_) scratch.resize(room);
-  char* previous = range_scratch_[0].data();
-  char* current = range_scratch_[1].data();
-  std::memcpy(current, CurrentWord.data(), length);  // (the loop begins by a swap)
+  if (scratch.size() < length + kSlack) scratch.resize(length + kSlack);
+  char* letters = scratch.data();
+  std::memcpy(letters, CurrentWord.data(), length);
+  unsigned char first_letter = length > 0 ? static_cast<unsigned char>(CurrentWord[0]) : 0;
   std::int32_t position = Position;
   int flag = -1;  // the last entry's flag byte, once one is decoded
-  // The entries lie one after the other: an entry's own letters are copied as one block of
-  // kSlack bytes too when that many can be read.
+  // The entries lie one after the other: the block may be read when that many bytes follow.
   const char* const entries_end =
       count > 0 ? EntryList[count - 1].data() + EntryList[count - 1].size() : nullptr;
-  auto finish = [&](std::size_t previous_length, bool decoded_current) {
+  auto set_marks = [&] {
     Position = position;
     if (flag >= 0) {
       MarkA = (flag & kMarkABit) != 0;
       MarkB = (flag & kMarkBBit) != 0;
       MarkC = (flag & kMarkCBit) != 0;
     }
-    if (decoded_current) {
-      PreviousWord.assign(previous, previous_length);
-      CurrentWord.assign(current, length);
-    } else {
-      PreviousWord.assign(current, previous_length);  // the last word decoded
-      CurrentWord.clear();
-    }
   };
   for (;;) {
     const std::size_t previous_length = length;
-    std::swap(previous, current);  // `previous` now holds the last word decoded
     if (position < count) {
       ++position;  // (never past the end, so calls after the end cannot overflow it)
     }
     if (position >= end) {
-      std::swap(previous, current);
-      finish(previous_length, false);
+      set_marks();
+      PreviousWord.assign(letters, previous_length);
+      CurrentWord.clear();
       return false;
     }
     const std::string_view entry = EntryList[position];
-    length = 0;  // an entry without a flag byte decodes to no word
-    if (!entry.empty()) {
-      flag = static_cast<unsigned char>(entry[0]);
-      const std::size_t shared = std::min<std::size_t>(flag & kCountMask, previous_length);
-      const std::size_t own = entry.size() - 1;
-      length = shared + own;
-      if (length + kSlack > room) {
-        const bool first = previous == range_scratch_[0].data();
-        room = 2 * (length + kSlack);
-        for (std::string& scratch : range_scratch_) scratch.resize(room);
-        previous = range_scratch_[first ? 0 : 1].data();
-        current = range_scratch_[first ? 1 : 0].data();
-      }
-      std::memcpy(current, previous, kSlack);
-      if (own <= kSlack && entries_end - entry.data() > static_cast<std::ptrdiff_t>(kSlack)) {
-        std::memcpy(current + shared, entry.data() + 1, kSlack);
-      } else {
-        std::memcpy(current + shared, entry.data() + 1, own);
-      }
-    } else {
+    if (entry.empty()) {
       flag = 0;
+      length = 0;
+      continue;  // an entry without a flag byte: no word, passed over
     }
+    flag = static_cast<unsigned char>(entry[0]);
+    const std::size_t shared = std::min<std::size_t>(flag & kCountMask, previous_length);
+    const std::size_t own = entry.size() - 1;
+    length = shared + own;
     if (length == 0) {
       continue;  // a damaged entry without a word (not made by loading) is passed over
     }
-    if (static_cast<unsigned char>(current[0]) > last_letter) {
-      finish(previous_length, true);
-      return false;
+    if (shared == 0) first_letter = static_cast<unsigned char>(entry[1]);
+    const bool past_range = first_letter > last_letter;
+    const bool returns = past_range || (length >= min_length && length <= max_length);
+    if (returns) PreviousWord.assign(letters, previous_length);
+    if (length + kSlack > scratch.size()) {
+      scratch.resize(2 * (length + kSlack));
+      letters = scratch.data();
     }
-    if (length >= min_length && length <= max_length) {
-      finish(previous_length, true);
+    if (own <= kSlack && entries_end - entry.data() > static_cast<std::ptrdiff_t>(kSlack)) {
+      std::memcpy(letters + shared, entry.data() + 1, kSlack);
+    } else {
+      std::memcpy(letters + shared, entry.data() + 1, own);
+    }
+    if (returns) {
+      set_marks();
+      CurrentWord.assign(letters, length);
+      if (past_range) {
+        return false;
+      }
       word = CurrentWord;
       if (entry_index != nullptr) {
         *entry_index = Position;
