@@ -9,10 +9,12 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -86,6 +88,98 @@ void AppendDecimal(std::string& out, std::uint64_t value) {
   out.append(p, static_cast<std::size_t>(end - p));
 }
 
+// Threads kept for the rest of the process, so that starting them (a good part of a
+// millisecond for a dozen) is paid once, and for the first search beside the work that comes
+// before its threads are needed: Prepare starts them from a thread of their own and returns at
+// once. Post(batch, count, job) has job(0) .. job(count - 1) run, each once, on the team's
+// threads as they come free; Wait(batch) runs on the caller those that no thread has taken,
+// returns when every call has returned and rethrows the first exception of one. The calls may
+// not wait for each other: they may run one after the other.
+class ThreadTeam {
+ public:
+  struct Batch {
+    const std::function<void(int)>* job = nullptr;
+    int next = 0;
+    int count = 0;
+    int done = 0;
+    std::exception_ptr failure;
+  };
+
+  static ThreadTeam& Shared() {
+    static ThreadTeam* const team = new ThreadTeam;  // never destroyed: its threads never end
+    return *team;
+  }
+
+  void Prepare(int threads) {
+    std::lock_guard lock(mutex_);
+    if (threads <= wanted_) return;
+    const int more = threads - wanted_;
+    wanted_ = threads;
+    std::thread([this, more] {
+      try {
+        for (int i = 0; i < more; ++i) std::thread([this] { Serve(); }).detach();
+      } catch (const std::system_error&) {
+        // Fewer threads than hoped: the calls take turns on those there are.
+      }
+    }).detach();
+  }
+
+  void Post(Batch& batch, int count, const std::function<void(int)>& job) {
+    if (count <= 0) return;
+    Prepare(count);
+    {
+      std::lock_guard lock(mutex_);
+      batch.job = &job;
+      batch.count = count;
+      batches_.push_back(&batch);
+    }
+    work_.notify_all();
+  }
+
+  void Wait(Batch& batch) {
+    std::unique_lock lock(mutex_);
+    while (batch.next < batch.count) RunOne(batch, lock);
+    done_.wait(lock, [&] { return batch.done == batch.count; });
+    if (batch.failure) std::rethrow_exception(batch.failure);
+  }
+
+ private:
+  void Serve() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      work_.wait(lock, [&] { return !batches_.empty(); });
+      RunOne(*batches_.front(), lock);
+    }
+  }
+
+  // Takes the batch's next call and runs it, the lock released meanwhile.
+  // REQUIRES: the lock is held and batch.next < batch.count.
+  void RunOne(Batch& batch, std::unique_lock<std::mutex>& lock) {
+    const int index = batch.next++;
+    if (batch.next == batch.count) {
+      batches_.erase(std::find(batches_.begin(), batches_.end(), &batch));
+    }
+    {
+      lock.unlock();
+      std::exception_ptr failure;
+      try {
+        (*batch.job)(index);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      lock.lock();
+      if (failure && !batch.failure) batch.failure = failure;
+      if (++batch.done == batch.count) done_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable work_;
+  std::condition_variable done_;
+  std::deque<Batch*> batches_;
+  int wanted_ = 0;
+};
+
 // The candidate lists and trees of one word size, one per first letter, made on demand
 // from the dictionary as a run makes them (the MarkA and MarkB words left out, in capitals).
 // The lists come one after the other from the dictionary's cursor; the trees are built on up
@@ -119,11 +213,12 @@ class SizeRows {
       }
     };
     const std::size_t workers = std::min<std::size_t>(order.size(), std::max(threads, 1));
-    const std::size_t helpers = workers > 0 ? workers - 1 : 0;
-    std::vector<std::thread> pool;
-    for (std::size_t h = 0; h < helpers; ++h) pool.emplace_back(build);
+    const int helpers = workers > 0 ? static_cast<int>(workers) - 1 : 0;
+    const std::function<void(int)> help = [&](int) { build(); };
+    ThreadTeam::Batch batch;
+    if (helpers > 0) ThreadTeam::Shared().Post(batch, helpers, help);
     build();
-    for (std::thread& thread : pool) thread.join();
+    if (helpers > 0) ThreadTeam::Shared().Wait(batch);
     ok_ = built;
   }
 
@@ -361,16 +456,16 @@ bool RunInOrder(std::size_t count, int threads, const TaskWork& work, const Task
     }
   };
 
-  std::vector<std::thread> pool;
-  pool.reserve(static_cast<std::size_t>(threads));
-  for (int i = 0; i < threads; ++i) pool.emplace_back(worker, i);
+  const std::function<void(int)> job = worker;
+  ThreadTeam::Batch batch;
+  ThreadTeam::Shared().Post(batch, threads, job);
   auto finish = [&] {
     {
       std::lock_guard lock(mutex);
       quit = true;
     }
     slot_free.notify_all();
-    for (std::thread& thread : pool) thread.join();
+    ThreadTeam::Shared().Wait(batch);
   };
 
   // The writer takes the pieces of the task at the head as they come, then every finished
@@ -464,6 +559,8 @@ int ThreadCount(const BulkOptions& options) { return options.threads < 1 ? 1 : o
 bool BulkSearchWord(const BulkContext& context, std::string_view first_word,
                     const BulkOptions& options, BulkOutput& out) {
   const std::int64_t start = SystemNowMilliseconds();
+  // The threads start while the lists are read.
+  if (ThreadCount(options) > 1) ThreadTeam::Shared().Prepare(ThreadCount(options));
   const int n = static_cast<int>(first_word.size());
   const SizeRows rows(context.dic, n, first_word.substr(n > 1 ? 1 : 0, n > 1 ? n - 1 : 0),
                       ThreadCount(options));
@@ -582,6 +679,7 @@ bool BulkSearchWord(const BulkContext& context, std::string_view first_word,
 
 bool BulkSearchAll(const BulkContext& context, int size, const BulkOptions& options,
                    BulkOutput& out) {
+  if (ThreadCount(options) > 1) ThreadTeam::Shared().Prepare(ThreadCount(options));
   const SizeRows rows(context.dic, size, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", ThreadCount(options));
   if (!rows.ok()) return false;
   out.set_plain(!rows.alphabet().HasHighBytes());
