@@ -115,12 +115,14 @@ class ThreadTeam {
     if (threads <= wanted_) return;
     const int more = threads - wanted_;
     wanted_ = threads;
+    // The starting thread is one of the team, so that there is one whenever this returns.
     std::thread([this, more] {
       try {
-        for (int i = 0; i < more; ++i) std::thread([this] { Serve(); }).detach();
+        for (int i = 1; i < more; ++i) std::thread([this] { Serve(); }).detach();
       } catch (const std::system_error&) {
         // Fewer threads than hoped: the calls take turns on those there are.
       }
+      Serve();
     }).detach();
   }
 
