@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 #include "platform/string_list.h"
 #include "platform/toolkit.h"
@@ -32,6 +34,26 @@ class TDic {
   bool GetNextWord(std::string& word, std::int32_t& entry_index, bool& MarkA, bool& MarkB,
                    bool& MarkC);
   bool NextRangeWord(std::string& word, bool& MarkA, bool& MarkB, bool& MarkC);
+  // A walk over one letter and one length that leaves the cursor alone: calls visit(context,
+  // word, MarkA, MarkB, MarkC) for each word, with its marks, that GetNextWord would give
+  // after SetRange(letter, length, letter, length), in the same order (the word is valid
+  // during the call only). It reads the object and changes nothing, so several walks may run
+  // on several threads at once while nothing else changes the object. Returns false, having
+  // visited nothing, when the index is stale (SetRange would rebuild it first).
+  using RangeVisitor = void (*)(void* context, std::string_view word, bool MarkA, bool MarkB,
+                                bool MarkC);
+  bool VisitRange(char letter, std::uint8_t length, RangeVisitor visit, void* context) const;
+  // The same with any callable taking (word, MarkA, MarkB, MarkC).
+  template <typename Visit>
+  bool VisitRange(char letter, std::uint8_t length, Visit&& visit) const {
+    using Callable = std::remove_reference_t<Visit>;
+    return VisitRange(
+        letter, length,
+        [](void* context, std::string_view word, bool mark_a, bool mark_b, bool mark_c) {
+          (*static_cast<Callable*>(context))(word, mark_a, mark_b, mark_c);
+        },
+        const_cast<void*>(static_cast<const void*>(&visit)));
+  }
 
   // Saving.
   platform::ModalResult QuerySave();

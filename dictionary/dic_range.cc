@@ -77,91 +77,149 @@ void TDic::SetRange(char first_letter, std::uint8_t min_length, char last_letter
   CurrentWord.clear();
 }
 
+namespace {
+
+// The range cursor's working state. The entries are decoded in place in one scratch buffer:
+// each writes its own letters over the word before it, after the letters they share. The
+// buffer keeps kSlack bytes spare, so that short letters are written as one block.
+struct RangeCursor {
+  static constexpr std::size_t kSlack = 16;
+
+  const platform::CompactStringList* entries = nullptr;
+  std::int32_t count = 0;  // entries in the list
+  std::int32_t end = 0;    // the first entry after the range's last letter
+  unsigned char last_letter = 0;
+  std::size_t min_length = 0;
+  std::size_t max_length = 0;
+  // The entries lie one after the other: a block may be read when that many bytes follow.
+  const char* entries_end = nullptr;
+  std::string* scratch = nullptr;
+  char* letters = nullptr;  // scratch's data: the word of the entry read last
+  std::size_t length = 0;   // its letters
+  unsigned char first_letter = 0;
+  std::int32_t position = -1;  // the entry read last
+  int flag = -1;               // its flag byte, once one is decoded
+
+  RangeCursor(const TDic& dic, unsigned char last, std::size_t shortest, std::size_t longest,
+              std::string& buffer, std::string_view current, std::int32_t at)
+      : entries(&dic.EntryList),
+        count(static_cast<std::int32_t>(dic.EntryList.Count())),
+        last_letter(last),
+        min_length(shortest),
+        max_length(longest),
+        scratch(&buffer),
+        length(current.size()),
+        first_letter(current.empty() ? 0 : static_cast<unsigned char>(current[0])),
+        position(at) {
+    end = last != 'z' ? std::min(count, dic.LetterStart[Slot(static_cast<char>(last)) + 1]) : count;
+    if (count > 0) {
+      const std::string_view tail = (*entries)[static_cast<std::size_t>(count) - 1];
+      entries_end = tail.data() + tail.size();
+    }
+    if (scratch->size() < length + kSlack) scratch->resize(length + kSlack);
+    letters = scratch->data();
+    std::memcpy(letters, current.data(), length);
+  }
+};
+
+enum class RangeStep {
+  kWord,   // the next word of the range: in letters, its entry at position
+  kBound,  // the letter bound or the list's end; letters still hold the word before
+  kPast,   // a word after the last letter was decoded (in letters): the range is over
+};
+
+// One step of the range cursor: decodes entries until one is in the range's lengths or the
+// range ends. keep_previous(letters, length) is called before the step that ends the call
+// (with kWord or kPast) writes over the word before it.
+template <typename KeepPrevious>
+RangeStep Advance(RangeCursor& cursor, KeepPrevious&& keep_previous) {
+  for (;;) {
+    const std::size_t previous_length = cursor.length;
+    if (cursor.position < cursor.count) {
+      ++cursor.position;  // (never past the end, so calls after the end cannot overflow it)
+    }
+    if (cursor.position >= cursor.end) return RangeStep::kBound;
+    const std::string_view entry = (*cursor.entries)[static_cast<std::size_t>(cursor.position)];
+    if (entry.empty()) {
+      cursor.flag = 0;
+      cursor.length = 0;
+      continue;  // an entry without a flag byte: no word, passed over
+    }
+    cursor.flag = static_cast<unsigned char>(entry[0]);
+    const std::size_t shared = std::min<std::size_t>(cursor.flag & kCountMask, previous_length);
+    const std::size_t own = entry.size() - 1;
+    const std::size_t length = shared + own;
+    cursor.length = length;
+    if (length == 0) {
+      continue;  // a damaged entry without a word (not made by loading) is passed over
+    }
+    if (shared == 0) cursor.first_letter = static_cast<unsigned char>(entry[1]);
+    const bool past_range = cursor.first_letter > cursor.last_letter;
+    const bool returns = past_range || (length >= cursor.min_length && length <= cursor.max_length);
+    if (returns) keep_previous(static_cast<const char*>(cursor.letters), previous_length);
+    if (length + RangeCursor::kSlack > cursor.scratch->size()) {
+      cursor.scratch->resize(2 * (length + RangeCursor::kSlack));
+      cursor.letters = cursor.scratch->data();
+    }
+    if (own <= RangeCursor::kSlack &&
+        cursor.entries_end - entry.data() > static_cast<std::ptrdiff_t>(RangeCursor::kSlack)) {
+      std::memcpy(cursor.letters + shared, entry.data() + 1, RangeCursor::kSlack);
+    } else {
+      std::memcpy(cursor.letters + shared, entry.data() + 1, own);
+    }
+    if (returns) return past_range ? RangeStep::kPast : RangeStep::kWord;
+  }
+}
+
+}  // namespace
+
 bool TDic::NextInRange(std::string& word, std::int32_t* entry_index, bool& MarkA, bool& MarkB,
                        bool& MarkC, std::size_t max_length) {
   if (!IsWordLetter(LastLetter)) {
     return false;  // no range has been set on this object
   }
-  const auto count = static_cast<std::int32_t>(EntryList.Count());
-  const std::int32_t end =
-      LastLetter != 'z' ? std::min(count, LetterStart[Slot(LastLetter) + 1]) : count;
-  const auto last_letter = static_cast<unsigned char>(LastLetter);
-  const std::size_t min_length = MinLength;
-  // The entries are decoded in place in one scratch buffer: each writes its own letters over
-  // the word before it, after the letters they share. CurrentWord, PreviousWord, Position and
-  // the marks are set when the call returns, as if each step had set them; the step that
-  // returns knows it does before it writes, and takes the word before it first. The buffer
-  // keeps kSlack bytes spare, so that short letters are written as one block.
-  constexpr std::size_t kSlack = 16;
-  std::string& scratch = range_scratch_;
-  std::size_t length = CurrentWord.size();
-  if (scratch.size() < length + kSlack) scratch.resize(length + kSlack);
-  char* letters = scratch.data();
-  std::memcpy(letters, CurrentWord.data(), length);
-  unsigned char first_letter = length > 0 ? static_cast<unsigned char>(CurrentWord[0]) : 0;
-  std::int32_t position = Position;
-  int flag = -1;  // the last entry's flag byte, once one is decoded
-  // The entries lie one after the other: the block may be read when that many bytes follow.
-  const char* const entries_end =
-      count > 0 ? EntryList[count - 1].data() + EntryList[count - 1].size() : nullptr;
-  auto set_marks = [&] {
-    Position = position;
-    if (flag >= 0) {
-      MarkA = (flag & kMarkABit) != 0;
-      MarkB = (flag & kMarkBBit) != 0;
-      MarkC = (flag & kMarkCBit) != 0;
-    }
-  };
-  for (;;) {
-    const std::size_t previous_length = length;
-    if (position < count) {
-      ++position;  // (never past the end, so calls after the end cannot overflow it)
-    }
-    if (position >= end) {
-      set_marks();
-      PreviousWord.assign(letters, previous_length);
-      CurrentWord.clear();
-      return false;
-    }
-    const std::string_view entry = EntryList[position];
-    if (entry.empty()) {
-      flag = 0;
-      length = 0;
-      continue;  // an entry without a flag byte: no word, passed over
-    }
-    flag = static_cast<unsigned char>(entry[0]);
-    const std::size_t shared = std::min<std::size_t>(flag & kCountMask, previous_length);
-    const std::size_t own = entry.size() - 1;
-    length = shared + own;
-    if (length == 0) {
-      continue;  // a damaged entry without a word (not made by loading) is passed over
-    }
-    if (shared == 0) first_letter = static_cast<unsigned char>(entry[1]);
-    const bool past_range = first_letter > last_letter;
-    const bool returns = past_range || (length >= min_length && length <= max_length);
-    if (returns) PreviousWord.assign(letters, previous_length);
-    if (length + kSlack > scratch.size()) {
-      scratch.resize(2 * (length + kSlack));
-      letters = scratch.data();
-    }
-    if (own <= kSlack && entries_end - entry.data() > static_cast<std::ptrdiff_t>(kSlack)) {
-      std::memcpy(letters + shared, entry.data() + 1, kSlack);
-    } else {
-      std::memcpy(letters + shared, entry.data() + 1, own);
-    }
-    if (returns) {
-      set_marks();
-      CurrentWord.assign(letters, length);
-      if (past_range) {
-        return false;
-      }
-      word = CurrentWord;
-      if (entry_index != nullptr) {
-        *entry_index = Position;
-      }
-      return true;
-    }
+  // CurrentWord, PreviousWord, Position and the marks are set when the call returns, as if
+  // each decoding step had set them.
+  RangeCursor cursor(*this, static_cast<unsigned char>(LastLetter), MinLength, max_length,
+                     range_scratch_, CurrentWord, Position);
+  const RangeStep step = Advance(cursor, [&](const char* letters, std::size_t length) {
+    PreviousWord.assign(letters, length);
+  });
+  Position = cursor.position;
+  if (cursor.flag >= 0) {
+    MarkA = (cursor.flag & kMarkABit) != 0;
+    MarkB = (cursor.flag & kMarkBBit) != 0;
+    MarkC = (cursor.flag & kMarkCBit) != 0;
   }
+  if (step == RangeStep::kBound) {
+    PreviousWord.assign(cursor.letters, cursor.length);
+    CurrentWord.clear();
+    return false;
+  }
+  CurrentWord.assign(cursor.letters, cursor.length);
+  if (step == RangeStep::kPast) {
+    return false;
+  }
+  word = CurrentWord;
+  if (entry_index != nullptr) {
+    *entry_index = Position;
+  }
+  return true;
+}
+
+bool TDic::VisitRange(char letter, std::uint8_t length, RangeVisitor visit, void* context) const {
+  if (IndexStale) return false;
+  if (!IsAsciiLetter(letter)) return true;  // an empty range
+  const char lowered = LowerLetter(letter);
+  std::string scratch;
+  RangeCursor cursor(*this, static_cast<unsigned char>(lowered), length, length, scratch, {},
+                     LetterStart[Slot(lowered)] - 1);
+  while (Advance(cursor, [](const char*, std::size_t) {}) == RangeStep::kWord) {
+    const int flag = cursor.flag;
+    visit(context, std::string_view(cursor.letters, cursor.length), (flag & kMarkABit) != 0,
+          (flag & kMarkBBit) != 0, (flag & kMarkCBit) != 0);
+  }
+  return true;
 }
 
 bool TDic::GetNextWord(std::string& word, std::int32_t& entry_index, bool& MarkA, bool& MarkB,

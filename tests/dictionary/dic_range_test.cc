@@ -1,7 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "dictionary/dic.h"
@@ -153,6 +156,102 @@ TEST_F(RangeTest, DamagedEntriesNeverLeaveTheIndex) {
   // Empty words are passed over; a word after the last letter ends the range.
   EXPECT_THAT(RangeWords(*dic, 'a', 0, 'z', 255), ElementsAre("ant"));
   EXPECT_THAT(RangeWords(*dic, 'b', 1, 'b', 9), ElementsAre("bee"));
+}
+
+// A word with its marks, as a range delivers it.
+using Marked = std::tuple<std::string, bool, bool, bool>;
+
+// What GetNextWord gives after SetRange(letter, length, letter, length).
+std::vector<Marked> CursorWords(TDic& dic, char letter, std::uint8_t length) {
+  dic.SetRange(letter, length, letter, length);
+  std::vector<Marked> out;
+  std::string word;
+  std::int32_t index = 0;
+  bool a = false, b = false, c = false;
+  while (dic.GetNextWord(word, index, a, b, c)) out.emplace_back(word, a, b, c);
+  return out;
+}
+
+// What VisitRange gives for the same letter and length.
+std::vector<Marked> WalkWords(const TDic& dic, char letter, std::uint8_t length) {
+  std::vector<Marked> out;
+  EXPECT_TRUE(dic.VisitRange(letter, length, [&](std::string_view word, bool a, bool b, bool c) {
+    out.emplace_back(std::string(word), a, b, c);
+  }));
+  return out;
+}
+
+// The cursor's fields, to show that a walk leaves them as they were.
+auto CursorState(const TDic& dic) {
+  return std::make_tuple(dic.FirstLetter, dic.LastLetter, dic.MinLength, dic.MaxLength,
+                         dic.Position, dic.CurrentWord, dic.PreviousWord);
+}
+
+TEST_F(RangeTest, WalkGivesTheCursorsWordsAndMarksAndLeavesTheCursorAlone) {
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  for (int round = 0; round < 20; ++round) {
+    // Words over a few letters, so that they share long prefixes (beyond the 15 an entry
+    // can count), first letters from all of a..z with some left out, repeats included.
+    std::vector<std::string> words;
+    const int letters = 2 + static_cast<int>(random() % 4);
+    for (int i = 0, count = static_cast<int>(random() % 600); i < count; ++i) {
+      std::string word(1, static_cast<char>('a' + random() % 26));
+      const std::size_t length = 1 + random() % 20;
+      while (word.size() < length) word += static_cast<char>('a' + random() % letters);
+      words.push_back(word);
+      if (random() % 10 == 0) words.push_back(word);
+    }
+    std::sort(words.begin(), words.end());
+    TDic dic;
+    std::string previous;
+    for (const std::string& word : words) {
+      dic.EntryList.Add(
+          EncodeEntry(previous, word, random() % 4 == 0, random() % 4 == 0, random() % 3 == 0));
+      previous = word;
+    }
+    EXPECT_FALSE(dic.VisitRange('a', 3, [](std::string_view, bool, bool, bool) {}))
+        << "an index not yet built";
+    dic.BuildLetterIndex();
+    for (char letter = 'a'; letter <= 'z'; ++letter) {
+      for (const std::uint8_t length : {0, 1, 2, 3, 5, 8, 15, 16, 17, 20, 255}) {
+        const std::vector<Marked> expected = CursorWords(dic, letter, length);
+        // A range in progress: a walk between two steps must not move it.
+        dic.SetRange('a', 1, 'z', 255);
+        std::string word;
+        bool a = false, b = false, c = false;
+        for (int step = 0; step < 3; ++step) dic.NextRangeWord(word, a, b, c);
+        const auto before = CursorState(dic);
+        EXPECT_EQ(WalkWords(dic, letter, length), expected) << letter << " " << int{length};
+        EXPECT_EQ(WalkWords(dic, static_cast<char>(letter - 'a' + 'A'), length), expected);
+        EXPECT_EQ(CursorState(dic), before);
+        std::vector<std::string> rest;
+        while (dic.NextRangeWord(word, a, b, c)) rest.push_back(word);
+        EXPECT_EQ(rest, std::vector<std::string>(
+                            words.begin() + std::min<std::size_t>(3, words.size()), words.end()));
+      }
+    }
+    for (const char other : {'1', ' ', '[', '\xE9'}) {
+      EXPECT_THAT(WalkWords(dic, other, 3), IsEmpty());
+    }
+  }
+}
+
+TEST_F(RangeTest, WalkPassesOverDamagedEntriesAsTheCursorDoes) {
+  TDic dic;
+  for (const std::string& e : {E(0x80, "ant"), std::string(""), E(0x80, ""), E(0x81, "x"),
+                               E(0x80, "\xFF"), E(0x80, "bee"), E(0x83, "s"), E(0x80, "~")}) {
+    dic.EntryList.Add(e);
+  }
+  dic.BuildLetterIndex();
+  for (char letter = 'a'; letter <= 'c'; ++letter) {
+    for (const std::uint8_t length : {0, 1, 2, 3, 4}) {
+      EXPECT_EQ(WalkWords(dic, letter, length), CursorWords(dic, letter, length))
+          << letter << " " << int{length};
+    }
+  }
+  EXPECT_THAT(WalkWords(dic, 'b', 3), ElementsAre(Marked{"bee", false, false, false}));
 }
 
 }  // namespace
