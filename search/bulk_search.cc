@@ -182,46 +182,99 @@ class ThreadTeam {
   int wanted_ = 0;
 };
 
+// Calls make(i) for each i below weight.size(), the largest weight first, on up to `threads`
+// threads (the caller one of them). Returns whether every call returned true.
+template <typename Make>
+bool RunLargestFirst(const std::vector<std::size_t>& weight, int threads, Make&& make) {
+  std::vector<std::size_t> order(weight.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return weight[a] > weight[b]; });
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> all{true};
+  auto run = [&] {
+    for (std::size_t at; (at = next.fetch_add(1)) < order.size();) {
+      if (!make(order[at])) all = false;
+    }
+  };
+  const std::size_t workers = std::min<std::size_t>(order.size(), std::max(threads, 1));
+  const int helpers = workers > 0 ? static_cast<int>(workers) - 1 : 0;
+  const std::function<void(int)> help = [&](int) { run(); };
+  ThreadTeam::Batch batch;
+  if (helpers > 0) ThreadTeam::Shared().Post(batch, helpers, help);
+  run();
+  if (helpers > 0) ThreadTeam::Shared().Wait(batch);
+  return all;
+}
+
+// The list FillCandidateList makes for `letter`, from a walk that leaves the dictionary's
+// cursor alone (so that lists may be made on several threads at once); `used` gets every
+// byte of the list's words. REQUIRES: the dictionary's index is built.
+void FillFromWalk(const dictionary::TDic* dic, char letter, std::uint8_t size, CandidateList& list,
+                  std::array<bool, 256>& used) {
+  if (dic == nullptr) return;
+  std::string upper;
+  dic->VisitRange(letter, size, [&](std::string_view word, bool mark_a, bool mark_b, bool) {
+    if (mark_a || mark_b) return;
+    upper.assign(word);
+    for (char& c : upper) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
+      used[static_cast<unsigned char>(c)] = true;
+    }
+    list.Add(upper);
+  });
+}
+
 // The candidate lists and trees of one word size, one per first letter, made on demand
 // from the dictionary as a run makes them (the MarkA and MarkB words left out, in capitals).
-// The lists come one after the other from the dictionary's cursor; the trees are built on up
-// to `threads` threads.
+// Both are made on up to `threads` threads, the largest first: each list from a walk of the
+// dictionary that leaves its cursor alone, each tree once every list has given its bytes.
 class SizeRows {
  public:
   SizeRows(dictionary::TDic* dic, int size, std::string_view letters, int threads) {
     slot_.fill(-1);
+    std::vector<char> list_letters;
     for (const char letter : letters) {
       const auto byte = static_cast<unsigned char>(letter);
-      if (slot_[byte] >= 0) continue;
+      if (slot_[byte] >= 0) continue;  // a repeated letter shares the list
       slot_[byte] = static_cast<int>(lists_.size());
       lists_.emplace_back();
-      FillCandidateList(dic, letter, static_cast<std::uint8_t>(size), lists_.back());
-      alphabet_.AddWords(lists_.back().Words());
+      list_letters.push_back(letter);
     }
+    if (dic != nullptr && dic->IndexStale) dic->BuildLetterIndex();  // as SetRange would
+    // The entries of a letter, a measure of its walk.
+    std::vector<std::size_t> weight(lists_.size(), 0);
+    for (std::size_t i = 0; dic != nullptr && i < lists_.size(); ++i) {
+      const char lowered = static_cast<char>(list_letters[i] | 0x20);
+      if (lowered >= 'a' && lowered <= 'z') {
+        weight[i] = static_cast<std::size_t>(dic->LetterStart[lowered - 'a' + 1] -
+                                             dic->LetterStart[lowered - 'a']);
+      }
+    }
+    std::vector<std::array<bool, 256>> used(lists_.size());
+    RunLargestFirst(weight, threads, [&](std::size_t i) {
+      used[i].fill(false);
+      FillFromWalk(dic, list_letters[i], static_cast<std::uint8_t>(size), lists_[i], used[i]);
+      return true;
+    });
+    // The alphabet takes every byte that a list uses.
+    std::string bytes;
+    for (unsigned b = 0; b < 256; ++b) {
+      for (const auto& list_used : used) {
+        if (list_used[b]) {
+          bytes.push_back(static_cast<char>(b));
+          break;
+        }
+      }
+    }
+    alphabet_.AddWords({bytes});
     ok_ = alphabet_.Finish();
     if (!ok_) return;
     tries_.resize(lists_.size());
-    // Taken largest first, so that the longest build starts at once.
-    std::vector<std::size_t> order(lists_.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(),
-              [&](std::size_t a, std::size_t b) { return lists_[a].Count() > lists_[b].Count(); });
-    std::atomic<std::size_t> next{0};
-    std::atomic<bool> built{true};
-    auto build = [&] {
-      for (std::size_t at; (at = next.fetch_add(1)) < order.size();) {
-        const std::size_t i = order[at];
-        if (!tries_[i].Build(lists_[i].Words(), size, alphabet_)) built = false;
-      }
-    };
-    const std::size_t workers = std::min<std::size_t>(order.size(), std::max(threads, 1));
-    const int helpers = workers > 0 ? static_cast<int>(workers) - 1 : 0;
-    const std::function<void(int)> help = [&](int) { build(); };
-    ThreadTeam::Batch batch;
-    if (helpers > 0) ThreadTeam::Shared().Post(batch, helpers, help);
-    build();
-    if (helpers > 0) ThreadTeam::Shared().Wait(batch);
-    ok_ = built;
+    for (std::size_t i = 0; i < lists_.size(); ++i) weight[i] = lists_[i].Count();
+    ok_ = RunLargestFirst(weight, threads, [&](std::size_t i) {
+      return tries_[i].Build(lists_[i].Words(), size, alphabet_);
+    });
   }
 
   bool ok() const { return ok_; }

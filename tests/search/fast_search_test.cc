@@ -5,6 +5,8 @@
 #include "search/fast_search.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -15,7 +17,9 @@
 
 #include "dictionary/dic.h"
 #include "platform/files.h"
+#include "search/bulk_search.h"
 #include "search/candidate_list.h"
+#include "search/console_host.h"
 #include "search/square_search.h"
 #include "tests/search/search_test_util.h"
 
@@ -148,6 +152,15 @@ TEST_F(RealDictionaryTest, StopAfterTheFirstSquareEndsWithTheClosingLines) {
   EXPECT_EQ(host.events[host.events.size() - 3], "panel off");
 }
 
+// The entries of `words`, half of them with marker bits: MarkA, MarkB, MarkC or both of the
+// first two, an eighth each.
+std::vector<DicWord> RandomlyMarked(const std::vector<std::string>& words, std::mt19937& random) {
+  constexpr unsigned char kMarks[8] = {0x40, 0x20, 0x10, 0x60, 0, 0, 0, 0};
+  std::vector<DicWord> entries;
+  for (const std::string& word : words) entries.push_back({word, kMarks[random() % 8]});
+  return entries;
+}
+
 // Random dictionaries of few letters, so that squares are many; marker bits and repeated
 // entries included; first words from the dictionary and random ones.
 TEST(FastSearchModelTest, SameReportAsTheReferenceOnRandomDictionaries) {
@@ -165,14 +178,7 @@ TEST(FastSearchModelTest, SameReportAsTheReferenceOnRandomDictionaries) {
       words.push_back(word);
     }
     std::sort(words.begin(), words.end());
-    std::vector<DicWord> entries;
-    for (const std::string& word : words) {
-      const int marks = pick(8);
-      entries.push_back({word, static_cast<unsigned char>(marks == 0   ? 0x40
-                                                          : marks == 1 ? 0x20
-                                                          : marks == 2 ? 0x10
-                                                                       : 0)});
-    }
+    const std::vector<DicWord> entries = RandomlyMarked(words, random);
     TestDictionary dic(entries);
     for (int trial = 0; trial < 6; ++trial) {
       std::string first = trial < 3 ? words[pick(static_cast<int>(words.size()))]
@@ -184,6 +190,88 @@ TEST(FastSearchModelTest, SameReportAsTheReferenceOnRandomDictionaries) {
       if (trial == 5) first[pick(length)] = "a1-x"[pick(4)];
       const Lines reference = Report(first, Engine::kReference);
       ASSERT_EQ(Report(first, Engine::kFast), reference) << "round " << round << " " << first;
+    }
+  }
+}
+
+// The tool's output in report form, as lines with the "Run time" lines dropped: from
+// BulkSearchWord on `first_word`, or from BulkSearchAll on words of `size` when first_word
+// is empty.
+Lines ToolReport(const std::string& first_word, int size, int threads) {
+  const int fd = memfd_create("report", 0);
+  EXPECT_GE(fd, 0);
+  BulkOutput out(fd, TerminalEncoding::Bytes());
+  BulkOptions options;
+  options.threads = threads;
+  const BulkContext context{dictionary::PrimaryDic, nullptr};
+  const bool fast = first_word.empty() ? BulkSearchAll(context, size, options, out)
+                                       : BulkSearchWord(context, first_word, options, out);
+  EXPECT_TRUE(fast) << first_word;
+  out.Flush();
+  std::string text(static_cast<std::size_t>(lseek(fd, 0, SEEK_END)), '\0');
+  EXPECT_EQ(pread(fd, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
+  close(fd);
+  Lines lines;
+  std::size_t at = 0;
+  for (std::size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+    std::string line = text.substr(at, end - at);
+    if (line.rfind("Run time (HH:MM:SS) ", 0) != 0) lines.push_back(std::move(line));
+  }
+  EXPECT_EQ(at, text.size());
+  return lines;
+}
+
+// The tool makes its lists on several threads at once, sharing a list between rows of the
+// same letter: its report is the reference's on random dictionaries with marker bits and
+// repeated entries, for first words with repeated letters, on any number of threads; --all
+// is the reference report of each usable word of the size, in capitals, in order, once.
+TEST(FastSearchModelTest, ToolReportIsTheReferenceOnRandomDictionaries) {
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  auto pick = [&](int below) { return static_cast<int>(random() % below); };
+  for (int round = 0; round < 12; ++round) {
+    const std::string letters = round % 2 == 0 ? "abcde" : "abcdefghijklmnopqrstuvwxyz";
+    const int length = 2 + pick(4);
+    std::vector<std::string> words;
+    for (int i = 0, count = 20 + pick(400); i < count; ++i) {
+      std::string word;
+      for (int p = 0; p < length + (pick(6) == 0 ? 1 : 0); ++p) {
+        word += letters[static_cast<std::size_t>(pick(static_cast<int>(letters.size())))];
+      }
+      words.push_back(word);
+      if (pick(8) == 0) words.push_back(word);
+    }
+    std::sort(words.begin(), words.end());
+    const std::vector<DicWord> entries = RandomlyMarked(words, random);
+    TestDictionary dic(entries);
+    for (int trial = 0; trial < 5; ++trial) {
+      std::string first(static_cast<std::size_t>(length), 'A');
+      for (char& c : first) c = static_cast<char>('A' + pick(5));  // letters repeat
+      if (trial == 3) first[static_cast<std::size_t>(pick(length))] = "a1-x"[pick(4)];
+      if (trial == 4) first = words[static_cast<std::size_t>(pick(static_cast<int>(words.size())))];
+      const Lines reference = Report(first, Engine::kReference);
+      for (const int threads : {1, 3, 16}) {
+        ASSERT_EQ(ToolReport(first, length, threads), reference)
+            << "round " << round << " " << first << " on " << threads << " threads";
+      }
+    }
+    // --all: the usable words of the size, in capitals, each once, in order.
+    Lines all;
+    std::string last;
+    for (const DicWord& entry : entries) {
+      if (entry.word.size() != static_cast<std::size_t>(length) || (entry.marks & 0x60) != 0) {
+        continue;
+      }
+      std::string first = entry.word;
+      for (char& c : first) c = static_cast<char>(c - ('a' - 'A'));
+      if (first == last) continue;
+      last = first;
+      const Lines report = Report(first, Engine::kReference);
+      all.insert(all.end(), report.begin(), report.end());
+    }
+    for (const int threads : {1, 4}) {
+      ASSERT_EQ(ToolReport("", length, threads), all) << "round " << round << " --all";
     }
   }
 }
