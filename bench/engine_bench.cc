@@ -1,10 +1,11 @@
 // The two search engines side by side on a dictionary file:
-//   engine_bench --dic FILE [--no-reference] [--threads N] WORD...
+//   engine_bench --dic FILE [--no-reference] [--threads N] [--repeat N] WORD...
 // prints the dictionary's load time (the process's first load and a warm one), then per first
 // word the time of each engine (the search alone: candidate lists, trees and search, loading
 // excluded), their ratio, the all-core time and its ratio to the warm load, and whether every
 // report is the reference's, line for line (the run time aside). With --no-reference the fast
-// engine's reports are compared with each other only.
+// engine's reports are compared with each other only. The tool's times are the median of
+// --repeat runs (5 by default).
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -76,7 +77,7 @@ Timed RunWindowEngine(const std::string& word, search::Engine engine) {
 }
 
 // The tool's run: BulkSearchWord into an in-memory file.
-Timed RunTool(const std::string& word, int threads) {
+Timed RunToolOnce(const std::string& word, int threads) {
   const int fd = memfd_create("report", 0);
   search::BulkOutput out(fd, search::TerminalEncoding::Bytes());
   search::BulkOptions options;
@@ -94,11 +95,27 @@ Timed RunTool(const std::string& word, int threads) {
   return timed;
 }
 
+// The tool's run `repeat` times: the median time, and the report of the first run unless a
+// later one differs (then the differing one, so that the comparison shows it).
+Timed RunTool(const std::string& word, int threads, int repeat) {
+  Timed first = RunToolOnce(word, threads);
+  std::vector<double> times{first.seconds};
+  for (int i = 1; i < repeat; ++i) {
+    Timed again = RunToolOnce(word, threads);
+    times.push_back(again.seconds);
+    if (again.report != first.report) first.report = std::move(again.report);
+  }
+  std::sort(times.begin(), times.end());
+  first.seconds = times[times.size() / 2];
+  return first;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string dic_file;
   bool reference = true;
+  int repeat = 5;
   int threads = static_cast<int>(std::thread::hardware_concurrency());
   std::vector<std::string> words;
   for (int i = 1; i < argc; ++i) {
@@ -107,6 +124,8 @@ int main(int argc, char** argv) {
       dic_file = argv[++i];
     } else if (arg == "--threads" && i + 1 < argc) {
       threads = std::atoi(argv[++i]);
+    } else if (arg == "--repeat" && i + 1 < argc) {
+      repeat = std::max(1, std::atoi(argv[++i]));
     } else if (arg == "--no-reference") {
       reference = false;
     } else {
@@ -114,7 +133,9 @@ int main(int argc, char** argv) {
     }
   }
   if (dic_file.empty() || words.empty()) {
-    std::fprintf(stderr, "usage: engine_bench --dic FILE [--no-reference] [--threads N] WORD...\n");
+    std::fprintf(
+        stderr,
+        "usage: engine_bench --dic FILE [--no-reference] [--threads N] [--repeat N] WORD...\n");
     return 2;
   }
   tessellon::dictionary::MakeDictionaries();
@@ -140,8 +161,8 @@ int main(int argc, char** argv) {
   double fast_total = 0;
   for (const std::string& word : words) {
     const Timed fast = RunWindowEngine(word, search::Engine::kFast);
-    const Timed tool_one = RunTool(word, 1);
-    const Timed tool_all = RunTool(word, threads);
+    const Timed tool_one = RunTool(word, 1, repeat);
+    const Timed tool_all = RunTool(word, threads, repeat);
     Timed slow;
     if (reference) slow = RunWindowEngine(word, search::Engine::kReference);
     const std::string& truth = reference ? slow.report : fast.report;
