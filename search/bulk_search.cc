@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "dictionary/entry_coding.h"
 #include "platform/io_error.h"
 #include "search/candidate_list.h"
 #include "search/fast_search.h"
@@ -207,12 +208,31 @@ bool RunLargestFirst(const std::vector<std::size_t>& weight, int threads, Make&&
   return all;
 }
 
+// The entries of `letter`'s words of `size` letters, without decoding them: an entry's word
+// has its shared count and its own letters. A room hint for the list (exact for the
+// entries loading makes; the walk alone decides what the list holds).
+std::size_t WordsOfLength(const dictionary::TDic& dic, char letter, std::size_t size) {
+  const char lowered = static_cast<char>(letter | 0x20);
+  if (lowered < 'a' || lowered > 'z') return 0;
+  const auto begin = static_cast<std::size_t>(dic.LetterStart[lowered - 'a']);
+  const auto end = static_cast<std::size_t>(dic.LetterStart[lowered - 'a' + 1]);
+  std::size_t count = 0;
+  for (std::size_t i = begin; i < end && i < dic.EntryList.Count(); ++i) {
+    const std::string_view entry = dic.EntryList[i];
+    if (entry.empty()) continue;
+    const std::size_t shared = static_cast<unsigned char>(entry[0]) & dictionary::kCountMask;
+    if (shared + entry.size() - 1 == size) ++count;
+  }
+  return count;
+}
+
 // The list FillCandidateList makes for `letter`, from a walk that leaves the dictionary's
 // cursor alone (so that lists may be made on several threads at once); `used` gets every
 // byte of the list's words. REQUIRES: the dictionary's index is built.
 void FillFromWalk(const dictionary::TDic* dic, char letter, std::uint8_t size, CandidateList& list,
                   std::array<bool, 256>& used) {
   if (dic == nullptr) return;
+  list.Reserve(WordsOfLength(*dic, letter, size));
   std::string upper;
   dic->VisitRange(letter, size, [&](std::string_view word, bool mark_a, bool mark_b, bool) {
     if (mark_a || mark_b) return;
@@ -253,8 +273,12 @@ class SizeRows {
     }
     std::vector<std::array<bool, 256>> used(lists_.size());
     RunLargestFirst(weight, threads, [&](std::size_t i) {
-      used[i].fill(false);
-      FillFromWalk(dic, list_letters[i], static_cast<std::uint8_t>(size), lists_[i], used[i]);
+      // Made apart and moved in: neighbouring lists share cache lines.
+      CandidateList list;
+      std::array<bool, 256> list_used{};
+      FillFromWalk(dic, list_letters[i], static_cast<std::uint8_t>(size), list, list_used);
+      lists_[i] = std::move(list);
+      used[i] = list_used;
       return true;
     });
     // The alphabet takes every byte that a list uses.

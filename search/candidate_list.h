@@ -25,6 +25,8 @@ class CandidateList {
   const std::string& operator[](std::size_t index) const { return words_[index]; }
   const std::vector<std::string>& Words() const { return words_; }
   void Clear() { words_.clear(); }
+  // Room for `count` words in all, so that as many additions allocate nothing more.
+  void Reserve(std::size_t count) { words_.reserve(count); }
 
  private:
   std::vector<std::string> words_;
