@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <QValidator>
+#include <algorithm>
+#include <ctime>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -91,6 +93,13 @@ QFont ArialFont(int pixel_size) {
 QRect ScaledRect(const TForm1& form, const QRect& rect) {
   return QRect(form.Scaled(rect.left()), form.Scaled(rect.top()), form.Scaled(rect.width()),
                form.Scaled(rect.height()));
+}
+
+// Milliseconds of the monotonic clock at its coarse resolution (the kernel's tick).
+std::int64_t CoarseNowMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 bool IsLeftPress(const QEvent* event) {
@@ -205,11 +214,11 @@ void TForm1::SearchBtnClick(QObject*) {
   try {
     search::SquareSearch::SearchBtnClick(host_);
   } catch (...) {
-    host_.Flush();
+    host_.FinishRun();
     FinishPendingClose();
     throw;
   }
-  host_.Flush();
+  host_.FinishRun();
   FinishPendingClose();
 }
 
@@ -292,8 +301,7 @@ void TForm1::FinishPendingClose() {
 std::string TForm1::MemoHost::EditText() { return form_.Edit1->text().toLatin1().toStdString(); }
 
 void TForm1::MemoHost::ClearMemo() {
-  batch_.clear();
-  batch_lines_ = 0;
+  ResetBatch(false);
   form_.Memo1->clear();
   memo_has_line_ = false;
   // The run's first yield lets events in and shows the first lines at once.
@@ -302,9 +310,43 @@ void TForm1::MemoHost::ClearMemo() {
 }
 
 void TForm1::MemoHost::AppendLine(std::string_view line) {
-  batch_.append(line);
-  batch_.push_back('\n');
-  ++batch_lines_;
+  // The line goes in as the memo's text at once, so a flush hands the batch over as it is.
+  const auto count = static_cast<qsizetype>(line.size()) + 1;
+  if (batch_limit_ - batch_end_ < count) MakeRoom(count);
+  QChar* out = batch_end_;
+  if (last_paragraph_lines_ == 0) {
+    last_paragraph_lines_ = 1;
+  } else if (last_paragraph_lines_ < kLinesPerBlock) {
+    *out++ = QChar::LineSeparator;
+    ++last_paragraph_lines_;
+  } else {
+    *out++ = u'\n';
+    paragraph_lines_.push_back(last_paragraph_lines_);
+    last_paragraph_lines_ = 1;
+  }
+  for (const char c : line) *out++ = QChar(static_cast<uchar>(c));  // Latin-1
+  batch_end_ = out;
+}
+
+void TForm1::MemoHost::MakeRoom(qsizetype count) {
+  const qsizetype used = batch_end_ == nullptr ? 0 : batch_end_ - batch_.constData();
+  batch_.resize(std::max({used + count, 2 * batch_.size(), qsizetype{4096}}));
+  QChar* const data = batch_.data();
+  batch_end_ = data + used;
+  batch_limit_ = data + batch_.size();
+}
+
+void TForm1::MemoHost::ResetBatch(bool release) {
+  if (release) {
+    batch_ = QString();
+    paragraph_lines_ = std::vector<int>();
+  } else {
+    batch_.resize(0);
+    paragraph_lines_.clear();
+  }
+  batch_end_ = nullptr;
+  batch_limit_ = nullptr;
+  last_paragraph_lines_ = 0;
 }
 
 void TForm1::MemoHost::SetBusyCursor(bool busy) { ShowBusyCursor(busy); }
@@ -321,7 +363,9 @@ void TForm1::MemoHost::ShowStopPanel(bool visible) {
 }
 
 void TForm1::MemoHost::Yield() {
-  const std::int64_t now = search::SystemNowMilliseconds();
+  // The coarse clock costs a few nanoseconds where the exact one costs tens, and a run yields
+  // after every square; its steps of a few milliseconds are fine enough here.
+  const std::int64_t now = CoarseNowMilliseconds();
   if (now < next_events_ms_) return;
   next_events_ms_ = now + kYieldIntervalMs;
   if (now >= next_flush_ms_) {
@@ -334,45 +378,35 @@ void TForm1::MemoHost::Yield() {
 std::int64_t TForm1::MemoHost::NowMilliseconds() { return search::SystemNowMilliseconds(); }
 
 void TForm1::MemoHost::Flush() {
-  if (batch_lines_ == 0) return;
-  batch_.pop_back();  // the last line's end: the memo starts each appended text on a new line
-  QString text = QString::fromLatin1(batch_.data(), static_cast<qsizetype>(batch_.size()));
-  batch_.clear();
-  batch_lines_ = 0;
-  // Up to kLinesPerBlock lines to a paragraph, kept apart by line separators.
-  std::vector<int> paragraph_lines;
-  int lines = 1;
-  for (QChar& c : text) {
-    if (c != u'\n') continue;
-    if (lines < kLinesPerBlock) {
-      c = QChar::LineSeparator;
-      ++lines;
-    } else {
-      paragraph_lines.push_back(lines);
-      lines = 1;
-    }
-  }
-  paragraph_lines.push_back(lines);
+  if (last_paragraph_lines_ == 0) return;
+  paragraph_lines_.push_back(last_paragraph_lines_);
+  batch_.truncate(batch_end_ - batch_.constData());
   // An empty document takes the text into its one block, so a memo holding just one empty
   // line needs that line's end written out.
   QTextDocument* document = form_.Memo1->document();
   if (memo_has_line_ && document->isEmpty()) {
-    text.prepend(u'\n');
-    paragraph_lines.insert(paragraph_lines.begin(), 1);
+    batch_.prepend(u'\n');
+    paragraph_lines_.insert(paragraph_lines_.begin(), 1);
   }
   const int first_new = document->isEmpty() ? 0 : document->blockCount();
-  form_.Memo1->appendPlainText(text);
+  form_.Memo1->appendPlainText(batch_);
   memo_has_line_ = true;
   // The memo's scroll bar counts a paragraph not laid out yet as one line: give each new
   // paragraph its number of lines, so the bar shows the report's length at once.
   QTextBlock block = document->findBlockByNumber(first_new);
-  for (const int count : paragraph_lines) {
+  for (const int count : paragraph_lines_) {
     if (!block.isValid()) break;
     block.setLineCount(count);
     block = block.next();
   }
+  ResetBatch(false);
   QAbstractTextDocumentLayout* layout = document->documentLayout();
   emit layout->documentSizeChanged(layout->documentSize());
+}
+
+void TForm1::MemoHost::FinishRun() {
+  Flush();
+  ResetBatch(true);
 }
 
 QString IntroductionText() {

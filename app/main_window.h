@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "search/search_host.h"
 #include "search/square_search.h"
@@ -86,12 +87,26 @@ class TForm1 : public QWidget, public search::SquareSearch {
 
     // Appends the lines collected since the last flush to the memo.
     void Flush();
+    // The end of a run: flushes and gives back the batch's memory.
+    void FinishRun();
 
    private:
+    // Makes room in batch_ for `count` more characters.
+    void MakeRoom(qsizetype count);
+    // Empties batch_, keeping its room unless `release`.
+    void ResetBatch(bool release);
+
     TForm1& form_;
-    std::string batch_;  // the lines not yet in the memo, each ended by '\n'
-    std::size_t batch_lines_ = 0;
-    bool memo_has_line_ = true;  // the memo holds at least one line (the introduction)
+    // The lines not yet in the memo, already as the memo's text: UTF-16, one paragraph per
+    // kLinesPerBlock lines, lines apart by line separators and paragraphs by '\n'.
+    // AppendLine writes at batch_end_ up to batch_limit_ (the end of batch_'s room); the
+    // text so far is batch_ up to batch_end_.
+    QString batch_;
+    QChar* batch_end_ = nullptr;
+    QChar* batch_limit_ = nullptr;
+    std::vector<int> paragraph_lines_;  // the lines of each paragraph of batch_ but the last
+    int last_paragraph_lines_ = 0;      // 0: batch_ holds no line
+    bool memo_has_line_ = true;         // the memo holds at least one line (the introduction)
     std::int64_t next_events_ms_ = 0;
     std::int64_t next_flush_ms_ = 0;
   };
@@ -102,11 +117,17 @@ class TForm1 : public QWidget, public search::SquareSearch {
   // lines) yields after each square, and took 80 s when each yield appended its lines and
   // 0.22 s when only the appends were bounded. So:
   // - a yield lets events in (a Stop click among them) only when kYieldIntervalMs have
-  //   passed since the last yield did, and the run's first yield always does;
+  //   passed since the last yield did (in steps of the kernel's tick, a few ms), and the
+  //   run's first yield always does;
   // - it appends the lines that have come only when kFlushIntervalMs have passed since the
   //   last append, or at the first yield; the end of the run appends the rest;
   // - up to kLinesPerBlock lines share one paragraph of the memo's document, kept apart by
-  //   line separators: they show, wrap, copy and read back (toPlainText) as lines.
+  //   line separators: they show, wrap, copy and read back (toPlainText) as lines;
+  // - a line goes into the batch already as the document's text (UTF-16, its separator
+  //   before it), so a flush hands the batch over without a pass of its own, and the yield
+  //   reads the coarse clock (a few ns; the exact one costs tens, and STARE yields 125,000
+  //   times). Most of what is left is the document's: about 3 us a paragraph and 10 ns a
+  //   character.
   static constexpr std::int64_t kYieldIntervalMs = 1;
   static constexpr std::int64_t kFlushIntervalMs = 40;
   static constexpr int kLinesPerBlock = 64;

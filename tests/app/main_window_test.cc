@@ -19,6 +19,8 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
 #include <memory>
@@ -396,6 +398,20 @@ void MainWindowTest::LongReportReachesTheMemoWhole() {
   QTest::mouseClick(form_->SearchBtn, Qt::LeftButton);
   QCOMPARE(form_->SolutionCount, 15625);
   ExpectReport(expected);
+  // Each paragraph's line count, which the scroll bar adds up, is the number of lines it
+  // holds, in every paragraph of the report however the batches were cut.
+  int counted_lines = 0;
+  for (QTextBlock block = form_->Memo1->document()->firstBlock(); block.isValid();
+       block = block.next()) {
+    const int lines_held = static_cast<int>(block.text().count(QChar::LineSeparator)) + 1;
+    QVERIFY2(block.lineCount() == lines_held,
+             qPrintable(QStringLiteral("paragraph %1: %2 lines counted, %3 held")
+                            .arg(block.blockNumber())
+                            .arg(block.lineCount())
+                            .arg(lines_held)));
+    counted_lines += lines_held;
+  }
+  QCOMPARE(counted_lines, static_cast<int>(expected.size()) + 1);
   // The scroll bar counts lines, also those of paragraphs not laid out yet.
   const int visible_lines =
       form_->Memo1->viewport()->height() / QFontMetrics(form_->Memo1->font()).lineSpacing();
