@@ -118,7 +118,7 @@ struct RangeCursor {
     }
     if (scratch->size() < length + kSlack) scratch->resize(length + kSlack);
     letters = scratch->data();
-    std::memcpy(letters, current.data(), length);
+    if (length > 0) std::memcpy(letters, current.data(), length);  // (an empty view may be null)
   }
 };
 
