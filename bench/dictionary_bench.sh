@@ -5,6 +5,8 @@
 # the median of seven runs on a warm file cache.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The large word lists the figures are measured on.
+scripts/install-packages wamerican-huge wbritish-insane
 list="${1:-/usr/share/dict/british-english-insane}"
 bin="${2:-build/bin}"
 runs=7

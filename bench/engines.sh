@@ -11,6 +11,8 @@
 # whole-process times of the comparisons with the peers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The large word lists the figures are measured on.
+scripts/install-packages wamerican-huge wbritish-insane
 bin="${1:-build/bin}"
 for program in engine_bench tessellon-search tessellon-dict; do
   if [ ! -x "$bin/$program" ]; then

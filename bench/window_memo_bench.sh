@@ -7,6 +7,8 @@
 # of five runs, the window's the median of three on the offscreen platform.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The large word lists the figures are measured on.
+scripts/install-packages wamerican-huge wbritish-insane
 word="${1:-STARE}"
 list="${2:-/usr/share/dict/british-english-insane}"
 bin="${3:-build/bin}"
