@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/exit_status.h"
 #include "dictionary/dic.h"
 #include "dictionary/dic_file.h"
 #include "dictionary/dic_form.h"
@@ -21,9 +22,9 @@
 namespace tessellon {
 namespace {
 
-constexpr int kExitOk = 0;
-constexpr int kExitIoError = 1;
-constexpr int kExitUsage = 2;
+using cli::kExitIoError;
+using cli::kExitOk;
+using cli::kExitUsage;
 
 constexpr char kUsage[] =
     "Usage: tessellon-dict convert IN OUT [--yes]\n"
@@ -98,13 +99,7 @@ int Convert(const std::vector<std::string>& args, platform::ConsoleToolkit& tool
     std::fprintf(stderr, "tessellon-dict: nothing written: %s was kept\n", args[1].c_str());
     return kExitIoError;
   }
-  const bool text = [&] {
-    std::string ext = platform::ExtractFileExt(args[1]);
-    for (char& c : ext) {
-      c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    }
-    return ext == ".txt";
-  }();
+  const bool text = dictionary::IsPlainWordListName(args[1]);
   std::printf("%s: %zu words written (%s)\n", args[1].c_str(), dic.EntryList.Count(),
               text ? "plain word list" : "compressed form");
   return kExitOk;

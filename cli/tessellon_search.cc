@@ -15,6 +15,7 @@
 #include <string_view>
 #include <thread>
 
+#include "cli/exit_status.h"
 #include "dictionary/dic.h"
 #include "dictionary/dic_config.h"
 #include "platform/console_toolkit.h"
@@ -27,11 +28,10 @@
 
 namespace {
 
+using tessellon::cli::kExitIoError;
+using tessellon::cli::kExitOk;
+using tessellon::cli::kExitUsage;
 using tessellon::search::TerminalEncoding;
-
-constexpr int kExitOk = 0;
-constexpr int kExitIoError = 1;
-constexpr int kExitUsage = 2;
 
 constexpr char kUsage[] =
     "Usage: tessellon-search [--dic FILE] [--upper] [--engine fast|reference] [--threads N]\n"

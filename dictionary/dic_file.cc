@@ -41,6 +41,8 @@
 #endif
 
 #include "dictionary/entry_coding.h"
+#include "platform/ascii.h"
+#include "platform/files.h"
 #include "platform/text_lines.h"
 
 namespace tessellon::dictionary {
@@ -840,6 +842,10 @@ bool IsCompressedForm(std::string_view data) {
   // is not empty. A byte 26 there ends the text: no line at all, plain text.
   const std::size_t first = data.find_first_not_of("\r\n");
   return first != std::string_view::npos && (static_cast<unsigned char>(data[first]) & 0x80);
+}
+
+bool IsPlainWordListName(std::string_view name) {
+  return platform::LowerAscii(platform::ExtractFileExt(name)) == ".txt";
 }
 
 CompressedReadReport ReadCompressedEntries(std::string_view data,

@@ -21,6 +21,10 @@ namespace tessellon::dictionary {
 // one; a file with no such line (an empty file among them) is plain text without words.
 bool IsCompressedForm(std::string_view data);
 
+// The form a save writes: true (the plain word list) when the name's extension is ".txt" in
+// any letter case; every other name, with or without an extension, gets the compressed form.
+bool IsPlainWordListName(std::string_view name);
+
 // The first-letter index of a list of entries as TDic::BuildLetterIndex makes it: for each
 // letter 'a'..'z' the index of the first entry whose word begins with that letter or a later
 // one (the entry count when there is none), slot 26 the entry count; and the length of the

@@ -8,19 +8,6 @@
 #include "platform/toolkit.h"
 
 namespace tessellon::dictionary {
-namespace {
-
-std::string LowerAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c - 'A' + 'a');
-    }
-  }
-  return text;
-}
-
-}  // namespace
-
 platform::ModalResult TDic::QuerySave() {
   const platform::ModalResult answer = platform::CurrentToolkit().Confirm(
       "Save " + DicFileName + "?", platform::ConfirmButtons::kYesNoCancel);
@@ -40,7 +27,7 @@ void TDic::SaveDicFile(const std::string& Name) {
   // Either form is built in memory and then replaces the file in one step, so a failed
   // write leaves the old file as it was (and Modified with it).
   std::string data;
-  if (LowerAscii(platform::ExtractFileExt(Name)) == ".txt") {
+  if (IsPlainWordListName(Name)) {
     // The plain word list walks the range cursor over letters a..z, as a range of lengths 1
     // to MaxWordLength would, but writes every word: the cursor's 8-bit length bound (kept
     // as 255 for longer words) would drop words of more than 255 letters.

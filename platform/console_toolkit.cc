@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <string>
+#include <string_view>
+
+#include "platform/ascii.h"
 
 namespace tessellon::platform {
 namespace {
@@ -16,13 +19,7 @@ std::string LowerTrimmed(const std::string& s) {
   while (end > begin && (s[end - 1] == ' ' || s[end - 1] == '\t' || s[end - 1] == '\r')) {
     --end;
   }
-  std::string lowered = s.substr(begin, end - begin);
-  for (char& c : lowered) {
-    if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c - 'A' + 'a');
-    }
-  }
-  return lowered;
+  return LowerAscii(std::string_view(s).substr(begin, end - begin));
 }
 
 // Reads one line from `in` without its line feed; false at the end of input with nothing read.
