@@ -23,6 +23,7 @@ std::string& ProgramFolderOverride() {
 }
 
 std::atomic<WriteFaultHook> write_fault_hook{nullptr};
+std::atomic<ReadHook> read_hook{nullptr};
 
 std::string ErrnoText(int error) { return std::strerror(error); }
 
@@ -131,6 +132,9 @@ void SetProgramFolderForTesting(const std::string& folder) {
 }
 
 std::string ReadWholeFile(const std::string& name) {
+  if (const ReadHook hook = read_hook.load(); hook != nullptr) {
+    hook(name);
+  }
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     throw IoError("Cannot open file " + name + ": " + ErrnoText(errno));
@@ -252,5 +256,7 @@ void WriteFileReplacing(const std::string& name, std::string_view data) {
 }
 
 void SetWriteFaultHookForTesting(WriteFaultHook hook) { write_fault_hook.store(hook); }
+
+void SetReadHookForTesting(ReadHook hook) { read_hook.store(hook); }
 
 }  // namespace tessellon::platform

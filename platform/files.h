@@ -23,6 +23,12 @@ void SetProgramFolderForTesting(const std::string& folder);
 // Reads the whole file into memory. Throws IoError with a clear message on failure.
 std::string ReadWholeFile(const std::string& name);
 
+// Test hook for the one place that reads files: when set, it is called with the name just
+// before ReadWholeFile opens the file, so that a test can change the file system between a
+// caller's existence test and the read (remove the file, say). Pass nullptr to remove it.
+using ReadHook = void (*)(const std::string& name);
+void SetReadHookForTesting(ReadHook hook);
+
 // Writes `data` as the new content of `name` without ever destroying the old file: the bytes
 // go to a new file beside it, which is flushed and renamed over `name` only when complete.
 // On failure the old file is left byte for byte as it was, the partial file is removed, and

@@ -11,12 +11,14 @@
 
 #include "platform/io_error.h"
 #include "tests/platform/temp_folder.h"
+#include "tests/platform/unprivileged.h"
 
 namespace tessellon::platform {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using testing::RunUnprivileged;
 using ::testing::StartsWith;
 using testing::TempFolderTest;
 
@@ -48,6 +50,7 @@ class FilesTest : public TempFolderTest {
  protected:
   void TearDown() override {
     SetWriteFaultHookForTesting(nullptr);
+    SetReadHookForTesting(nullptr);
     TempFolderTest::TearDown();
   }
 };
@@ -128,19 +131,82 @@ TEST_F(FilesTest, WriteFileReplacingKeepsPermissionBits) {
 }
 
 TEST_F(FilesTest, WriteFileReplacingLeavesAReadOnlyFileAlone) {
-  if (geteuid() == 0) {
-    GTEST_SKIP() << "the superuser may write any file";
-  }
   Put("out", "old");
   ASSERT_EQ(chmod(Path("out").c_str(), 0444), 0);
-  try {
-    WriteFileReplacing(Path("out"), "new");
-    FAIL() << "no error";
-  } catch (const IoError& e) {
-    EXPECT_EQ(std::string(e.what()), "Cannot create file " + Path("out") + ": Permission denied");
-  }
+  ASSERT_EQ(chmod(folder_.c_str(), 0777), 0);  // the folder would let a new file in
+  RunUnprivileged([&] {
+    try {
+      WriteFileReplacing(Path("out"), "new");
+      ADD_FAILURE() << "no error";
+    } catch (const IoError& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot create file " + Path("out") + ": Permission denied");
+    }
+  });
   EXPECT_EQ(Get("out"), "old");
   EXPECT_THAT(Names(), ElementsAre("out"));
+}
+
+TEST_F(FilesTest, WriteIntoAFolderThatCannotBeWrittenLeavesItAsItWas) {
+  Put("out", "old");
+  ASSERT_EQ(chmod(Path("out").c_str(), 0666), 0);  // the file itself may be written
+  ASSERT_EQ(chmod(folder_.c_str(), 0555), 0);
+  RunUnprivileged([&] {
+    for (const char* name : {"out", "new"}) {
+      try {
+        WriteFileReplacing(Path(name), "new");
+        ADD_FAILURE() << "no error for " << name;
+      } catch (const IoError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot create file " + Path(name) + ": Permission denied");
+      }
+    }
+  });
+  EXPECT_EQ(Get("out"), "old");
+  EXPECT_THAT(Names(), ElementsAre("out"));
+}
+
+TEST_F(FilesTest, ReadWholeFileOfAFileWithoutReadPermission) {
+  Put("secret", "bytes");
+  ASSERT_EQ(chmod(Path("secret").c_str(), 0200), 0);
+  ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
+  RunUnprivileged([&] {
+    EXPECT_TRUE(FileExists(Path("secret")));  // it exists; it only cannot be read
+    try {
+      ReadWholeFile(Path("secret"));
+      ADD_FAILURE() << "no error";
+    } catch (const IoError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "Cannot open file " + Path("secret") + ": Permission denied");
+    }
+  });
+}
+
+// The read hook removes the file it is called for, as if it vanished after a caller's
+// existence test.
+std::vector<std::string> read_hook_calls;
+void RemoveBeforeRead(const std::string& name) {
+  read_hook_calls.push_back(name);
+  std::filesystem::remove(name);
+}
+
+TEST_F(FilesTest, ReadHookRunsJustBeforeTheFileIsOpened) {
+  Put("f", "bytes");
+  read_hook_calls.clear();
+  SetReadHookForTesting(&RemoveBeforeRead);
+  EXPECT_TRUE(FileExists(Path("f")));
+  try {
+    ReadWholeFile(Path("f"));
+    ADD_FAILURE() << "no error";
+  } catch (const IoError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Cannot open file " + Path("f") + ": No such file or directory");
+  }
+  SetReadHookForTesting(nullptr);
+  EXPECT_THAT(read_hook_calls, ElementsAre(Path("f")));
+  EXPECT_THAT(Names(), ElementsAre());
+  Put("f", "bytes");
+  EXPECT_EQ(ReadWholeFile(Path("f")), "bytes");  // removed hook: an ordinary read
+  EXPECT_THAT(read_hook_calls, ElementsAre(Path("f")));
 }
 
 TEST_F(FilesTest, WriteFileReplacingTakesLongNames) {

@@ -1,0 +1,64 @@
+#ifndef TESSELLON_TESTS_PLATFORM_UNPRIVILEGED_H_
+#define TESSELLON_TESTS_PLATFORM_UNPRIVILEGED_H_
+
+// Permission bits do not bind the superuser, and the tests run as root on the build
+// machines. RunUnprivileged runs a piece of a test where they do bind: as it is for an
+// ordinary user; for the superuser in a child process that first drops to user and group
+// 65534 ("nobody", no supplementary groups). The child's failed expectations fail the test
+// through its exit status and are shown with that failure.
+//
+// The child works on a copy of the process: what the body changes in memory (a toolkit's
+// script used up, a dictionary's entries) stays in the child, so the body sets up its dialog
+// answers itself and checks the objects itself; files it leaves can be checked afterwards.
+// The files and folders the body uses must be reachable by that user: set their permission
+// bits for "others" (a folder from mkdtemp is 0700).
+
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+namespace tessellon::platform::testing {
+
+inline constexpr uid_t kUnprivilegedId = 65534;
+
+// The child's failed expectations, on standard error, where the parent shows them.
+inline void ReportFailuresOnStandardError() {
+  const ::testing::TestResult* result =
+      ::testing::UnitTest::GetInstance()->current_test_info()->result();
+  for (int i = 0; i < result->total_part_count(); ++i) {
+    const ::testing::TestPartResult& part = result->GetTestPartResult(i);
+    if (part.failed()) {
+      std::fprintf(stderr, "%s:%d: %s\n", part.file_name() ? part.file_name() : "?",
+                   part.line_number(), part.message());
+    }
+  }
+  std::fflush(stderr);
+}
+
+inline void RunUnprivileged(const std::function<void()>& body) {
+  if (::geteuid() != 0) {
+    body();
+    return;
+  }
+  GTEST_FLAG_SET(death_test_style, "fast");  // the child runs on in this test, as forked
+  EXPECT_EXIT(
+      {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kUnprivilegedId) != 0 ||
+            ::setuid(kUnprivilegedId) != 0 || ::geteuid() != kUnprivilegedId) {
+          std::fprintf(stderr, "cannot drop to user %u\n", static_cast<unsigned>(kUnprivilegedId));
+          std::_Exit(2);
+        }
+        body();
+        ReportFailuresOnStandardError();
+        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace tessellon::platform::testing
+
+#endif  // TESSELLON_TESTS_PLATFORM_UNPRIVILEGED_H_
