@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <optional>
@@ -19,6 +20,17 @@ namespace {
 
 // A value is read up to this many characters (a read buffer of 2048 with its final zero).
 constexpr std::size_t kMaxValueLength = 2047;
+
+// A UTF-8 byte-order mark, which some editors write at the start of a text file. It is no part
+// of the first line: reading passes over it, and a rewrite keeps it where it was.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+std::string_view WithoutByteOrderMark(std::string_view content) {
+  if (content.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    content.remove_prefix(kByteOrderMark.size());
+  }
+  return content;
+}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -186,7 +198,7 @@ std::string IniFile::ReadString(const std::string& section, const std::string& k
   } catch (const IoError&) {
     return default_value;  // a file that cannot be read has no entries
   }
-  const std::vector<Line> lines = SplitLines(content);
+  const std::vector<Line> lines = SplitLines(WithoutByteOrderMark(content));
   const Place place = Find(lines, section, key);
   if (!place.entry.has_value()) {
     return default_value;
@@ -195,7 +207,10 @@ std::string IniFile::ReadString(const std::string& section, const std::string& k
   if (HasEnclosingQuotes(value)) {
     value = value.substr(1, value.size() - 2);
   }
-  return std::string(value.substr(0, kMaxValueLength));
+  // The value ends at a byte 0, as the zero-terminated text of the read buffer does: no file
+  // name holds one, so what follows it would name nothing.
+  value = value.substr(0, std::min(value.find('\0'), kMaxValueLength));
+  return std::string(value);
 }
 
 void IniFile::WriteString(const std::string& section, const std::string& key,
@@ -213,7 +228,8 @@ void IniFile::WriteString(const std::string& section, const std::string& key,
   if (!old_content.has_value()) {
     throw failure;
   }
-  std::vector<Line> lines = SplitLines(*old_content);
+  const std::string_view old_lines = WithoutByteOrderMark(*old_content);
+  std::vector<Line> lines = SplitLines(old_lines);
   // New lines take the line break of the file's first line; a new file gets line feeds.
   const std::size_t first_feed = old_content->find('\n');
   const std::string_view eol =
@@ -225,6 +241,7 @@ void IniFile::WriteString(const std::string& section, const std::string& key,
 
   std::string content;
   content.reserve(old_content->size() + entry_line.size() + section.size() + 8);
+  content.append(*old_content, 0, old_content->size() - old_lines.size());  // the mark, if any
   auto append_line = [&](std::string_view text, std::string_view ending) {
     content.append(text);
     content.append(ending.empty() ? eol : ending);

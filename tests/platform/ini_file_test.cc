@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,11 +11,13 @@
 #include "platform/files.h"
 #include "platform/io_error.h"
 #include "tests/platform/temp_folder.h"
+#include "tests/platform/unprivileged.h"
 
 namespace tessellon::platform {
 namespace {
 
 using ::testing::ElementsAre;
+using testing::RunUnprivileged;
 using testing::TempFolderTest;
 
 class IniFileTest : public TempFolderTest {
@@ -207,14 +210,94 @@ TEST_F(IniFileTest, FailedWriteGivesTheMessageAndKeepsTheFile) {
 }
 
 TEST_F(IniFileTest, WriteIntoAReadOnlyFolderFails) {
-  if (geteuid() == 0) {
-    GTEST_SKIP() << "the superuser may write into any folder";
-  }
   Put("Dic.ini", "[Files]\nLarge Dictionary=old\n");
+  ASSERT_EQ(chmod(Path("Dic.ini").c_str(), 0666), 0);  // the file itself may be written
   std::filesystem::permissions(
-      folder_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+      folder_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                   std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+  RunUnprivileged([&] {
+    IniFile ini(Path("Dic.ini"));
+    ExpectWriteFails(ini, "Large Dictionary", "new");
+    IniFile fresh(Path("New.ini"));
+    ExpectWriteFails(fresh, "Large Dictionary", "new");
+  });
+  EXPECT_EQ(Get("Dic.ini"), "[Files]\nLarge Dictionary=old\n");
+  EXPECT_THAT(Names(), ElementsAre("Dic.ini"));
+}
+
+// Files as editors and hands leave them: each is read, then "Large Dictionary" of "Files" is
+// written back, and the file must hold exactly the bytes given, every other line kept.
+TEST_F(IniFileTest, OddFilesReadAndWriteBack) {
+  using namespace std::string_literals;
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string long_value(100 * 1000, 'v');
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string read;  // "Large Dictionary" of "Files", default "default"
+    std::string after;
+  };
+  const Case cases[] = {
+      {"byte-order mark before the first section", bom + "[Files]\r\nLarge Dictionary=/d/old\r\n",
+       "/d/old", bom + "[Files]\r\nLarge Dictionary=/d/new\r\n"},
+      {"byte-order mark alone", bom, "default", bom + "[Files]\nLarge Dictionary=/d/new\n"},
+      {"byte-order mark before a comment", bom + "; c\n[Files]\nLarge Dictionary=/d/old\n",
+       "/d/old", bom + "; c\n[Files]\nLarge Dictionary=/d/new\n"},
+      {"the mark inside the file is text", "[A]\n" + bom + "[Files]\nLarge Dictionary=/d/old\n",
+       "default",
+       "[A]\n" + bom + "[Files]\nLarge Dictionary=/d/old\n[Files]\nLarge Dictionary=/d/new\n"},
+      {"no closing bracket", "[Files\nLarge Dictionary=/d/old\n", "/d/old",
+       "[Files\nLarge Dictionary=/d/new\n"},
+      {"text after the bracket", "[Files] ; note\nLarge Dictionary=/d/old\n", "/d/old",
+       "[Files] ; note\nLarge Dictionary=/d/new\n"},
+      {"empty and blank section names",
+       "[]\nLarge Dictionary=e\n[  ]\nLarge Dictionary=b\n[Files]\nLarge Dictionary=/d/old\n",
+       "/d/old",
+       "[]\nLarge Dictionary=e\n[  ]\nLarge Dictionary=b\n[Files]\nLarge Dictionary=/d/new\n"},
+      {"repeated section: the first counts",
+       "[Files]\nSmall Dictionary=s\n[Files]\nLarge Dictionary=second\n", "default",
+       "[Files]\nSmall Dictionary=s\nLarge Dictionary=/d/new\n[Files]\nLarge Dictionary=second\n"},
+      {"key before any section", "Large Dictionary=top\n[Files]\nLarge Dictionary=/d/old\n",
+       "/d/old", "Large Dictionary=top\n[Files]\nLarge Dictionary=/d/new\n"},
+      {"only a key before any section", "Large Dictionary=top", "default",
+       "Large Dictionary=top\n[Files]\nLarge Dictionary=/d/new\n"},
+      {"100 KB value read to 2047 characters",
+       "[Files]\nLarge Dictionary=" + long_value + "\nSmall Dictionary=s\n",
+       long_value.substr(0, 2047), "[Files]\nLarge Dictionary=/d/new\nSmall Dictionary=s\n"},
+      {"100 KB line of another key kept", "[Files]\nSmall Dictionary=" + long_value + "\n",
+       "default", "[Files]\nSmall Dictionary=" + long_value + "\nLarge Dictionary=/d/new\n"},
+      {"quoted value", "[Files]\nLarge Dictionary = '/d/old' \n", "/d/old",
+       "[Files]\nLarge Dictionary=/d/new\n"},
+      {"quoted with blanks inside", "[Files]\nLarge Dictionary=\" /d/o ld \"\n", " /d/o ld ",
+       "[Files]\nLarge Dictionary=/d/new\n"},
+      {"no final line break", "[Files]\r\nLarge Dictionary=/d/old", "/d/old",
+       "[Files]\r\nLarge Dictionary=/d/new\r\n"},
+      {"no final line break after another key", "[Files]\r\nSmall Dictionary=s", "default",
+       "[Files]\r\nSmall Dictionary=s\r\nLarge Dictionary=/d/new\r\n"},
+      {"mixed line ends", "[Files]\r\nSmall Dictionary=s\nLarge Dictionary=/d/old\r\n[B]\n",
+       "/d/old", "[Files]\r\nSmall Dictionary=s\nLarge Dictionary=/d/new\r\n[B]\n"},
+      {"value ends at a byte 0", "[Files]\nLarge Dictionary=/d/old\0junk\n"s, "/d/old",
+       "[Files]\nLarge Dictionary=/d/new\n"},
+      {"byte 0 in another line kept", "[Fi\0les]\nx=\0\n[Files]\nLarge Dictionary=/d/old\n"s,
+       "/d/old", "[Fi\0les]\nx=\0\n[Files]\nLarge Dictionary=/d/new\n"s},
+      {"bytes of 128 and above", "[Files]\nLarge Dictionary=/d/\xC3\xA9t\xE9\n", "/d/\xC3\xA9t\xE9",
+       "[Files]\nLarge Dictionary=/d/new\n"},
+  };
   IniFile ini(Path("Dic.ini"));
-  ExpectWriteFails(ini, "Large Dictionary", "new");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Put("Dic.ini", c.before);
+    EXPECT_EQ(ini.ReadString("Files", "Large Dictionary", "default"), c.read);
+    ini.WriteString("Files", "Large Dictionary", "/d/new");
+    EXPECT_EQ(Get("Dic.ini"), c.after);
+    EXPECT_EQ(ini.ReadString("files", "large dictionary", "default"), "/d/new");
+  }
+  EXPECT_THAT(Names(), ElementsAre("Dic.ini"));
+
+  // A 100 KB value is written whole; it reads back to 2047 characters.
+  ini.WriteString("Files", "Large Dictionary", long_value);
+  EXPECT_EQ(Get("Dic.ini"), "[Files]\nLarge Dictionary=" + long_value + "\n");
+  EXPECT_EQ(ini.ReadString("Files", "Large Dictionary", ""), long_value.substr(0, 2047));
 }
 
 TEST_F(IniFileTest, NamesAndValuesThatBreakLinesAreRefused) {
