@@ -28,13 +28,18 @@ void TDic::BuildLetterIndex() {
   int previous_letter = 'a' - 1;
   int current_letter = 'a';
   std::size_t longest = 0;
+  std::size_t previous_length = 0;  // of the word before, as the range cursor decodes it
   for (std::size_t i = 0; i < count; ++i) {
     const std::string_view entry = EntryList[i];
     if (entry.empty()) {
+      previous_length = 0;
       continue;  // no flag byte: no word
     }
     const unsigned shared = static_cast<unsigned char>(entry[0]) & kCountMask;
-    longest = std::max(longest, shared + entry.size() - 1);
+    // A count above the length of the word before takes that whole word (a file may hold
+    // such an entry; it is kept as it decodes).
+    previous_length = std::min<std::size_t>(shared, previous_length) + entry.size() - 1;
+    longest = std::max(longest, previous_length);
     // A word outside 'a'..'z' (only a list filled by other means can hold one) continues the
     // run of the word before it, so no slot outside LetterStart is ever touched.
     if (shared == 0 && entry.size() > 1 && IsWordLetter(entry[1])) {

@@ -142,6 +142,19 @@ TEST_F(RangeTest, MarkersAndLongWords) {
   EXPECT_THAT(RangeWords(*dic, 'a', 0, 'z', 255), ElementsAre("ant:A", "anthem:BC", "bz"));
 }
 
+TEST_F(RangeTest, CountAboveTheLengthOfThePreviousWord) {
+  // Such an entry takes the whole word before it; it decodes to a sound word and is kept
+  // byte for byte. The longest word is the longest decoded, not count plus suffix.
+  const std::vector<std::string> entries = {E(0x80, "aa"), E(0x8D, "cdbb"), E(0x9F, "x")};
+  auto dic = LoadFrom("d.dic", CompressedBytes(entries));
+  EXPECT_THAT(toolkit_.messages, IsEmpty());
+  EXPECT_EQ(Entries(dic->EntryList), entries);
+  EXPECT_THAT(RangeWords(*dic, 'a', 1, 'z', 255), ElementsAre("aa", "aacdbb", "aacdbbx:C"));
+  EXPECT_EQ(dic->MaxWordLength, 7);
+  dic->SaveDicFile(Path("d.txt"));
+  EXPECT_EQ(Get("d.txt"), "aa\r\naacdbb\r\naacdbbx\r\n");
+}
+
 TEST_F(RangeTest, DamagedEntriesNeverLeaveTheIndex) {
   // Entries only a list filled by hand can hold: no flag byte, a flag byte alone with count 0,
   // words beginning outside a..z. The index stays within its slots and never decreases.
