@@ -60,18 +60,25 @@ bool DecodeLine(std::string_view line, std::string& chain) {
   return true;
 }
 
+// A flag byte that may begin a list as it stands: count 0, and bit 7 set, which the form test
+// of a saved file looks for.
+bool IsFirstEntryFlag(unsigned char flag) {
+  return (flag & kCountMask) == 0 && (flag & kCoderBit) != 0;
+}
+
 bool IsSoundWord(std::string_view word) { return !word.empty() && AllWordLetters(word); }
 
 // Adds the entry of a kept line: its own bytes when they decode to `word` against `kept`
 // (the word kept before it), else the word coded anew with the line's markers. A first entry
-// must have count 0 so that it decodes on its own, as the letter index expects.
+// must have count 0 so that it decodes on its own, as the letter index expects, and bit 7
+// set, so that a file saved from the list is read as a compressed one again.
 void AddKept(std::string_view line, const std::string& word, const std::string& kept,
              std::string& scratch, platform::CompactStringList& entries,
              CompressedReadReport& report) {
   const auto flag = static_cast<unsigned char>(line[0]);
   scratch.assign(kept);
   DecodeEntryInPlace(line, scratch);
-  if (scratch == word && !(kept.empty() && (flag & kCountMask) != 0)) {
+  if (scratch == word && !(kept.empty() && !IsFirstEntryFlag(flag))) {
     entries.Add(line);
     return;
   }
@@ -677,7 +684,7 @@ bool ReadInOrder(std::string_view data, platform::CompactStringList& entries,
       const std::size_t shared = std::min<std::size_t>(count, kept.size());
       if (!suffix.empty() && AllWordLetters(suffix) &&
           (shared == kept.size() || suffix > std::string_view(kept).substr(shared)) &&
-          !(kept.empty() && count != 0)) {
+          !(kept.empty() && !IsFirstEntryFlag(static_cast<unsigned char>(line[0])))) {
         kept.resize(shared);
         kept.append(suffix);
         entries.Add(line);

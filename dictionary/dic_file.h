@@ -62,7 +62,8 @@ struct CompressedReadOptions {
 // sound entries byte for byte, damaged lines skipped. When words are out of order, the
 // longest ascending run of sound words is kept (one misplaced entry costs only itself). An
 // entry is coded anew against the word kept before it when its own bytes would give another
-// word there (after a skipped line) or when it is the first entry and its count is not 0.
+// word there (after a skipped line) or when it is the first entry and its count is not 0 or
+// its flag byte lacks bit 7 (which the form test of a file saved from the list looks for).
 // The list is given exactly the room it needs.
 // REQUIRES: entries.Empty().
 CompressedReadReport ReadCompressedEntries(std::string_view data,

@@ -185,6 +185,20 @@ TEST_F(LoadTest, DamagedCompressedFiles) {
                                                 " is damaged: 2 entries were skipped"));
 }
 
+TEST_F(LoadTest, FirstKeptEntryCanBeginASavedFile) {
+  // The first line is damaged; the first entry kept has bit 7 clear (which decoding does not
+  // look at). As the first entry of the list it is coded anew, so that the file saved from
+  // the list is read as a compressed file again, with its markers.
+  auto dic = LoadFrom("d.dic", CompressedBytes({E(0xDA, ""), E(0x30, "ba"), E(0x02, "e")}));
+  EXPECT_EQ(Entries(dic->EntryList), std::vector<std::string>({E(0xB0, "ba"), E(0x02, "e")}));
+  EXPECT_THAT(toolkit_.messages, ElementsAre("Dictionary file " + Path("d.dic") +
+                                             " is damaged: 1 entry was skipped and 1 entry "
+                                             "was repaired"));
+  dic->SaveDicFile(Path("saved.dic"));
+  auto again = LoadFrom("saved.dic", Get("saved.dic"));
+  EXPECT_THAT(RangeWords(*again, 'a', 1, 'z', 255), ElementsAre("ba:BC", "bae"));
+}
+
 TEST_F(LoadTest, DamageMessageWording) {
   CompressedReadReport one{1, 0, {}};
   EXPECT_EQ(DamageMessage("x.dic", one), "Dictionary file x.dic is damaged: 1 entry was skipped");
