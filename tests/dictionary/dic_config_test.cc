@@ -153,6 +153,26 @@ TEST_F(ConfigTest, NamesKeepTheirLetterCase) {
   EXPECT_EQ(dic.LargeDicName, "");  // neither dic.ini nor full.dic is looked at
 }
 
+TEST_F(ConfigTest, DicIniWithAByteOrderMarkIsReadAndKeepsItOnWriteBack) {
+  // As Notepad saves it: a UTF-8 byte-order mark before "[Files]" on the first line.
+  const std::string bom = "\xEF\xBB\xBF";
+  Put("mine.dic", CompressedBytes({E(0x80, "ox")}));
+  Put("Dic.ini", bom + "[Files]\r\nLarge Dictionary=" + Path("mine.dic") + "\r\n");
+  TDic dic;
+  EXPECT_EQ(dic.LargeDicName, Path("mine.dic"));
+  dic.LoadLargeDic();
+  EXPECT_THAT(toolkit_.log, ElementsAre("busy", "normal"));  // found: no chooser
+  EXPECT_EQ(dic.DicFileName, Path("mine.dic"));
+
+  // The file gone, the choice replaces the name in place; the mark stays, no second section.
+  std::filesystem::remove(Path("mine.dic"));
+  Put("chosen.txt", "yak");
+  toolkit_.AnswerChooser(Path("chosen.txt"));
+  dic.LoadLargeDic();
+  EXPECT_EQ(Get("Dic.ini"), bom + "[Files]\r\nLarge Dictionary=" + Path("chosen.txt") + "\r\n");
+  EXPECT_THAT(Entries(dic.EntryList), ElementsAre(E(0x80, "yak")));
+}
+
 TEST_F(ConfigTest, FailedWriteBackLeavesBeforeLoading) {
   Put("Dic.ini", "[Other]\nx=1\n");
   Put("chosen.txt", "ox");
