@@ -135,24 +135,36 @@ TEST(SquareSearchTest, FirstWordCharacters) {
       // A non-letter gives an empty list.
       {"B-T", {"Check 0 words starting with -", "Check 3 words starting with T"}, false},
       {"BI9", {"Check 3 words starting with I", "Check 0 words starting with 9"}, false},
+      // Bytes of 128 and above (Latin-1 letters among them) are no letters a to z: no words
+      // at rows 2 on, and no part in any test at row 1.
+      {"B\xC9T", {"Check 0 words starting with \xC9", "Check 3 words starting with T"}, false},
+      {"BI\xFF", {"Check 3 words starting with I", "Check 0 words starting with \xFF"}, false},
+      {"B\x80\x80",
+       {"Check 0 words starting with \x80", "Check 0 words starting with \x80"},
+       false},
+      {"\xC9IT", {"Check 3 words starting with I", "Check 3 words starting with T"}, true},
+      {"\xFFIT", {"Check 3 words starting with I", "Check 3 words starting with T"}, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.word);
-    RecordingHost host(c.word);
-    SquareSearch search;
-    search.SearchBtnClick(host);
-    Lines expected = {"Check for word squares starting with " + c.word};
-    expected.insert(expected.end(), c.counts.begin(), c.counts.end());
-    expected.push_back("");
-    if (c.squares) {
-      Lines squares = bit_squares;
-      for (std::size_t i = 2; i < squares.size(); i += 5) squares[i] = c.word;
-      expected.insert(expected.end(), squares.begin(), squares.end());
-    } else {
-      expected.push_back("No solutions found");
+    for (const Engine engine : {Engine::kFast, Engine::kReference}) {
+      SCOPED_TRACE(c.word + (engine == Engine::kFast ? " (fast)" : " (reference)"));
+      RecordingHost host(c.word);
+      SquareSearch search;
+      search.engine = engine;
+      search.SearchBtnClick(host);
+      Lines expected = {"Check for word squares starting with " + c.word};
+      expected.insert(expected.end(), c.counts.begin(), c.counts.end());
+      expected.push_back("");
+      if (c.squares) {
+        Lines squares = bit_squares;
+        for (std::size_t i = 2; i < squares.size(); i += 5) squares[i] = c.word;
+        expected.insert(expected.end(), squares.begin(), squares.end());
+      } else {
+        expected.push_back("No solutions found");
+      }
+      expected.push_back("");
+      EXPECT_EQ(ReportWithoutRunTime(host.lines), expected);
     }
-    expected.push_back("");
-    EXPECT_EQ(ReportWithoutRunTime(host.lines), expected);
   }
 }
 
@@ -177,6 +189,7 @@ TEST(SquareSearchTest, ShortAndLongFirstWords) {
   for (int k = 2; k <= 255; ++k) report255.push_back("Check 0 words starting with B");
   report255.insert(report255.end(), {"", "No solutions found", "", "Run time (HH:MM:SS) 00:00:00"});
   const std::string word256(256, 'B');
+  const std::string word300(300, 'B');  // 300 & 0xFF is 44: the length is not cut to a byte
   struct Case {
     std::string word;
     Lines report;
@@ -194,6 +207,9 @@ TEST(SquareSearchTest, ShortAndLongFirstWords) {
       {word256,
        {"Check for word squares starting with " + word256,
         "First word too long: 256 characters, at most 255"}},
+      {word300,
+       {"Check for word squares starting with " + word300,
+        "First word too long: 300 characters, at most 255"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.word.size());
@@ -212,6 +228,24 @@ TEST(SquareSearchTest, ShortAndLongFirstWords) {
   EXPECT_EQ(host.events.size(), 3u);  // clear and the two lines
   EXPECT_EQ(search.WordSize, 0);
   EXPECT_TRUE(search.Candidates.empty());
+}
+
+TEST(SquareSearchTest, WordsOf300LettersAreNoCandidatesOf44) {
+  // A length cut to its low byte would take the 300-letter word for one of 44 letters.
+  const std::string w44 = "b" + std::string(43, 'z');
+  TestDictionary dic(Words({"b" + std::string(299, 'q'), w44}));
+  const std::string first = "AB" + std::string(42, 'C');
+  for (const Engine engine : {Engine::kFast, Engine::kReference}) {
+    RecordingHost host(first);
+    SquareSearch search;
+    search.engine = engine;
+    search.SearchBtnClick(host);
+    Lines expected = {"Check for word squares starting with " + first,
+                      "Check 1 words starting with B"};
+    expected.insert(expected.end(), 42, "Check 0 words starting with C");
+    expected.insert(expected.end(), {"", "No solutions found", ""});
+    EXPECT_EQ(ReportWithoutRunTime(host.lines), expected);
+  }
 }
 
 TEST(SquareSearchTest, RunTimeIsTheTimeOfDayPartOfTheElapsedTime) {
@@ -254,7 +288,7 @@ TEST(SquareSearchTest, StopDuringTheLastRowStillShowsItsRemainingSquares) {
   TestDictionary dic(Words(kBitWords));
   RecordingHost host("BIT");
   SquareSearch search;
-  search.engine = Engine::kReference;  // the literal engine's calls and yields
+  search.engine = Engine::kReference;                // the literal engine's calls and yields
   host.on_yield = [&] { search.StopPanelClick(); };  // the first yield: after square #1
   search.SearchBtnClick(host);
   // tee and ten still complete squares below ice; ire then fits, but row 3 returns at once.
@@ -288,7 +322,7 @@ TEST(SquareSearchTest, YieldsAtMultiplesOf4096Calls) {
   TestDictionary dic(ManyCallsNoSquare());
   RecordingHost host("ABCD");
   SquareSearch search;
-  search.engine = Engine::kReference;  // the literal engine's calls and yields
+  search.engine = Engine::kReference;     // the literal engine's calls and yields
   std::map<std::int64_t, int> yields_at;  // CallCount -> yields
   host.on_yield = [&] { ++yields_at[search.CallCount]; };
   search.SearchBtnClick(host);
@@ -308,7 +342,7 @@ TEST(SquareSearchTest, StopBeforeTheFirstYieldTakesEffectThere) {
   RecordingHost host("ABCD");
   SquareSearch search;
   search.engine = Engine::kReference;  // the literal engine's calls and yields
-  search.Tag = 1;  // left over from an earlier run: dropped when the run starts
+  search.Tag = 1;                      // left over from an earlier run: dropped when the run starts
   host.on_yield = [&] { search.StopPanelClick(); };
   search.SearchBtnClick(host);
   // No call is counted after the first yield; the loops in progress run to their ends, and

@@ -136,6 +136,73 @@ TEST_F(ToolTest, Latin1WordsInTheTerminalsEncoding) {
   EXPECT_EQ(out_.substr(0, 42), "Check for word squares starting with BIT\xE9\n");
 }
 
+// Words with bytes of 128 and above, and first words beyond 255 characters: the exact
+// status, report and message. The terminal speaks UTF-8 unless said otherwise.
+TEST_F(ToolTest, HighBytesAndLongWordsExactly) {
+  const std::string dic = " --dic " + dic_.string() + " ";
+  const std::string w300(300, 'B');
+  const std::string bit_squares =
+      "\n#1\n\xC3\x89IT\nICE\nTEA\n\n#2\n\xC3\x89IT\nICE\nTEN\n"
+      "\n#3\n\xC3\x89IT\nIRE\nTEA\n\n#4\n\xC3\x89IT\nIRE\nTEN\n";
+  struct Case {
+    std::string args;
+    std::string env;
+    int status;
+    std::string out;  // without the run time figure
+    std::string err;
+  };
+  const Case cases[] = {
+      // A Latin-1 letter at a row takes no words there; in row 1 it takes part in no test.
+      {"$'B\\xc3\\x89T'", "LC_ALL=C.UTF-8", 0,
+       "Check for word squares starting with B\xC3\x89T\nCheck 0 words starting with \xC3\x89\n"
+       "Check 2 words starting with T\n\nNo solutions found\n\nRun time (HH:MM:SS) ",
+       ""},
+      {"$'\\xc3\\x89IT'", "LC_ALL=C.UTF-8", 0,
+       "Check for word squares starting with \xC3\x89IT\nCheck 2 words starting with I\n"
+       "Check 2 words starting with T\n\n" +
+           bit_squares + "\nRun time (HH:MM:SS) ",
+       ""},
+      {"--engine reference $'\\xc3\\x89IT'", "LC_ALL=C.UTF-8", 0,
+       "Check for word squares starting with \xC3\x89IT\nCheck 2 words starting with I\n"
+       "Check 2 words starting with T\n\n" +
+           bit_squares + "\nRun time (HH:MM:SS) ",
+       ""},
+      // --upper turns the Latin-1 small letters into capitals, as the edit box does.
+      {"--upper $'b\\xc3\\xa9t'", "LC_ALL=C.UTF-8", 0,
+       "Check for word squares starting with B\xC3\x89T\nCheck 0 words starting with \xC3\x89\n"
+       "Check 2 words starting with T\n\nNo solutions found\n\nRun time (HH:MM:SS) ",
+       ""},
+      {"$'BIT\\xe2\\x82\\xac'", "LC_ALL=C.UTF-8", 2, "",
+       "tessellon-search: WORD has a character outside Latin-1 (above U+00FF)\n"},
+      {"$'BI\\xc3'", "LC_ALL=C.UTF-8", 2, "",
+       "tessellon-search: WORD is not valid text in the terminal's encoding\n"},
+      {"$'BIT\\xe9'", "LC_ALL=C.UTF-8", 2, "",
+       "tessellon-search: WORD is not valid text in the terminal's encoding\n"},
+      // In the C locale the bytes are the characters.
+      {"$'B\\xe9T'", "LC_ALL=C", 0,
+       "Check for word squares starting with B\xE9T\nCheck 0 words starting with \xE9\n"
+       "Check 2 words starting with T\n\nNo solutions found\n\nRun time (HH:MM:SS) ",
+       ""},
+      // More than 255 characters: the report says so and searches nothing.
+      {w300, "LC_ALL=C.UTF-8", 0,
+       "Check for word squares starting with " + w300 +
+           "\nFirst word too long: 300 characters, at most 255\n",
+       ""},
+      {"--engine reference " + w300, "LC_ALL=C.UTF-8", 0,
+       "Check for word squares starting with " + w300 +
+           "\nFirst word too long: 300 characters, at most 255\n",
+       ""},
+      {"--format squares " + w300, "LC_ALL=C.UTF-8", 2, "",
+       "tessellon-search: WORD needs 1 to 255 characters for --format squares or count\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args + " with " + c.env);
+    EXPECT_EQ(Run("TOOL" + dic + c.args, c.env), c.status);
+    EXPECT_EQ(WithoutRunTimeFigure(out_), c.out);
+    EXPECT_EQ(err_, c.err);
+  }
+}
+
 TEST_F(ToolTest, ExitStatusesAndMessages) {
   struct Case {
     std::string command;
