@@ -83,7 +83,15 @@ std::vector<Line> SplitLines(std::string_view content) {
   while (start < content.size()) {
     const std::size_t feed = content.find('\n', start);
     if (feed == std::string_view::npos) {
-      lines.push_back({content.substr(start), {}});
+      // A carriage return that ends the file ends its last line, as one before a line feed
+      // does; it is no part of the line (a rewrite that adds lines after it completes it).
+      std::string_view text = content.substr(start);
+      std::string_view ending;
+      if (text.back() == '\r') {
+        ending = text.substr(text.size() - 1);
+        text.remove_suffix(1);
+      }
+      lines.push_back({text, ending});
       break;
     }
     std::size_t end = feed;
@@ -171,6 +179,15 @@ std::optional<std::string> ReadForRewrite(const std::string& path) {
   }
 }
 
+// The line break that a line needs when more lines follow it: the file's own for a last line
+// without one, CR LF for a last line ended by a carriage return alone.
+std::string_view FollowedBreak(std::string_view ending, std::string_view eol) {
+  if (ending.empty()) {
+    return eol;
+  }
+  return ending == "\r" ? "\r\n" : ending;
+}
+
 bool HasLineBreakOrZero(std::string_view s) {
   return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
@@ -244,7 +261,7 @@ void IniFile::WriteString(const std::string& section, const std::string& key,
   content.append(*old_content, 0, old_content->size() - old_lines.size());  // the mark, if any
   auto append_line = [&](std::string_view text, std::string_view ending) {
     content.append(text);
-    content.append(ending.empty() ? eol : ending);
+    content.append(FollowedBreak(ending, eol));
   };
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (place.entry == i) {
@@ -260,8 +277,8 @@ void IniFile::WriteString(const std::string& section, const std::string& key,
       continue;
     }
     content.append(lines[i].text);
-    content.append(
-        is_last && lines[i].ending.empty() && !place.section.has_value() ? eol : lines[i].ending);
+    content.append(is_last && !place.section.has_value() ? FollowedBreak(lines[i].ending, eol)
+                                                         : lines[i].ending);
   }
   if (!place.section.has_value()) {
     append_line("[" + std::string(Trim(section)) + "]", {});

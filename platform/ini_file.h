@@ -12,7 +12,9 @@ namespace tessellon::platform {
 // - a value enclosed in matching single or double quotation marks is read without them;
 // - a value is read up to 2047 characters, and ends at a byte 0;
 // - a missing file reads as having no entries; opening creates nothing;
-// - a UTF-8 byte-order mark at the start of the file is passed over (a rewrite keeps it).
+// - a UTF-8 byte-order mark at the start of the file is passed over (a rewrite keeps it);
+// - lines end at LF (a CR before it is part of the break), the last line also at a CR that
+//   ends the file.
 // Writing replaces the value of an existing key in place and keeps every other line as it was;
 // it appends the key to its section, or a new section at the end, when missing, and creates
 // the file when there is none. The file is replaced as a whole, never emptied first. Names

@@ -312,5 +312,41 @@ TEST_F(IniFileTest, NamesAndValuesThatBreakLinesAreRefused) {
   ExpectWriteFails(ini, "[section", "v");
 }
 
+TEST_F(IniFileTest, CarriageReturnThatEndsTheFileEndsItsLastLine) {
+  // A lone CR at the very end is the last line's break, as the CR of a CR LF is: the value
+  // before it reads without it, and a rewrite that adds lines after it completes it to CR LF,
+  // so that value reads the same afterwards (it used to lose its last character).
+  struct Case {
+    const char* name;
+    std::string before;
+    const char* other_section;
+    const char* other_key;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"key added after it", "[Files]\nSmall Dictionary=s\r", "Files", "Small Dictionary",
+       "[Files]\nSmall Dictionary=s\r\nLarge Dictionary=/d/new\n"},
+      {"section added after it", "[Other]\nk=s\r", "Other", "k",
+       "[Other]\nk=s\r\n[Files]\nLarge Dictionary=/d/new\n"},
+      {"nothing added after it", "[Files]\nLarge Dictionary=/d/old\n[B]\nk=s\r", "B", "k",
+       "[Files]\nLarge Dictionary=/d/new\n[B]\nk=s\r"},
+  };
+  IniFile ini(Path("Dic.ini"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Put("Dic.ini", c.before);
+    EXPECT_EQ(ini.ReadString(c.other_section, c.other_key, "default"), "s");
+    ini.WriteString("Files", "Large Dictionary", "/d/new");
+    EXPECT_EQ(Get("Dic.ini"), c.after);
+    EXPECT_EQ(ini.ReadString(c.other_section, c.other_key, "default"), "s");
+    EXPECT_EQ(ini.ReadString("Files", "Large Dictionary", "default"), "/d/new");
+  }
+  // The key on that line itself: replaced, with the break completed.
+  Put("Dic.ini", "[Files]\nLarge Dictionary=/d/old\r");
+  EXPECT_EQ(ini.ReadString("Files", "Large Dictionary", "default"), "/d/old");
+  ini.WriteString("Files", "Large Dictionary", "/d/new");
+  EXPECT_EQ(Get("Dic.ini"), "[Files]\nLarge Dictionary=/d/new\r\n");
+}
+
 }  // namespace
 }  // namespace tessellon::platform
