@@ -6,8 +6,9 @@
 namespace tessellon::platform {
 
 TextLineReader::TextLineReader(std::string_view text) : text_(text) {
-  // A Ctrl-Z ends the text; nothing after it is read.
-  if (const void* end = std::memchr(text_.data(), 26, text_.size())) {
+  // A Ctrl-Z ends the text; nothing after it is read. (An empty view may hold no pointer,
+  // which memchr must not be given.)
+  if (const void* end = text_.empty() ? nullptr : std::memchr(text_.data(), 26, text_.size())) {
     text_ = text_.substr(0, static_cast<std::size_t>(static_cast<const char*>(end) - text_.data()));
   }
 }

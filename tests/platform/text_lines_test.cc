@@ -81,6 +81,15 @@ TEST(TextLineReaderTest, LongLinesAndManyLines) {
   EXPECT_EQ(ReadAll(text), expected);
 }
 
+TEST(TextLineReaderTest, EmptyViewWithoutStorage) {
+  // A default view holds no pointer at all (the sanitizer build checks that none is handed on).
+  TextLineReader reader{std::string_view()};
+  std::string line = "unchanged";
+  EXPECT_TRUE(reader.AtEnd());
+  EXPECT_FALSE(reader.ReadLine(line));
+  EXPECT_EQ(line, "unchanged");
+}
+
 TEST(SplitCompressedLinesTest, FollowsTheCompressedLineRules) {
   const LineCase cases[] = {
       {"", {}},
