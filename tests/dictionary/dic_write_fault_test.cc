@@ -121,12 +121,15 @@ TEST_F(WriteFaultTest, EveryWayOfSavingKeepsTheOldFile) {
        "src.txt"},
   };
   Put("next.txt", "emu");
+  // Every failed save leaves a dictionary as it was, so one of each serves every case.
+  const std::unique_ptr<TDic> from_text = Big("src.txt");
+  const std::unique_ptr<TDic> from_compressed = Big("src.dic");
   for (const Case& c : cases) {
-    auto dic = Big(c.source);
-    const std::vector<std::string> words = Entries(dic->EntryList);
+    TDic* const dic = std::string(c.source) == "src.txt" ? from_text.get() : from_compressed.get();
+    const std::string words = CompressedFileBytes(dic->EntryList);  // the entries, compared fast
     ASSERT_GT(CompressedFileBytes(dic->EntryList).size(), kMiB + kMiB / 10);
     TDic secondary;
-    PrimaryDic = dic.get();
+    PrimaryDic = dic;
     SecondaryDic = &secondary;
     if (std::string(c.target) != c.source) {
       Put(c.target, "old bytes\r\nof the target\r\n");
@@ -168,7 +171,7 @@ TEST_F(WriteFaultTest, EveryWayOfSavingKeepsTheOldFile) {
       EXPECT_TRUE(dic->Modified);
       EXPECT_TRUE(dic->Loaded);
       EXPECT_EQ(dic->DicFileName, Path(c.source));
-      EXPECT_EQ(Entries(dic->EntryList), words);
+      EXPECT_EQ(CompressedFileBytes(dic->EntryList), words);
       EXPECT_TRUE(toolkit_.messages.empty());  // the error is the report, not a message box
     }
   }
@@ -181,7 +184,7 @@ TEST_F(WriteFaultTest, DicIniWriteBackCutOffKeepsDicIniAndTheWords) {
   Put("Dic.ini", ini);
   Put("chosen.txt", "yak");
   auto dic = Big("src.dic");
-  const std::vector<std::string> words = Entries(dic->EntryList);
+  const std::string words = CompressedFileBytes(dic->EntryList);  // the entries, compared fast
   const std::vector<std::string> names = Names();
   for (const std::size_t point : {std::size_t{0}, kMiB}) {
     SCOPED_TRACE("failing at byte " + std::to_string(point));
@@ -197,7 +200,7 @@ TEST_F(WriteFaultTest, DicIniWriteBackCutOffKeepsDicIniAndTheWords) {
     EXPECT_EQ(Names(), names);
     // The error leaves before the load: no save question, the words and Modified kept.
     EXPECT_THAT(toolkit_.log, ElementsAre("chooser: Select Large dictionary | " + folder_));
-    EXPECT_EQ(Entries(dic->EntryList), words);
+    EXPECT_EQ(CompressedFileBytes(dic->EntryList), words);
     EXPECT_TRUE(dic->Modified);
     EXPECT_EQ(dic->DicFileName, Path("src.dic"));
   }
@@ -226,8 +229,8 @@ TEST_F(ReadOnlyFolderTest, SavesFailAndKeepEverything) {
   const std::vector<std::string> names = Names();
   LockFolder();
   RunUnprivileged([&] {
-    const std::vector<std::string> words = Entries(dic->EntryList);
-    toolkit_.AnswerConfirm(ModalResult::kYes);  // "Overwrite ...?"
+    const std::string words = CompressedFileBytes(dic->EntryList);  // the entries, compared fast
+    toolkit_.AnswerConfirm(ModalResult::kYes);                      // "Overwrite ...?"
     ExpectIoError([&] { dic->SaveDicFile(Path("src.dic")); },
                   "Cannot create file " + Path("src.dic") + ": Permission denied");
     ExpectIoError([&] { dic->SaveDicFile(Path("new.txt")); },
@@ -237,7 +240,7 @@ TEST_F(ReadOnlyFolderTest, SavesFailAndKeepEverything) {
     ExpectIoError([&] { dic->LoadDicFile(Path("next.txt")); },
                   "Cannot create file " + Path("src.dic") + ": Permission denied");
     EXPECT_TRUE(dic->Modified);
-    EXPECT_EQ(Entries(dic->EntryList), words);
+    EXPECT_EQ(CompressedFileBytes(dic->EntryList), words);
     EXPECT_TRUE(toolkit_.ScriptUsedUp());
     EXPECT_TRUE(toolkit_.unexpected.empty());
   });

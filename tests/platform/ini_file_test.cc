@@ -225,6 +225,27 @@ TEST_F(IniFileTest, WriteIntoAReadOnlyFolderFails) {
   EXPECT_THAT(Names(), ElementsAre("Dic.ini"));
 }
 
+TEST_F(IniFileTest, FileWithoutReadPermissionHasNoEntriesAndIsNotReplaced) {
+  const std::string text = "[Files]\nLarge Dictionary=old\n";
+  Put("Dic.ini", text);
+  ASSERT_EQ(chmod(Path("Dic.ini").c_str(), 0222), 0);  // may be written, not read
+  ASSERT_EQ(chmod(folder_.c_str(), 0777), 0);
+  RunUnprivileged([&] {
+    IniFile ini(Path("Dic.ini"));
+    EXPECT_EQ(ini.ReadString("Files", "Large Dictionary", "default"), "default");
+    // Rewriting it would lose lines that could not be read: refused.
+    try {
+      ini.WriteString("Files", "Large Dictionary", "new");
+      ADD_FAILURE() << "no error";
+    } catch (const IoError& e) {
+      EXPECT_EQ(std::string(e.what()), "Unable to write to " + Path("Dic.ini"));
+    }
+  });
+  ASSERT_EQ(chmod(Path("Dic.ini").c_str(), 0644), 0);
+  EXPECT_EQ(Get("Dic.ini"), text);
+  EXPECT_THAT(Names(), ElementsAre("Dic.ini"));
+}
+
 // Files as editors and hands leave them: each is read, then "Large Dictionary" of "Files" is
 // written back, and the file must hold exactly the bytes given, every other line kept.
 TEST_F(IniFileTest, OddFilesReadAndWriteBack) {
