@@ -24,6 +24,7 @@ class IniFileTest : public TempFolderTest {
  protected:
   void TearDown() override {
     SetWriteFaultHookForTesting(nullptr);
+    SetReadHookForTesting(nullptr);
     TempFolderTest::TearDown();
   }
 
@@ -244,6 +245,25 @@ TEST_F(IniFileTest, FileWithoutReadPermissionHasNoEntriesAndIsNotReplaced) {
   ASSERT_EQ(chmod(Path("Dic.ini").c_str(), 0644), 0);
   EXPECT_EQ(Get("Dic.ini"), text);
   EXPECT_THAT(Names(), ElementsAre("Dic.ini"));
+}
+
+TEST_F(IniFileTest, FileThatVanishesBeforeTheRewriteIsNotWritten) {
+  // Seen to exist, then gone when the rewrite reads it: what it held is not known, so the
+  // write is refused rather than made from nothing; reading it gives the default.
+  Put("Dic.ini", "[Files]\nLarge Dictionary=old\n");
+  SetReadHookForTesting([](const std::string& name) { std::filesystem::remove(name); });
+  IniFile ini(Path("Dic.ini"));
+  try {
+    ini.WriteString("Files", "Large Dictionary", "new");
+    ADD_FAILURE() << "no error";
+  } catch (const IoError& e) {
+    EXPECT_EQ(std::string(e.what()), "Unable to write to " + Path("Dic.ini"));
+  }
+  EXPECT_THAT(Names(), ElementsAre());
+  Put("Dic.ini", "[Files]\nLarge Dictionary=old\n");
+  EXPECT_EQ(ini.ReadString("Files", "Large Dictionary", "default"), "default");
+  SetReadHookForTesting(nullptr);
+  EXPECT_THAT(Names(), ElementsAre());
 }
 
 // Files as editors and hands leave them: each is read, then "Large Dictionary" of "Files" is
