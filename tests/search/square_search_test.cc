@@ -406,6 +406,24 @@ TEST(SquareSearchTest, HostFailureEndsTheRunCleanly) {
   EXPECT_EQ(search.SolutionCount, 6);
 }
 
+TEST(SquareSearchTest, AfterAFailedLoadEveryRowIsEmpty) {
+  // A load that fails after the save question (a file missing, unreadable or gone before the
+  // read) leaves the list empty and the letter index describing the earlier words.
+  TestDictionary dic(Words(kBitWords));
+  dic.dic().EntryList.Clear();
+  ASSERT_FALSE(dic.dic().IndexStale);
+  ASSERT_GT(dic.dic().LetterStart['t' - 'a'], 0);
+  for (const Engine engine : {Engine::kFast, Engine::kReference}) {
+    RecordingHost host("BIT");
+    SquareSearch search;
+    search.engine = engine;
+    search.SearchBtnClick(host);
+    EXPECT_EQ(ReportWithoutRunTime(host.lines),
+              (Lines{"Check for word squares starting with BIT", "Check 0 words starting with I",
+                     "Check 0 words starting with T", "", "No solutions found", ""}));
+  }
+}
+
 TEST(SquareSearchTest, WithoutDictionaryEveryRowIsEmpty) {
   dictionary::TDic* previous = dictionary::PrimaryDic;
   dictionary::PrimaryDic = nullptr;
