@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/platform/unprivileged.h"
 #include "tests/search/search_test_util.h"
 
 namespace {
@@ -201,6 +202,39 @@ TEST_F(ToolTest, HighBytesAndLongWordsExactly) {
     EXPECT_EQ(WithoutRunTimeFigure(out_), c.out);
     EXPECT_EQ(err_, c.err);
   }
+}
+
+// Dictionaries that are damaged, garbage or unreadable: the report goes on where it can,
+// with the loader's one message; a file that cannot be read is an input error.
+TEST_F(ToolTest, BadDictionariesExactly) {
+  std::string damaged = CompressedDic({{"bit", 0}, {"ice", 0}, {"ion", 0x40}, {"ire", 0x10}});
+  damaged += "\r\n" + CompressedDic({{"tea", 0}, {"tee", 0x20}, {"ten", 0}});  // a blank line
+  WriteFile(dir_ / "damaged.dic", damaged);
+  WriteFile(dir_ / "garbage.dic", std::string("\xFF\xFE\r\n\x01\x02\r\x9A", 8));
+  EXPECT_EQ(Run("TOOL --dic " + (dir_ / "damaged.dic").string() + " BIT"), 0);
+  EXPECT_EQ(WithoutRunTimeFigure(out_), kBitReport);
+  EXPECT_EQ(err_, "Dictionary file " + (dir_ / "damaged.dic").string() +
+                      " is damaged: 1 entry was skipped\n");
+  EXPECT_EQ(Run("TOOL --dic " + (dir_ / "garbage.dic").string() + " BIT"), 0);
+  EXPECT_EQ(WithoutRunTimeFigure(out_),
+            "Check for word squares starting with BIT\nCheck 0 words starting with I\n"
+            "Check 0 words starting with T\n\nNo solutions found\n\nRun time (HH:MM:SS) ");
+  EXPECT_EQ(err_, "Dictionary file " + (dir_ / "garbage.dic").string() +
+                      " is damaged: 3 entries were skipped\n");
+
+  // Without read permission (as an unprivileged user, who runs a copy of the tool here).
+  const fs::path tool = dir_ / "tessellon-search";
+  fs::copy_file(TESSELLON_SEARCH_TOOL, tool);
+  fs::permissions(dic_, fs::perms::owner_write);
+  fs::permissions(dir_, fs::perms::all);
+  fs::remove(dir_ / "out");  // the user writes them anew
+  fs::remove(dir_ / "err");
+  tessellon::platform::testing::RunUnprivileged([&] {
+    EXPECT_EQ(Run("TOOL --dic " + dic_.string() + " BIT", "LC_ALL=C.UTF-8", tool.string()), 1);
+    EXPECT_EQ(out_, "");
+    EXPECT_EQ(err_,
+              "tessellon-search: Cannot open file " + dic_.string() + ": Permission denied\n");
+  });
 }
 
 TEST_F(ToolTest, ExitStatusesAndMessages) {
