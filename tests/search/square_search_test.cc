@@ -144,6 +144,13 @@ TEST(SquareSearchTest, FirstWordCharacters) {
        false},
       {"\xC9IT", {"Check 3 words starting with I", "Check 3 words starting with T"}, true},
       {"\xFFIT", {"Check 3 words starting with I", "Check 3 words starting with T"}, true},
+      // A byte 0 is a character like any other.
+      {std::string("\0IT", 3),
+       {"Check 3 words starting with I", "Check 3 words starting with T"},
+       true},
+      {std::string("BI\0", 3),
+       {"Check 3 words starting with I", std::string("Check 0 words starting with \0", 29)},
+       false},
   };
   for (const Case& c : cases) {
     for (const Engine engine : {Engine::kFast, Engine::kReference}) {
