@@ -262,6 +262,7 @@ TEST_F(ReadOnlyFolderTest, DicIniWriteBackFails) {
     const std::vector<std::string> names = Names();
     LockFolder();
     RunUnprivileged([&] {
+      toolkit_.log.clear();
       TDic dic;
       toolkit_.AnswerChooser(Path("chosen.txt"));
       ExpectIoError([&] { dic.LoadLargeDic(); }, "Unable to write to " + Path("Dic.ini"));
