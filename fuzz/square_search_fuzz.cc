@@ -13,7 +13,12 @@
 // words (n letters, first letter without regard to case, MarkA and MarkB words left out,
 // capitals, repeats once); the squares are exactly those a plain backtracking over those
 // lists finds, with the Stop rule (after a stop no row is begun, the rows in progress run
-// out); the report has the fixed lines in their places.
+// out); the report has the fixed lines in their places. Without Stop, the command-line
+// tool's search of the same first word (on 1 to 3 threads as byte 0 says, in the output form
+// byte 2 gives: report, squares or count) gives the same squares.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -26,7 +31,9 @@
 #include "dictionary/entry_coding.h"
 #include "fuzz/fuzz_check.h"
 #include "platform/files.h"
+#include "search/bulk_search.h"
 #include "search/candidate_list.h"
+#include "search/console_host.h"
 #include "search/search_host.h"
 #include "search/square_search.h"
 
@@ -118,8 +125,17 @@ struct ModelSearch {
   int squares = 0;
   bool stopped = false;
   std::vector<std::string> out;
+  std::string square_lines;  // one line per square: the rows joined by blanks
+  // Candidates the search may place (the row-by-row engine places as many): an input that
+  // needs more is passed over, so that every input takes milliseconds.
+  long budget = 20000;
 
   void Square() {
+    std::string line;
+    for (std::size_t r = 1; r <= n; ++r) {
+      line += rows[r] + (r < n ? " " : "\n");
+    }
+    square_lines += line;
     out.emplace_back("");
     ++squares;
     out.push_back("#" + std::to_string(squares));
@@ -135,6 +151,9 @@ struct ModelSearch {
       return;
     }
     for (const std::string& candidate : (*lists)[k - 2]) {
+      if (--budget < 0) {
+        return;  // too much work for one input: the run is not checked
+      }
       rows[k] = candidate;
       bool fits = true;
       for (std::size_t r = 1; r < k && fits; ++r) {
@@ -151,6 +170,34 @@ struct ModelSearch {
     }
   }
 };
+
+// The command-line tool's search of one first word (threads 1..3, one of its three output
+// forms), and what it wrote; false when it declined the words (the tool then runs the
+// row-by-row search).
+bool ToolSearch(dictionary::TDic& dic, const std::string& word, OutputFormat format, int threads,
+                std::string& text) {
+  const int fd = ::memfd_create("tessellon-fuzz-tool", MFD_CLOEXEC);
+  FUZZ_CHECK(fd >= 0);
+  bool taken = false;
+  {
+    BulkOutput out(fd, TerminalEncoding::Bytes());
+    BulkContext context;
+    context.dic = &dic;
+    BulkOptions options;
+    options.format = format;
+    options.threads = threads;
+    taken = BulkSearchWord(context, word, options, out);
+    out.Flush();
+  }
+  text.clear();
+  char buffer[4096];
+  FUZZ_CHECK(::lseek(fd, 0, SEEK_SET) == 0);
+  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return taken;
+}
 
 char FirstWordChar(unsigned char byte, int letters) {
   if (byte < 0xF0) {
@@ -210,6 +257,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::stable_sort(words.begin(), words.end(),
                    [](const DicWord& x, const DicWord& y) { return x.text < y.text; });
 
+  // The report by the model.
+  std::vector<std::vector<std::string>> lists;
+  std::vector<std::string> expected = {"Check for word squares starting with " + first_word};
+  for (std::size_t k = 2; k <= n; ++k) {
+    lists.push_back(ModelList(words, first_word[k - 1], n));
+    expected.push_back("Check " + std::to_string(lists.back().size()) + " words starting with " +
+                       std::string(1, first_word[k - 1]));
+  }
+  expected.emplace_back("");
+  ModelSearch model;
+  model.lists = &lists;
+  model.rows.assign(n + 1, std::string());
+  model.rows[1] = first_word;
+  model.n = n;
+  model.stop_after = stop_after;
+  if (n == 1) {
+    model.Square();
+  } else {
+    model.Row(2);
+  }
+  expected.insert(expected.end(), model.out.begin(), model.out.end());
+  if (model.budget < 0) {
+    return 0;
+  }
+  if (model.squares == 0) {
+    expected.emplace_back("No solutions found");
+  }
+  expected.emplace_back("");
+  expected.emplace_back("Run time (HH:MM:SS) 00:00:00");
   TDic dic;
   std::string previous;
   for (const DicWord& w : words) {
@@ -234,32 +310,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(reference_host.calls == fast_host.calls);
   FUZZ_CHECK(!reference.Running() && !fast.Running());
 
-  // The report by the model.
-  std::vector<std::vector<std::string>> lists;
-  std::vector<std::string> expected = {"Check for word squares starting with " + first_word};
-  for (std::size_t k = 2; k <= n; ++k) {
-    lists.push_back(ModelList(words, first_word[k - 1], n));
-    expected.push_back("Check " + std::to_string(lists.back().size()) + " words starting with " +
-                       std::string(1, first_word[k - 1]));
-  }
-  expected.emplace_back("");
-  ModelSearch model;
-  model.lists = &lists;
-  model.rows.assign(n + 1, std::string());
-  model.rows[1] = first_word;
-  model.n = n;
-  model.stop_after = stop_after;
-  if (n == 1) {
-    model.Square();
-  } else {
-    model.Row(2);
-  }
-  expected.insert(expected.end(), model.out.begin(), model.out.end());
-  if (model.squares == 0) {
-    expected.emplace_back("No solutions found");
-  }
-  expected.emplace_back("");
-  expected.emplace_back("Run time (HH:MM:SS) 00:00:00");
   if (reference_host.lines != expected) {
     std::string detail;
     for (std::size_t i = 0; i < std::max(expected.size(), reference_host.lines.size()); ++i) {
@@ -275,5 +325,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FUZZ_CHECK(reference.SolutionCount == model.squares);
   FUZZ_CHECK(fast.SolutionCount == model.squares);
+
+  // The tool's search (which has no Stop here) gives the same squares.
+  if (stop_after == 0) {
+    const int threads = 1 + data[0] / 6 % 3;
+    const auto format = static_cast<OutputFormat>(data[2] % 3);
+    std::string text;
+    if (ToolSearch(dic, first_word, format, threads, text)) {
+      std::string want;
+      if (format == OutputFormat::kReport) {
+        for (std::size_t i = 0; i + 1 < expected.size(); ++i) {
+          want += expected[i] + "\n";
+        }
+        FUZZ_CHECK(text.size() > want.size());
+        FUZZ_CHECK_SAME(std::string_view(text).substr(0, want.size()), want);
+        const std::string_view last = std::string_view(text).substr(want.size());
+        FUZZ_CHECK(last.rfind("Run time (HH:MM:SS) ", 0) == 0 && last.back() == '\n' &&
+                   last.find('\n') + 1 == last.size());
+      } else if (format == OutputFormat::kSquares) {
+        FUZZ_CHECK_SAME(text, model.square_lines);
+      } else {
+        FUZZ_CHECK_SAME(text, first_word + "\t" + std::to_string(model.squares) + "\n");
+      }
+    } else {
+      FUZZ_CHECK(text.empty());
+    }
+  }
   return 0;
 }
