@@ -15,6 +15,7 @@
 
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -39,16 +40,40 @@ inline void ReportFailuresOnStandardError() {
   std::fflush(stderr);
 }
 
+// Drops this process to that user; false when the system does not allow it.
+inline bool DropToUnprivileged() {
+  return ::setgroups(0, nullptr) == 0 && ::setgid(kUnprivilegedId) == 0 &&
+         ::setuid(kUnprivilegedId) == 0 && ::geteuid() == kUnprivilegedId;
+}
+
+// Whether the superuser may become that user here: a container may map no such user or
+// withhold the right to change users. Asked once, in a child that only tries.
+inline bool CanDropToUnprivileged() {
+  static const bool can = [] {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      std::_Exit(DropToUnprivileged() ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+  }();
+  return can;
+}
+
 inline void RunUnprivileged(const std::function<void()>& body) {
   if (::geteuid() != 0) {
     body();
     return;
   }
+  if (!CanDropToUnprivileged()) {
+    GTEST_SKIP() << "running as the superuser, and user " << kUnprivilegedId
+                 << " cannot be taken on here, so permission bits do not bind";
+  }
   GTEST_FLAG_SET(death_test_style, "fast");  // the child runs on in this test, as forked
   EXPECT_EXIT(
       {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(kUnprivilegedId) != 0 ||
-            ::setuid(kUnprivilegedId) != 0 || ::geteuid() != kUnprivilegedId) {
+        if (!DropToUnprivileged()) {
           std::fprintf(stderr, "cannot drop to user %u\n", static_cast<unsigned>(kUnprivilegedId));
           std::_Exit(2);
         }
