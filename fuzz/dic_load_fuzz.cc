@@ -404,7 +404,7 @@ void CheckSaves(TDic& dic, const std::vector<Word>& words, bool from_compressed_
   dic.SaveDicFile(compressed_name);
   const std::string saved = platform::ReadWholeFile(compressed_name);
   FUZZ_CHECK_SAME(saved, CompressedFileBytes(dic.EntryList));
-  // In memory: a saved list is a sound file, read by the sound-file pass byte for byte.
+  // In memory: a saved list reads back byte for byte, without damage.
   CompactStringList reread;
   FUZZ_CHECK(IsCompressedForm(saved) == !dic.EntryList.Empty());
   const CompressedReadReport report = ReadCompressedEntries(saved, reread);
@@ -421,6 +421,24 @@ void CheckSaves(TDic& dic, const std::vector<Word>& words, bool from_compressed_
   }
   FUZZ_CHECK(toolkit.messages.empty());
   FUZZ_CHECK(toolkit.unexpected.empty());
+
+  // A declined overwrite writes nothing and keeps Modified; a Cancel at the save question of
+  // a load leaves the dictionary as it was.
+  dic.Modified = true;
+  toolkit.log.clear();
+  toolkit.AnswerConfirm(platform::ModalResult::kNo);
+  dic.SaveDicFile(compressed_name);
+  FUZZ_CHECK(dic.Modified);
+  FUZZ_CHECK_SAME(platform::ReadWholeFile(compressed_name), saved);
+  const std::string loaded_from = dic.DicFileName;
+  toolkit.AnswerConfirm(platform::ModalResult::kCancel);
+  dic.LoadDicFile(text_name);
+  CheckSameList(dic.EntryList, reread);
+  FUZZ_CHECK(dic.Modified && dic.Loaded && dic.DicFileName == loaded_from);
+  FUZZ_CHECK(toolkit.ScriptUsedUp() && toolkit.unexpected.empty());
+  FUZZ_CHECK(toolkit.log ==
+             std::vector<std::string>({"confirm: Overwrite " + compressed_name + "? [Yes/No]",
+                                       "confirm: Save " + loaded_from + "? [Yes/No/Cancel]"}));
 }
 
 struct Setup {
