@@ -23,6 +23,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -124,6 +125,8 @@ class MainWindowTest : public QObject {
   void WithoutDictionaryTheChooserAsksAndTheChoiceIsKept();
   void ChooserCancelReportsTheNameAndTheWindowWorks();
   void ErrorInTheFirstActivationShowsInABoxAndTheProgramGoesOn();
+  void BadLargeDictionaryIsReportedAndTheWindowWorks_data();
+  void BadLargeDictionaryIsReportedAndTheWindowWorks();
   void OnlyWebAddressesAreOpened_data();
   void OnlyWebAddressesAreOpened();
   void CreditLineClickOpensTheHomePage();
@@ -604,6 +607,40 @@ void MainWindowTest::ErrorInTheFirstActivationShowsInABoxAndTheProgramGoesOn() {
   QCOMPARE(form_->StopPanel->pos(), QPoint(form_->Scaled(592), form_->Scaled(192)));
   QVERIFY(!dictionary::PrimaryDic->Loaded);
   ExpectBitReport(kBitReportWithoutWords);
+}
+
+void RemoveBeforeReading(const std::string& name) { std::remove(name.c_str()); }
+
+void MainWindowTest::BadLargeDictionaryIsReportedAndTheWindowWorks_data() {
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<bool>("vanishes");
+  QTest::addColumn<QString>("message");
+  QTest::addColumn<bool>("words");
+  // The fixture's words in the compressed form, with one entry whose letters are not a..z.
+  QTest::newRow("damaged") << QByteArray(
+                                  "\x80"
+                                  "bit\r\n\x80"
+                                  "ice\r\n\x82y\r\n\x81o?\r\n\x81on\r\n"
+                                  "\x80tea\r\n\x82n\r\n\x81in\r\n")
+                           << false << "Dictionary file %1 is damaged: 1 entry was skipped" << true;
+  // Gone between the existence test and the read.
+  QTest::newRow("vanishes") << QByteArray(kBitWords) << true
+                            << "Cannot open file %1: No such file or directory" << false;
+}
+
+void MainWindowTest::BadLargeDictionaryIsReportedAndTheWindowWorks() {
+  QFETCH(QByteArray, bytes);
+  QFETCH(bool, vanishes);
+  QFETCH(QString, message);
+  QFETCH(bool, words);
+  Put("Full.Dic", bytes.toStdString());
+  if (vanishes) platform::SetReadHookForTesting(&RemoveBeforeReading);
+  script_->Then(PressButton(QMessageBox::Ok));
+  ShowWindow();
+  platform::SetReadHookForTesting(nullptr);
+  QCOMPARE(script_->seen, QStringList({"Tessellon: " + message.arg(Path("Full.Dic"))}));
+  QCOMPARE(dictionary::PrimaryDic->Loaded, words);
+  ExpectBitReport(words ? kBitReport : kBitReportWithoutWords);
 }
 
 void MainWindowTest::OnlyWebAddressesAreOpened_data() {
