@@ -222,9 +222,11 @@ TEST_F(FastToolTest, InterruptEndsALongFastRunWithTheClosingLines) {
            << static_cast<char>('a' + n / 64) << "za\n";
     }
   }
-  // SIGKILL 5 s after the SIGINT, should the tool not stop.
+  // SIGKILL a minute after the SIGINT, should the tool not stop. The tool stops at its first
+  // yield, but on a small, busy machine (a sanitizer build beside tests that run 16 threads)
+  // its load alone can take seconds, so the bound is generous.
   const std::string run =
-      "timeout --preserve-status -k 5 -s INT 0.5 TOOL --dic " + path.string() + " ";
+      "timeout --preserve-status -k 60 -s INT 0.5 TOOL --dic " + path.string() + " ";
   const std::string head =
       "Check for word squares starting with ABCDEF\nCheck 32768 words starting with B\n"
       "Check 32768 words starting with C\nCheck 32768 words starting with D\n"
