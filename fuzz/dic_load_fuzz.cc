@@ -28,6 +28,7 @@
 #include "dictionary/dic_file.h"
 #include "dictionary/entry_coding.h"
 #include "fuzz/fuzz_check.h"
+#include "platform/ascii.h"
 #include "platform/files.h"
 #include "platform/scripted_toolkit.h"
 #include "platform/string_list.h"
@@ -217,11 +218,7 @@ std::set<std::string> LineTextWords(std::string_view text) {
   std::string line;
   std::string word;
   while (reader.ReadLine(line)) {
-    for (char& c : line) {
-      if (c >= 'A' && c <= 'Z') {
-        c = static_cast<char>(c | 0x20);
-      }
-    }
+    line = platform::LowerAscii(line);
     std::int32_t pos = 1;
     while (pos > 0 && pos <= static_cast<std::int32_t>(line.size())) {
       NextTextWord(line, pos, word);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
+#include "platform/ascii.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
 #include "platform/io_error.h"
@@ -39,15 +40,7 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-std::string Folded(std::string_view s) {
-  std::string out(Trim(s));
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c | 0x20);
-    }
-  }
-  return out;
-}
+std::string Folded(std::string_view s) { return LowerAscii(Trim(s)); }
 
 bool HasBreakOrZero(std::string_view s) {
   return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;

@@ -30,6 +30,7 @@
 #include "dictionary/dic.h"
 #include "dictionary/entry_coding.h"
 #include "fuzz/fuzz_check.h"
+#include "platform/ascii.h"
 #include "platform/files.h"
 #include "search/bulk_search.h"
 #include "search/candidate_list.h"
@@ -85,14 +86,13 @@ class Host : public SearchHost {
 };
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 struct FoldedLess {
   bool operator()(const std::string& x, const std::string& y) const {
     const std::size_t n = std::min(x.size(), y.size());
     for (std::size_t i = 0; i < n; ++i) {
-      const auto a = static_cast<unsigned char>(Lower(x[i]));
-      const auto b = static_cast<unsigned char>(Lower(y[i]));
+      const auto a = static_cast<unsigned char>(platform::LowerAscii(x[i]));
+      const auto b = static_cast<unsigned char>(platform::LowerAscii(y[i]));
       if (a != b) {
         return a < b;
       }
@@ -106,7 +106,7 @@ std::vector<std::string> ModelList(const std::vector<DicWord>& words, char lette
   const bool is_letter = (letter >= 'a' && letter <= 'z') || (letter >= 'A' && letter <= 'Z');
   std::set<std::string, FoldedLess> list;
   for (const DicWord& w : words) {
-    if (is_letter && w.text.size() == n && w.text[0] == Lower(letter) &&
+    if (is_letter && w.text.size() == n && w.text[0] == platform::LowerAscii(letter) &&
         (w.marks & (dictionary::kMarkABit | dictionary::kMarkBBit)) == 0) {
       std::string upper = w.text;
       std::transform(upper.begin(), upper.end(), upper.begin(), Upper);

@@ -20,6 +20,7 @@
 #include "dictionary/dic.h"
 #include "dictionary/dic_file.h"
 #include "dictionary/entry_coding.h"
+#include "platform/ascii.h"
 #include "platform/files.h"
 #include "platform/io_error.h"
 #include "tests/dictionary/dic_test_util.h"
@@ -209,7 +210,7 @@ std::set<std::string> ModelTextWords(const std::string& data) {
   std::set<std::string> words;
   std::string word;
   for (const char byte : data.substr(0, data.find('\x1A'))) {
-    const char c = byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
+    const char c = platform::LowerAscii(byte);
     if (c == '\r') {
       continue;
     }
