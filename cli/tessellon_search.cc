@@ -17,7 +17,7 @@
 
 #include "cli/exit_status.h"
 #include "dictionary/dic.h"
-#include "dictionary/dic_config.h"
+#include "dictionary/dic_ini.h"
 #include "platform/console_toolkit.h"
 #include "platform/files.h"
 #include "platform/io_error.h"

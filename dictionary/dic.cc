@@ -1,6 +1,6 @@
 #include "dictionary/dic.h"
 
-#include "dictionary/dic_config.h"
+#include "dictionary/dic_ini.h"
 #include "platform/files.h"
 
 namespace tessellon::dictionary {

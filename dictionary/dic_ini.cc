@@ -1,4 +1,4 @@
-#include "dictionary/dic_config.h"
+#include "dictionary/dic_ini.h"
 
 #include "dictionary/dic.h"
 #include "dictionary/dic_form.h"

@@ -1,5 +1,5 @@
-#ifndef TESSELLON_DICTIONARY_DIC_CONFIG_H_
-#define TESSELLON_DICTIONARY_DIC_CONFIG_H_
+#ifndef TESSELLON_DICTIONARY_DIC_INI_H_
+#define TESSELLON_DICTIONARY_DIC_INI_H_
 
 // Where the dictionary files are found: Dic.ini in the program's folder, section "Files".
 // Names are used exactly as written, with this file system's letter case: "Dic.ini" and the
@@ -19,4 +19,4 @@ inline constexpr char kLargeChooserTitle[] = "Select Large dictionary";
 
 }  // namespace tessellon::dictionary
 
-#endif  // TESSELLON_DICTIONARY_DIC_CONFIG_H_
+#endif  // TESSELLON_DICTIONARY_DIC_INI_H_
