@@ -13,7 +13,6 @@
 #include "dictionary/dic.h"
 #include "dictionary/dic_file.h"
 #include "dictionary/dic_form.h"
-#include "dictionary/entry_coding.h"
 #include "platform/console_toolkit.h"
 #include "platform/files.h"
 #include "platform/io_error.h"
@@ -174,13 +173,11 @@ int Info(const std::string& name) {
   }
   const std::string data = platform::ReadWholeFile(name);
   std::string longest;
-  std::string word;
-  for (std::size_t i = 0; i < dic.EntryList.Count(); ++i) {
-    dictionary::DecodeEntryInPlace(dic.EntryList[i], word);
+  dic.VisitWords([&](std::string_view word, bool, bool, bool) {
     if (word.size() > longest.size()) {
       longest = word;
     }
-  }
+  });
   const std::size_t entries = dic.EntryList.Count();
   Output out;
   out << "file: " << name << "\n";
@@ -197,8 +194,7 @@ int Info(const std::string& name) {
       << longest << (longest.empty() ? "" : ")") << "\n";
   out << "words per first letter:\n";
   for (int letter = 0; letter < 26; ++letter) {
-    const auto count =
-        static_cast<std::size_t>(dic.LetterStart[letter + 1] - dic.LetterStart[letter]);
+    const std::size_t count = dic.LetterEntries(static_cast<char>('a' + letter));
     out << "  " << std::string(1, static_cast<char>('a' + letter)) << " " << count << "\n";
   }
   return kExitOk;

@@ -16,6 +16,15 @@ namespace tessellon::dictionary {
 // A dictionary: the words as prefix-compressed entries in alphabetical order (see
 // entry_coding.h), a first-letter index over them, one word-range cursor, the configured file
 // names (Dic.ini) and the flags that saving consults. Dialogs go through the current toolkit.
+//
+// Where the members are:
+//   dic.cc        the constructor, PrimaryDic, SecondaryDic, MakeDictionaries
+//   dic_ini.cc    the names found through Dic.ini (LookUpDicNames) and LoadLargeDic
+//   dic_load.cc   LoadDicFile (the file forms it reads are in dic_file.h)
+//   dic_range.cc  BuildLetterIndex, the range cursor (SetRange, GetNextWord, NextRangeWord)
+//                 and the read-only walks (VisitRange, VisitWords, LetterEntries, CountRange)
+//   dic_save.cc   QuerySave and SaveDicFile
+// Nothing outside this module decodes an entry: the walks give the words.
 class TDic {
  public:
   TDic();  // ends with the Dic.ini lookup of the small, medium and large names
@@ -54,6 +63,25 @@ class TDic {
         },
         const_cast<void*>(static_cast<const void*>(&visit)));
   }
+
+  // The same over every word of the list, of any length, in list order, from the first
+  // entry to the last; it needs no letter index.
+  void VisitWords(RangeVisitor visit, void* context) const;
+  template <typename Visit>
+  void VisitWords(Visit&& visit) const {
+    using Callable = std::remove_reference_t<Visit>;
+    VisitWords(
+        [](void* context, std::string_view word, bool mark_a, bool mark_b, bool mark_c) {
+          (*static_cast<Callable*>(context))(word, mark_a, mark_b, mark_c);
+        },
+        const_cast<void*>(static_cast<const void*>(&visit)));
+  }
+  // From the letter index (built, REQUIRES: !IndexStale): the entries of the words that begin
+  // with `letter` (in either case; 0 for a byte that is no letter), and how many of them
+  // VisitRange(letter, length) visits, marked words included, told from the entries' lengths
+  // alone (for a list that loading made; for other lists a close guess).
+  std::size_t LetterEntries(char letter) const;
+  std::size_t CountRange(char letter, std::uint8_t length) const;
 
   // Saving.
   platform::ModalResult QuerySave();

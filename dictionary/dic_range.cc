@@ -116,7 +116,8 @@ struct RangeCursor {
         length(current.size()),
         first_letter(current.empty() ? 0 : static_cast<unsigned char>(current[0])),
         position(at) {
-    end = last != 'z' ? std::min(count, dic.LetterStart[Slot(static_cast<char>(last)) + 1]) : count;
+    // Past 'z' (the walk over every word) the letter bound is the list's end.
+    end = last < 'z' ? std::min(count, dic.LetterStart[Slot(static_cast<char>(last)) + 1]) : count;
     if (count > 0) {
       const std::string_view tail = (*entries)[static_cast<std::size_t>(count) - 1];
       entries_end = tail.data() + tail.size();
@@ -225,6 +226,43 @@ bool TDic::VisitRange(char letter, std::uint8_t length, RangeVisitor visit, void
           (flag & kMarkBBit) != 0, (flag & kMarkCBit) != 0);
   }
   return true;
+}
+
+void TDic::VisitWords(RangeVisitor visit, void* context) const {
+  std::string scratch;
+  // A last letter above every byte: no first letter ends the walk, only the list's end.
+  RangeCursor cursor(*this, 0xFF, 1, std::numeric_limits<std::size_t>::max(), scratch, {}, -1);
+  while (Advance(cursor, [](const char*, std::size_t) {}) == RangeStep::kWord) {
+    const int flag = cursor.flag;
+    visit(context, std::string_view(cursor.letters, cursor.length), (flag & kMarkABit) != 0,
+          (flag & kMarkBBit) != 0, (flag & kMarkCBit) != 0);
+  }
+}
+
+std::size_t TDic::LetterEntries(char letter) const {
+  if (!IsAsciiLetter(letter)) return 0;
+  const int slot = Slot(LowerLetter(letter));
+  return static_cast<std::size_t>(std::max(0, LetterStart[slot + 1] - LetterStart[slot]));
+}
+
+std::size_t TDic::CountRange(char letter, std::uint8_t length) const {
+  if (!IsAsciiLetter(letter)) return 0;
+  const int slot = Slot(LowerLetter(letter));
+  const auto end = std::min(EntryList.Count(), static_cast<std::size_t>(LetterStart[slot + 1]));
+  std::size_t count = 0;
+  std::size_t previous_length = 0;  // as the walk decodes it, from the letter's first entry
+  for (auto i = static_cast<std::size_t>(LetterStart[slot]); i < end; ++i) {
+    const std::string_view entry = EntryList[i];
+    if (entry.empty()) {
+      previous_length = 0;
+      continue;
+    }
+    const std::size_t shared =
+        std::min<std::size_t>(static_cast<unsigned char>(entry[0]) & kCountMask, previous_length);
+    previous_length = shared + entry.size() - 1;
+    if (previous_length == length) ++count;
+  }
+  return count;
 }
 
 bool TDic::GetNextWord(std::string& word, std::int32_t& entry_index, bool& MarkA, bool& MarkB,

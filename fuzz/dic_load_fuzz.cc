@@ -324,6 +324,19 @@ void CheckVisit(TDic& dic, const std::vector<Word>& words, char letter, std::uin
       });
   FUZZ_CHECK(visited);
   FUZZ_CHECK(taken == expected.size());
+  FUZZ_CHECK(dic.CountRange(letter, length) == expected.size());
+}
+
+// VisitWords: every word of the model, in order, with its marks, whatever its length.
+void CheckVisitWords(const TDic& dic, const std::vector<Word>& words) {
+  std::size_t taken = 0;
+  dic.VisitWords([&](std::string_view w, bool a, bool b, bool c) {
+    FUZZ_CHECK(taken < words.size());
+    FUZZ_CHECK_SAME(w, words[taken].text);
+    CheckMarks(words[taken], a, b, c);
+    ++taken;
+  });
+  FUZZ_CHECK(taken == words.size());
 }
 
 void CheckRanges(TDic& dic, const std::vector<Word>& words, std::string_view data) {
@@ -374,6 +387,7 @@ void CheckRanges(TDic& dic, const std::vector<Word>& words, std::string_view dat
                static_cast<std::uint8_t>(*std::next(lengths.begin())));
   }
   CheckVisit(dic, words, '#', 3);
+  CheckVisitWords(dic, words);
 }
 
 // Both save forms of `dic`, and each read back.

@@ -175,14 +175,18 @@ TEST_F(RangeTest, DamagedEntriesNeverLeaveTheIndex) {
 using Marked = std::tuple<std::string, bool, bool, bool>;
 
 // What GetNextWord gives after SetRange(letter, length, letter, length).
-std::vector<Marked> CursorWords(TDic& dic, char letter, std::uint8_t length) {
-  dic.SetRange(letter, length, letter, length);
+std::vector<Marked> CursorWords(TDic& dic, char first, std::uint8_t min_length, char last,
+                                std::uint8_t max_length) {
+  dic.SetRange(first, min_length, last, max_length);
   std::vector<Marked> out;
   std::string word;
   std::int32_t index = 0;
   bool a = false, b = false, c = false;
   while (dic.GetNextWord(word, index, a, b, c)) out.emplace_back(word, a, b, c);
   return out;
+}
+std::vector<Marked> CursorWords(TDic& dic, char letter, std::uint8_t length) {
+  return CursorWords(dic, letter, length, letter, length);
 }
 
 // What VisitRange gives for the same letter and length.
@@ -226,7 +230,16 @@ TEST_F(RangeTest, WalkGivesTheCursorsWordsAndMarksAndLeavesTheCursorAlone) {
     }
     EXPECT_FALSE(dic.VisitRange('a', 3, [](std::string_view, bool, bool, bool) {}))
         << "an index not yet built";
+    // The walk over every word needs no index: each word once, in order, with its marks.
+    std::vector<std::string> every;
+    std::vector<Marked> every_marked;
+    dic.VisitWords([&](std::string_view word, bool a, bool b, bool c) {
+      every.emplace_back(word);
+      every_marked.emplace_back(std::string(word), a, b, c);
+    });
+    EXPECT_EQ(every, words);
     dic.BuildLetterIndex();
+    EXPECT_EQ(every_marked, CursorWords(dic, 'a', 1, 'z', 255));
     for (char letter = 'a'; letter <= 'z'; ++letter) {
       for (const std::uint8_t length : {0, 1, 2, 3, 5, 8, 15, 16, 17, 20, 255}) {
         const std::vector<Marked> expected = CursorWords(dic, letter, length);
@@ -237,6 +250,8 @@ TEST_F(RangeTest, WalkGivesTheCursorsWordsAndMarksAndLeavesTheCursorAlone) {
         for (int step = 0; step < 3; ++step) dic.NextRangeWord(word, a, b, c);
         const auto before = CursorState(dic);
         EXPECT_EQ(WalkWords(dic, letter, length), expected) << letter << " " << int{length};
+        EXPECT_EQ(dic.CountRange(letter, length), expected.size()) << letter << " " << int{length};
+        EXPECT_EQ(dic.CountRange(static_cast<char>(letter - 'a' + 'A'), length), expected.size());
         EXPECT_EQ(WalkWords(dic, static_cast<char>(letter - 'a' + 'A'), length), expected);
         EXPECT_EQ(CursorState(dic), before);
         std::vector<std::string> rest;
@@ -245,8 +260,17 @@ TEST_F(RangeTest, WalkGivesTheCursorsWordsAndMarksAndLeavesTheCursorAlone) {
                             words.begin() + std::min<std::size_t>(3, words.size()), words.end()));
       }
     }
+    for (char letter = 'a'; letter <= 'z'; ++letter) {
+      const auto begins = [letter](const std::string& w) { return w[0] == letter; };
+      const auto count =
+          static_cast<std::size_t>(std::count_if(words.begin(), words.end(), begins));
+      EXPECT_EQ(dic.LetterEntries(letter), count) << letter;
+      EXPECT_EQ(dic.LetterEntries(static_cast<char>(letter - 'a' + 'A')), count) << letter;
+    }
     for (const char other : {'1', ' ', '[', '\xE9'}) {
       EXPECT_THAT(WalkWords(dic, other, 3), IsEmpty());
+      EXPECT_EQ(dic.CountRange(other, 3), 0u);
+      EXPECT_EQ(dic.LetterEntries(other), 0u);
     }
   }
 }
@@ -265,6 +289,28 @@ TEST_F(RangeTest, WalkPassesOverDamagedEntriesAsTheCursorDoes) {
     }
   }
   EXPECT_THAT(WalkWords(dic, 'b', 3), ElementsAre(Marked{"bee", false, false, false}));
+  // The walk over every word decodes the same way but knows no letter bound: the words after
+  // a..z are visited too.
+  std::vector<std::string> every;
+  dic.VisitWords([&](std::string_view word, bool, bool, bool) { every.emplace_back(word); });
+  EXPECT_THAT(every, ElementsAre("ant", "x", "\xFF", "bee", "bees", "~"));
+}
+
+TEST_F(RangeTest, WalkOverEveryWordTakesWordsOfAnyLengthWithTheirMarks) {
+  const std::string long_word(300, 'q');
+  TDic dic;
+  dic.EntryList.Add(EncodeEntry("", "a", false, true, false));
+  dic.EntryList.Add(EncodeEntry("a", long_word, true, false, true));
+  dic.EntryList.Add(EncodeEntry(long_word, long_word + "s", false, false, false));
+  std::vector<Marked> every;
+  dic.VisitWords([&](std::string_view word, bool a, bool b, bool c) {
+    every.emplace_back(std::string(word), a, b, c);
+  });
+  EXPECT_THAT(every,
+              ElementsAre(Marked{"a", false, true, false}, Marked{long_word, true, false, true},
+                          Marked{long_word + "s", false, false, false}));
+  TDic empty;
+  empty.VisitWords([](std::string_view word, bool, bool, bool) { ADD_FAILURE() << word; });
 }
 
 }  // namespace
