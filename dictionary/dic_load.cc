@@ -39,21 +39,21 @@ void TDic::LoadDicFile(const std::string& Name) {
   if (!EntryList.Empty()) {
     EntryList.Clear();
   }
-  std::string name = Name;
-  if (name.empty()) {
+  std::string file_name = Name;
+  if (file_name.empty()) {
     if (DicForm == nullptr) {
       EnsureDicForm();
     }
     DicForm->OpenDialog1.Execute();  // a cancel leaves the last chosen name (or none)
-    name = DicForm->OpenDialog1.FileName;
+    file_name = DicForm->OpenDialog1.FileName;
   }
-  if (!platform::FileExists(name)) {
-    platform::CurrentToolkit().ShowMessage("Dictionary file " + name + " not found");
+  if (!platform::FileExists(file_name)) {
+    platform::CurrentToolkit().ShowMessage("Dictionary file " + file_name + " not found");
     return;
   }
 
   // The file is read once: the form test looks at the bytes in memory.
-  std::string data = platform::ReadWholeFile(name);
+  std::string data = platform::ReadWholeFile(file_name);
   const bool compressed = IsCompressedForm(data);
   BusyCursor busy;
   CompressedReadReport report;
@@ -74,10 +74,10 @@ void TDic::LoadDicFile(const std::string& Name) {
   }
   Loaded = true;
   Modified = false;
-  DicFileName = name;
+  DicFileName = file_name;
   busy.Restore();
   if (report.Damaged()) {
-    platform::CurrentToolkit().ShowMessage(DamageMessage(name, report));
+    platform::CurrentToolkit().ShowMessage(DamageMessage(file_name, report));
   }
 }
 

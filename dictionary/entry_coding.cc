@@ -37,9 +37,9 @@ unsigned char DecodeEntryInPlace(std::string_view entry, std::string& word) {
 
 void DecodeEntry(std::string_view Prev, std::string_view Entry, bool& MarkA, bool& MarkB,
                  bool& MarkC, std::string& Word) {
-  std::string word(Prev);
-  const unsigned char flag = DecodeEntryInPlace(Entry, word);
-  Word = std::move(word);
+  std::string decoded(Prev);
+  const unsigned char flag = DecodeEntryInPlace(Entry, decoded);
+  Word = std::move(decoded);
   MarkA = (flag & kMarkABit) != 0;
   MarkB = (flag & kMarkBBit) != 0;
   MarkC = (flag & kMarkCBit) != 0;
