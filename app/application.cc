@@ -12,13 +12,21 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
 bool Application::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
-  } catch (const std::exception& error) {
+  } catch (...) {
+    ShowErrorBox(std::current_exception());
+  }
+  return false;
+}
+
+void ShowErrorBox(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& caught) {
     // Messages carry file names, which are in the file system's encoding.
-    ShowErrorBox(QFile::decodeName(error.what()));
+    ShowErrorBox(QFile::decodeName(caught.what()));
   } catch (...) {
     ShowErrorBox(QStringLiteral("Unexpected error"));
   }
-  return false;
 }
 
 void ShowErrorBox(const QString& message) {

@@ -3,16 +3,17 @@
 
 #include <QApplication>
 #include <QString>
+#include <exception>
 
 namespace tessellon::app {
 
 // The caption of the program's own boxes (messages and the error box) and of its window.
 inline constexpr char kProgramCaption[] = "Tessellon";
 
-// The application object. It is also the default error box: an exception that escapes an
-// event handler (a dictionary that cannot be read, a Dic.ini that cannot be written) is
-// caught where Qt delivers the event, its message is shown in a box, and the program goes on
-// with the next event.
+// The application object. The window's handlers show their own errors (ShowingErrors), so
+// that no exception unwinds through Qt's event dispatch; an exception that still escapes a
+// handler is caught here, where Qt delivers the event, and shown in the same box, and the
+// program goes on with the next event.
 class Application : public QApplication {
  public:
   Application(int& argc, char** argv);
@@ -23,6 +24,20 @@ class Application : public QApplication {
 // The default error box: the message with an error icon and an OK button, modal over the
 // program's current window.
 void ShowErrorBox(const QString& message);
+// The error box for a caught exception: its message for a std::exception (a dictionary that
+// cannot be read, a Dic.ini that cannot be written), else "Unexpected error".
+void ShowErrorBox(const std::exception_ptr& error);
+
+// Runs an event handler: an exception from it goes no further than the error box, and the
+// program goes on.
+template <typename Handler>
+void ShowingErrors(Handler&& handler) {
+  try {
+    handler();
+  } catch (...) {
+    ShowErrorBox(std::current_exception());
+  }
+}
 
 // The window that the program's boxes belong to: the open modal dialog, else the active
 // window, else the first visible top-level window (where nothing hands out activation), or

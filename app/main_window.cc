@@ -22,6 +22,7 @@
 #include <QValidator>
 #include <algorithm>
 #include <ctime>
+#include <exception>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -208,27 +209,36 @@ void TForm1::CreateControls() {
   SearchBtn->setFocus();
 }
 
-void TForm1::StaticText1Click(QObject*) { OpenWebPage(QString::fromUtf8(kHomeUrl)); }
+// Each handler shows its own errors (see ShowingErrors).
+
+void TForm1::StaticText1Click(QObject*) {
+  ShowingErrors([] { OpenWebPage(QString::fromUtf8(kHomeUrl)); });
+}
 
 void TForm1::SearchBtnClick(QObject*) {
+  std::exception_ptr error;
   try {
     search::SquareSearch::SearchBtnClick(host_);
   } catch (...) {
-    host_.FinishRun();
-    FinishPendingClose();
-    throw;
+    error = std::current_exception();
   }
+  // The run is over either way; its error is shown after it.
   host_.FinishRun();
   FinishPendingClose();
+  if (error) ShowErrorBox(error);
 }
 
 void TForm1::FormActivate(QObject*) {
-  dictionary::PrimaryDic->LoadLargeDic();
-  // Over the prompt, the edit box and the button.
-  StopPanel->move(Label1->pos());
+  ShowingErrors([this] {
+    dictionary::PrimaryDic->LoadLargeDic();
+    // Over the prompt, the edit box and the button.
+    StopPanel->move(Label1->pos());
+  });
 }
 
-void TForm1::StopPanelClick(QObject*) { search::SquareSearch::StopPanelClick(); }
+void TForm1::StopPanelClick(QObject*) {
+  ShowingErrors([this] { search::SquareSearch::StopPanelClick(); });
+}
 
 bool TForm1::event(QEvent* event) {
   const bool handled = QWidget::event(event);

@@ -125,6 +125,7 @@ class MainWindowTest : public QObject {
   void WithoutDictionaryTheChooserAsksAndTheChoiceIsKept();
   void ChooserCancelReportsTheNameAndTheWindowWorks();
   void ErrorInTheFirstActivationShowsInABoxAndTheProgramGoesOn();
+  void HandlerShowsItsOwnErrorOutsideEventDispatch();
   void BadLargeDictionaryIsReportedAndTheWindowWorks_data();
   void BadLargeDictionaryIsReportedAndTheWindowWorks();
   void OnlyWebAddressesAreOpened_data();
@@ -607,6 +608,33 @@ void MainWindowTest::ErrorInTheFirstActivationShowsInABoxAndTheProgramGoesOn() {
   QCOMPARE(form_->StopPanel->pos(), QPoint(form_->Scaled(592), form_->Scaled(192)));
   QVERIFY(!dictionary::PrimaryDic->Loaded);
   ExpectBitReport(kBitReportWithoutWords);
+}
+
+void MainWindowTest::HandlerShowsItsOwnErrorOutsideEventDispatch() {
+  Put("Full.Dic", kBitWords);
+  ShowWindow();
+  // Called directly, with no Qt event around it to catch what escapes: the handler itself
+  // shows the error in the box and returns.
+  QVERIFY(QFile::remove(Path("Full.Dic")));
+  QVERIFY(QDir(folder_->path()).mkdir("Dic.ini"));
+  Put("words.txt", kBitWords);
+  script_->Then(ChooseFile(Path("words.txt")));
+  QString look;
+  script_->Then(PressButton(QMessageBox::Ok, &look));
+  try {
+    form_->FormActivate(form_.get());
+  } catch (...) {
+    QFAIL("an exception left FormActivate");
+  }
+  QVERIFY(script_->Done());
+  QCOMPARE(script_->seen, QStringList({"Select Large dictionary",
+                                       "Tessellon: Unable to write to " + Path("Dic.ini")}));
+  QCOMPARE(look, QStringLiteral("icon %1, buttons %2, default %2")
+                     .arg(QMessageBox::Critical)
+                     .arg(QMessageBox::Ok));
+  // The load before it stays; the window goes on working.
+  QCOMPARE(dictionary::PrimaryDic->EntryList.Count(), std::size_t{7});
+  ExpectBitReport(kBitReport);
 }
 
 void RemoveBeforeReading(const std::string& name) { std::remove(name.c_str()); }
