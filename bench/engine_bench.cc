@@ -20,9 +20,9 @@
 #include <thread>
 #include <vector>
 
+#include "cli/fd_output.h"
 #include "dictionary/dic.h"
 #include "search/bulk_search.h"
-#include "search/console_host.h"
 #include "search/search_host.h"
 #include "search/square_search.h"
 
@@ -79,7 +79,7 @@ Timed RunWindowEngine(const std::string& word, search::Engine engine) {
 // The tool's run: BulkSearchWord into an in-memory file.
 Timed RunToolOnce(const std::string& word, int threads) {
   const int fd = memfd_create("report", 0);
-  search::BulkOutput out(fd, search::TerminalEncoding::Bytes());
+  tessellon::cli::FdOutput out(fd, tessellon::cli::TerminalEncoding::Bytes(), false);
   search::BulkOptions options;
   options.threads = threads;
   const search::BulkContext context{tessellon::dictionary::PrimaryDic, nullptr};

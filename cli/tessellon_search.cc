@@ -15,7 +15,10 @@
 #include <string_view>
 #include <thread>
 
+#include "cli/console_host.h"
 #include "cli/exit_status.h"
+#include "cli/fd_output.h"
+#include "cli/terminal_encoding.h"
 #include "dictionary/dic.h"
 #include "dictionary/dic_ini.h"
 #include "platform/console_toolkit.h"
@@ -23,7 +26,6 @@
 #include "platform/io_error.h"
 #include "platform/toolkit.h"
 #include "search/bulk_search.h"
-#include "search/console_host.h"
 #include "search/square_search.h"
 
 namespace {
@@ -31,7 +33,7 @@ namespace {
 using tessellon::cli::kExitIoError;
 using tessellon::cli::kExitOk;
 using tessellon::cli::kExitUsage;
-using tessellon::search::TerminalEncoding;
+using tessellon::cli::TerminalEncoding;
 
 constexpr char kUsage[] =
     "Usage: tessellon-search [--dic FILE] [--upper] [--engine fast|reference] [--threads N]\n"
@@ -85,13 +87,19 @@ constexpr char kHelp[] =
     "Exit status: 0 done (also when stopped, or when the reader of the output went away),\n"
     "1 input or output error, 2 usage error or dictionary file missing.\n";
 
+tessellon::search::BulkOptions MakeBulkOptions() {
+  tessellon::search::BulkOptions options;
+  options.threads = 0;  // every core
+  return options;
+}
+
 struct Options {
   std::string dic_file;  // empty: the window's dictionary
   bool upper = false;
   tessellon::search::Engine engine = tessellon::search::Engine::kFast;
-  std::string word;                                      // as given, in the terminal's encoding
-  int all_size = 0;                                      // --all N; 0: one WORD
-  tessellon::search::BulkOptions bulk = {.threads = 0};  // 0 threads: every core
+  std::string word;  // as given, in the terminal's encoding
+  int all_size = 0;  // --all N; 0: one WORD
+  tessellon::search::BulkOptions bulk = MakeBulkOptions();
 };
 
 // A whole number from min to max, or nothing.
@@ -271,10 +279,11 @@ std::optional<int> RunFast(const Options& options, const std::string& word,
   search::BulkOptions bulk = options.bulk;
   if (bulk.threads == 0) bulk.threads = static_cast<int>(std::thread::hardware_concurrency());
   const search::BulkContext context{tessellon::dictionary::PrimaryDic, &stop_requested};
-  search::BulkOutput out(STDOUT_FILENO, encoding);
-  const bool done = all ? search::BulkSearchAll(context, options.all_size, bulk, out)
-                        : search::BulkSearchWord(context, word, bulk, out);
-  if (!done) {
+  tessellon::cli::FdOutput out(STDOUT_FILENO, encoding);
+  const search::BulkResult result =
+      all ? search::BulkSearchAll(context, options.all_size, bulk, out)
+          : search::BulkSearchWord(context, word, bulk, out);
+  if (!result.taken) {
     if (!all && bulk.format == search::OutputFormat::kReport) return std::nullopt;
     return Fail(kExitIoError, "the dictionary holds characters that the fast engine cannot take");
   }
@@ -307,10 +316,11 @@ int RunSearch(const Options& options) {
     if (const std::optional<int> done = RunFast(options, word, encoding)) return *done;
     tessellon::search::SquareSearch search;
     search.engine = options.engine;
-    tessellon::search::ConsoleHost host(search, word, STDOUT_FILENO, encoding, &stop_requested);
+    tessellon::cli::FdOutput out(STDOUT_FILENO, encoding);
+    tessellon::cli::ConsoleHost host(search, word, out, &stop_requested);
     search.SearchBtnClick(host);
-    host.Flush();
-  } catch (const tessellon::search::OutputClosed&) {
+    out.Flush();
+  } catch (const tessellon::cli::OutputClosed&) {
     return kExitOk;
   } catch (const tessellon::platform::IoError& error) {
     return Fail(kExitIoError, error.what());

@@ -16,7 +16,6 @@
 // out); the report has the fixed lines in their places. Without Stop, the command-line
 // tool's search of the same first word (on 1 to 3 threads as byte 0 says, in the output form
 // byte 2 gives: report, squares or count) gives the same squares.
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,7 +33,6 @@
 #include "platform/files.h"
 #include "search/bulk_search.h"
 #include "search/candidate_list.h"
-#include "search/console_host.h"
 #include "search/search_host.h"
 #include "search/square_search.h"
 
@@ -176,26 +174,20 @@ struct ModelSearch {
 // row-by-row search).
 bool ToolSearch(dictionary::TDic& dic, const std::string& word, OutputFormat format, int threads,
                 std::string& text) {
-  const int fd = ::memfd_create("tessellon-fuzz-tool", MFD_CLOEXEC);
-  FUZZ_CHECK(fd >= 0);
-  bool taken = false;
-  {
-    BulkOutput out(fd, TerminalEncoding::Bytes());
-    BulkContext context;
-    context.dic = &dic;
-    BulkOptions options;
-    options.format = format;
-    options.threads = threads;
-    taken = BulkSearchWord(context, word, options, out);
-    out.Flush();
-  }
+  struct TextSink : BulkSink {
+    explicit TextSink(std::string& t) : text(t) {}
+    void SetPlain(bool) override {}
+    void Write(std::string_view bytes) override { text.append(bytes); }
+    std::string& text;
+  } out(text);
   text.clear();
-  char buffer[4096];
-  FUZZ_CHECK(::lseek(fd, 0, SEEK_SET) == 0);
-  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) {
-    text.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
+  BulkContext context;
+  context.dic = &dic;
+  BulkOptions options;
+  options.format = format;
+  options.threads = threads;
+  const bool taken = BulkSearchWord(context, word, options, out).taken;
+  if (!taken) FUZZ_CHECK(text.empty());
   return taken;
 }
 

@@ -5,6 +5,7 @@
 
 #include "dictionary/dic.h"
 #include "search/fast_search.h"
+#include "search/report.h"
 
 namespace tessellon::search {
 
@@ -53,7 +54,9 @@ void SquareSearch::SearchBtnClick(SearchHost& host) {
       WordSize = 0;
       Rows.clear();
       Candidates.clear();
-      host.AppendLine("Check for word squares starting with " + word);
+      std::string heading;
+      AppendHeading(heading, word);
+      host.AppendLine(heading);
       if (length == 0) {
         host.AppendLine(kNoFirstWordLine);
       } else {
@@ -69,7 +72,9 @@ void SquareSearch::SearchBtnClick(SearchHost& host) {
     Rows[1] = word;
     FreeCandidates();  // each row starts with a new, empty list
 
-    host.AppendLine("Check for word squares starting with " + word);
+    std::string line;
+    AppendHeading(line, word);
+    host.AppendLine(line);
     host.SetBusyCursor(true);
     host.ShowStopPanel(true);
     busy_shown = true;
@@ -83,10 +88,12 @@ void SquareSearch::SearchBtnClick(SearchHost& host) {
     host.SetBusyCursor(false);
     host.ShowStopPanel(false);
     busy_shown = false;
-    if (SolutionCount == 0) host.AppendLine("No solutions found");
+    if (SolutionCount == 0) host.AppendLine(kNoSolutionsLine);
     host.AppendLine("");
     const std::int64_t end = host.NowMilliseconds();
-    host.AppendLine("Run time (HH:MM:SS) " + FormatRunTime(end - start));
+    line.clear();
+    AppendRunTime(line, end - start);
+    host.AppendLine(line);
     FreeCandidates();
   } catch (...) {
     // A host that fails (the tool's output closed, say) ends the run; it leaves no busy
@@ -106,12 +113,14 @@ void SquareSearch::SearchBtnClick(SearchHost& host) {
 void SquareSearch::BuildCandidates() {
   const std::string& word = Rows[1];
   const auto size = static_cast<std::uint8_t>(WordSize);
+  std::string line;
   for (std::int32_t k = 2; k <= WordSize; ++k) {
     const char letter = word[k - 1];
     CandidateList& list = Candidates[k - 2];
     FillCandidateList(dictionary::PrimaryDic, letter, size, list);
-    host_->AppendLine("Check " + std::to_string(list.Count()) + " words starting with " +
-                      std::string(1, letter));
+    line.clear();
+    AppendCount(line, list.Count(), letter);
+    host_->AppendLine(line);
   }
 }
 
@@ -181,23 +190,15 @@ std::string SquareSearch::RowPrefix(std::int32_t k) const { return Rows[k].subst
 void SquareSearch::ShowSolution() {
   host_->AppendLine("");
   ++SolutionCount;
-  host_->AppendLine("#" + std::to_string(SolutionCount));
+  std::string number;
+  AppendSquareNumber(number, static_cast<std::uint64_t>(SolutionCount));
+  host_->AppendLine(number);
   for (std::int32_t row = 1; row <= WordSize; ++row) host_->AppendLine(Rows[row]);
   host_->Yield();
 }
 
 void SquareSearch::FreeCandidates() {
   for (CandidateList& list : Candidates) list = CandidateList();
-}
-
-std::string FormatRunTime(std::int64_t elapsed_milliseconds) {
-  constexpr std::int64_t kSecondsPerDay = 24 * 60 * 60;
-  const std::int64_t seconds =
-      elapsed_milliseconds < 0 ? 0 : (elapsed_milliseconds / 1000) % kSecondsPerDay;
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(seconds / 3600),
-                static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
-  return text;
 }
 
 std::string EditBoxUpperCase(std::string_view text) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "search/candidate_list.h"
+#include "search/report.h"
 #include "search/search_host.h"
 
 namespace tessellon::dictionary {
@@ -97,10 +98,6 @@ class SquareSearch {
 // MarkB words left out, in capitals (a to z changed, every other byte kept). No dictionary
 // gives none.
 void FillCandidateList(dictionary::TDic* dic, char letter, std::uint8_t size, CandidateList& list);
-
-// The run time as "hh:nn:ss": whole days and the fraction of a second dropped. A negative
-// interval (a clock that went back) shows as "00:00:00".
-std::string FormatRunTime(std::int64_t elapsed_milliseconds);
 
 // What the first-word edit box does to typed text: every letter becomes a capital, the
 // letters a to z and the Latin-1 letters from U+00E0 to U+00FE (except the division sign

@@ -5,7 +5,6 @@
 #include "search/fast_search.h"
 
 #include <gtest/gtest.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,7 +18,6 @@
 #include "platform/files.h"
 #include "search/bulk_search.h"
 #include "search/candidate_list.h"
-#include "search/console_host.h"
 #include "search/square_search.h"
 #include "tests/search/search_test_util.h"
 
@@ -198,19 +196,18 @@ TEST(FastSearchModelTest, SameReportAsTheReferenceOnRandomDictionaries) {
 // BulkSearchWord on `first_word`, or from BulkSearchAll on words of `size` when first_word
 // is empty.
 Lines ToolReport(const std::string& first_word, int size, int threads) {
-  const int fd = memfd_create("report", 0);
-  EXPECT_GE(fd, 0);
-  BulkOutput out(fd, TerminalEncoding::Bytes());
+  struct TextSink : BulkSink {
+    void SetPlain(bool) override {}
+    void Write(std::string_view bytes) override { text.append(bytes); }
+    std::string text;
+  } out;
   BulkOptions options;
   options.threads = threads;
   const BulkContext context{dictionary::PrimaryDic, nullptr};
-  const bool fast = first_word.empty() ? BulkSearchAll(context, size, options, out)
-                                       : BulkSearchWord(context, first_word, options, out);
+  const bool fast = first_word.empty() ? BulkSearchAll(context, size, options, out).taken
+                                       : BulkSearchWord(context, first_word, options, out).taken;
   EXPECT_TRUE(fast) << first_word;
-  out.Flush();
-  std::string text(static_cast<std::size_t>(lseek(fd, 0, SEEK_END)), '\0');
-  EXPECT_EQ(pread(fd, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
-  close(fd);
+  const std::string& text = out.text;
   Lines lines;
   std::size_t at = 0;
   for (std::size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {

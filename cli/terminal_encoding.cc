@@ -1,16 +1,11 @@
-#include "search/console_host.h"
+#include "cli/terminal_encoding.h"
 
 #include <langinfo.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <climits>
-#include <cstring>
 #include <cwchar>
 
-#include "platform/io_error.h"
-
-namespace tessellon::search {
+namespace tessellon::cli {
 
 namespace {
 
@@ -122,39 +117,4 @@ void TerminalEncoding::Encode(std::string_view latin1, std::string& out) const {
   }
 }
 
-ConsoleHost::ConsoleHost(SquareSearch& search, std::string first_word, int fd,
-                         TerminalEncoding encoding, const std::atomic<bool>* stop_requested)
-    : search_(search),
-      first_word_(std::move(first_word)),
-      fd_(fd),
-      encoding_(std::move(encoding)),
-      stop_requested_(stop_requested) {
-  buffer_.reserve(kBufferBytes + 4096);
-}
-
-void ConsoleHost::AppendLine(std::string_view line) {
-  encoding_.Encode(line, buffer_);
-  buffer_ += '\n';
-  if (buffer_.size() >= kBufferBytes) Flush();
-}
-
-void ConsoleHost::Yield() {
-  if (stop_requested_ != nullptr && stop_requested_->load()) search_.StopPanelClick();
-}
-
-void ConsoleHost::Flush() {
-  std::size_t written = 0;
-  while (written < buffer_.size()) {
-    const ssize_t n = ::write(fd_, buffer_.data() + written, buffer_.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      buffer_.clear();
-      if (errno == EPIPE) throw OutputClosed();
-      throw platform::IoError(std::string("Cannot write the report: ") + std::strerror(errno));
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  buffer_.clear();
-}
-
-}  // namespace tessellon::search
+}  // namespace tessellon::cli

@@ -1,4 +1,4 @@
-#include "search/console_host.h"
+#include "cli/console_host.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "platform/io_error.h"
 
-namespace tessellon::search {
+namespace tessellon::cli {
 namespace {
 
 using Decoded = TerminalEncoding::Decoded;
@@ -75,22 +77,24 @@ class ConsoleHostTest : public ::testing::Test {
 };
 
 TEST_F(ConsoleHostTest, LinesAreBufferedEncodedAndEndedByLineFeeds) {
-  SquareSearch search;
-  ConsoleHost host(search, "CAF\xC9", fds_[1], TerminalEncoding::Utf8(), nullptr);
+  search::SquareSearch search;
+  FdOutput out(fds_[1], TerminalEncoding::Utf8(), /*immediate=*/false);
+  ConsoleHost host(search, "CAF\xC9", out, nullptr);
   EXPECT_EQ(host.EditText(), "CAF\xC9");
   host.AppendLine("Check for word squares starting with CAF\xC9");
   host.AppendLine("");
   // Nothing is written per line.
   fcntl(fds_[0], F_SETFL, O_NONBLOCK);
   EXPECT_EQ(ReadAvailable(), "");
-  host.Flush();
+  out.Flush();
   EXPECT_EQ(ReadAvailable(), "Check for word squares starting with CAF\xC3\x89\n\n");
 }
 
 TEST_F(ConsoleHostTest, StopRequestBecomesStopPanelClickAtAYield) {
-  SquareSearch search;
+  search::SquareSearch search;
   std::atomic<bool> stop{false};
-  ConsoleHost host(search, "BIT", fds_[1], TerminalEncoding::Bytes(), &stop);
+  FdOutput out(fds_[1], TerminalEncoding::Bytes(), /*immediate=*/false);
+  ConsoleHost host(search, "BIT", out, &stop);
   host.Yield();
   EXPECT_EQ(search.Tag, 0);
   stop = true;
@@ -101,19 +105,47 @@ TEST_F(ConsoleHostTest, StopRequestBecomesStopPanelClickAtAYield) {
 
 TEST_F(ConsoleHostTest, ClosedPipeIsOutputClosedOtherErrorsAreIoErrors) {
   signal(SIGPIPE, SIG_IGN);
-  SquareSearch search;
+  search::SquareSearch search;
   {
-    ConsoleHost host(search, "BIT", fds_[1], TerminalEncoding::Bytes(), nullptr);
+    FdOutput out(fds_[1], TerminalEncoding::Bytes(), /*immediate=*/false);
+    ConsoleHost host(search, "BIT", out, nullptr);
     close(fds_[0]);
     fds_[0] = -1;
     host.AppendLine("#1");
-    EXPECT_THROW(host.Flush(), OutputClosed);
-    host.Flush();  // the failed bytes are dropped: nothing left to write
+    EXPECT_THROW(out.Flush(), OutputClosed);
+    out.Flush();  // the failed bytes are dropped: nothing left to write
   }
-  ConsoleHost bad(search, "BIT", -1, TerminalEncoding::Bytes(), nullptr);
+  FdOutput bad_out(-1, TerminalEncoding::Bytes(), /*immediate=*/false);
+  ConsoleHost bad(search, "BIT", bad_out, nullptr);
   bad.AppendLine("#1");
-  EXPECT_THROW(bad.Flush(), platform::IoError);
+  EXPECT_THROW(bad_out.Flush(), platform::IoError);
+}
+
+// What waits in the buffer goes out at a yield once it has waited long enough, and at once
+// when every piece is to be shown as it comes (a terminal).
+TEST_F(ConsoleHostTest, WaitingOutputGoesOutAtAYieldAfterAWhile) {
+  fcntl(fds_[0], F_SETFL, O_NONBLOCK);
+  search::SquareSearch search;
+  FdOutput out(fds_[1], TerminalEncoding::Bytes(), /*immediate=*/false);
+  ConsoleHost host(search, "BIT", out, nullptr);
+  host.AppendLine("#1");
+  host.Yield();
+  out.Write("BIT ICE TEN\n");
+  EXPECT_EQ(ReadAvailable(), "");
+  std::this_thread::sleep_for(FdOutput::kMostDelay + std::chrono::milliseconds(50));
+  host.Yield();
+  EXPECT_EQ(ReadAvailable(), "#1\nBIT ICE TEN\n");
+  host.Yield();
+  EXPECT_EQ(ReadAvailable(), "");
+
+  FdOutput shown(fds_[1], TerminalEncoding::Bytes(), /*immediate=*/true);
+  shown.Write("BIT ICE TEA\n");
+  EXPECT_EQ(ReadAvailable(), "BIT ICE TEA\n");
+  ConsoleHost terminal(search, "BIT", shown, nullptr);
+  terminal.AppendLine("#2");
+  terminal.Yield();
+  EXPECT_EQ(ReadAvailable(), "#2\n");
 }
 
 }  // namespace
-}  // namespace tessellon::search
+}  // namespace tessellon::cli

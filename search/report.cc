@@ -1,0 +1,47 @@
+#include "search/report.h"
+
+#include <cstdio>
+
+namespace tessellon::search {
+
+void AppendDecimal(std::string& out, std::uint64_t value) {
+  char digits[20];
+  char* const end = digits + sizeof digits;
+  char* p = end;
+  do {
+    *--p = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  out.append(p, static_cast<std::size_t>(end - p));
+}
+
+void AppendHeading(std::string& line, std::string_view first_word) {
+  line.append(kHeadingStart).append(first_word);
+}
+
+void AppendCount(std::string& line, std::size_t words, char letter) {
+  line.append("Check ");
+  AppendDecimal(line, words);
+  line.append(" words starting with ").push_back(letter);
+}
+
+void AppendSquareNumber(std::string& line, std::uint64_t number) {
+  line.push_back('#');
+  AppendDecimal(line, number);
+}
+
+void AppendRunTime(std::string& line, std::int64_t elapsed_milliseconds) {
+  line.append(kRunTimeStart).append(FormatRunTime(elapsed_milliseconds));
+}
+
+std::string FormatRunTime(std::int64_t elapsed_milliseconds) {
+  constexpr std::int64_t kSecondsPerDay = 24 * 60 * 60;
+  const std::int64_t seconds =
+      elapsed_milliseconds < 0 ? 0 : (elapsed_milliseconds / 1000) % kSecondsPerDay;
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(seconds / 3600),
+                static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+  return text;
+}
+
+}  // namespace tessellon::search

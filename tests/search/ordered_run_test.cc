@@ -1,0 +1,172 @@
+// The ordered writer on its own: tasks whose output is known, run on many threads.
+
+#include "search/ordered_run.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tessellon::search {
+namespace {
+
+// Task t writes "t.0\n" .. "t.(t % 7)\n", handing pieces on after each line; the odd tasks
+// take a little longer, so that tasks finish out of order.
+bool NumberedWork(std::size_t task, TaskOutput& out) {
+  for (std::size_t line = 0; line <= task % 7; ++line) {
+    out.text += std::to_string(task) + "." + std::to_string(line) + "\n";
+    ++out.squares;
+    out.MaybeSpill();
+    if (out.abandoned()) return false;
+  }
+  if (task % 2 == 1) std::this_thread::sleep_for(std::chrono::microseconds(50));
+  return true;
+}
+
+std::string Expected(std::size_t first, std::size_t end) {
+  std::string text;
+  for (std::size_t task = first; task < end; ++task) {
+    for (std::size_t line = 0; line <= task % 7; ++line) {
+      text += std::to_string(task) + "." + std::to_string(line) + "\n";
+    }
+  }
+  return text;
+}
+
+struct Written {
+  std::string text;
+  std::vector<std::size_t> ends;  // the tasks whose end was emitted, in order
+  std::uint64_t squares = 0;
+};
+
+TaskEmit Collect(Written& written) {
+  return [&written](std::size_t task, std::string& text, std::uint64_t squares, bool task_end) {
+    written.text += text;
+    written.squares += squares;
+    if (task_end) written.ends.push_back(task);
+  };
+}
+
+TEST(OrderedRunTest, WritesEveryTaskInOrderOnAnyNumberOfThreads) {
+  for (const int threads : {1, 2, 8}) {
+    for (const std::size_t piece_bytes : {std::size_t{1}, std::size_t{1} << 20}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads, pieces of " + std::to_string(piece_bytes));
+      OrderedRunOptions options;
+      options.threads = threads;
+      options.piece_bytes = piece_bytes;
+      options.window_tasks = 5;  // workers wait for the output often
+      Written written;
+      EXPECT_TRUE(RunInOrder(
+          300, options,
+          [](std::size_t task, int, TaskOutput& out) { return NumberedWork(task, out); },
+          Collect(written)));
+      EXPECT_EQ(written.text, Expected(0, 300));
+      ASSERT_EQ(written.ends.size(), 300u);
+      for (std::size_t i = 0; i < 300; ++i) EXPECT_EQ(written.ends[i], i);
+    }
+  }
+}
+
+// Task k ends early; the tasks after it all run to their end, many of them before task k
+// does, but nothing of theirs is written.
+TEST(OrderedRunTest, StoppedAfterTaskKWritesExactlyTasksZeroToK) {
+  for (const int threads : {1, 3, 8}) {
+    for (const std::size_t k : {std::size_t{0}, std::size_t{5}, std::size_t{99}}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads, stop in task " + std::to_string(k));
+      OrderedRunOptions options;
+      options.threads = threads;
+      Written written;
+      const bool complete = RunInOrder(
+          100, options,
+          [k](std::size_t task, int, TaskOutput& out) {
+            if (task != k) return NumberedWork(task, out);
+            // Slow, so that later tasks finish first; half of its lines, then stopped.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            out.text += std::to_string(task) + ".0\n";
+            return false;
+          },
+          Collect(written));
+      EXPECT_FALSE(complete);
+      EXPECT_EQ(written.text, Expected(0, k) + std::to_string(k) + ".0\n");
+      ASSERT_FALSE(written.ends.empty());
+      EXPECT_EQ(written.ends.back(), k);
+      EXPECT_EQ(written.ends.size(), k + 1);
+    }
+  }
+}
+
+TEST(OrderedRunTest, AnExceptionInAWorkerReachesTheCaller) {
+  for (const int threads : {1, 4}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    OrderedRunOptions options;
+    options.threads = threads;
+    Written written;
+    EXPECT_THROW(RunInOrder(
+                     200, options,
+                     [](std::size_t task, int, TaskOutput& out) {
+                       if (task == 37) throw std::runtime_error("task 37 failed");
+                       return NumberedWork(task, out);
+                     },
+                     Collect(written)),
+                 std::runtime_error);
+    // Nothing from task 37 on.
+    EXPECT_EQ(written.text, Expected(0, 200).substr(0, written.text.size()));
+    EXPECT_LE(written.text.size(), Expected(0, 37).size());
+  }
+  // An exception thrown while writing (a closed output) ends the run too, with the tasks
+  // that wait on the writer released.
+  OrderedRunOptions options;
+  options.threads = 4;
+  options.piece_bytes = 1;
+  std::size_t calls = 0;
+  EXPECT_THROW(RunInOrder(
+                   1000, options,
+                   [](std::size_t task, int, TaskOutput& out) { return NumberedWork(task, out); },
+                   [&](std::size_t, std::string&, std::uint64_t, bool) {
+                     if (++calls == 50) throw std::length_error("closed");
+                   }),
+               std::length_error);
+  EXPECT_EQ(calls, 50u);
+}
+
+// A long task that is being written hands on what it has, even when it has little, at the
+// piece interval: its first line is out long before it ends.
+TEST(OrderedRunTest, ALongTaskAtTheHeadHandsItsOutputOnAsItGoes) {
+  OrderedRunOptions options;
+  options.threads = 2;
+  options.piece_interval = std::chrono::milliseconds(20);
+  std::atomic<bool> first_line_seen{false};
+  std::atomic<bool> seen_while_running{false};
+  Written written;
+  EXPECT_TRUE(RunInOrder(
+      2, options,
+      [&](std::size_t task, int, TaskOutput& out) {
+        out.text += "line of " + std::to_string(task) + "\n";
+        if (task == 0) {
+          // A search's polls for up to two seconds, until the line has been written.
+          const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+          while (std::chrono::steady_clock::now() < until) {
+            if (out.Poll()) return false;
+            if (first_line_seen) {
+              seen_while_running = true;
+              break;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
+          }
+        }
+        return true;
+      },
+      [&](std::size_t task, std::string& text, std::uint64_t squares, bool task_end) {
+        if (!text.empty() && task == 0) first_line_seen = true;
+        Collect(written)(task, text, squares, task_end);
+      }));
+  EXPECT_TRUE(seen_while_running);
+  EXPECT_EQ(written.text, "line of 0\nline of 1\n");
+}
+
+}  // namespace
+}  // namespace tessellon::search
