@@ -18,6 +18,7 @@
 #include "dictionary/dic_file.h"
 #include "platform/files.h"
 #include "platform/string_list.h"
+#include "platform/thread_pool.h"
 
 namespace {
 
@@ -100,8 +101,8 @@ int main(int argc, char** argv) {
               compressed_ms / read_ms);
   std::printf(
       "  of which splitting/checks: %.3f ms (on the calling thread alone: %.3f ms; %u "
-      "hardware threads)\n",
-      split_ms, one_thread_ms, std::thread::hardware_concurrency());
+      "threads)\n",
+      split_ms, one_thread_ms, tessellon::platform::ThreadPool::Shared().ThreadLimit());
   std::printf("first compressed load:       %.3f ms (starts the worker threads)\n", first_ms);
   std::printf("memory after that load:      %.2f bytes per word\n",
               static_cast<double>(loaded.EntryList.MemoryBytes()) / static_cast<double>(words));

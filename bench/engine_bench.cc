@@ -22,6 +22,7 @@
 
 #include "cli/fd_output.h"
 #include "dictionary/dic.h"
+#include "platform/thread_pool.h"
 #include "search/bulk_search.h"
 #include "search/search_host.h"
 #include "search/square_search.h"
@@ -116,7 +117,7 @@ int main(int argc, char** argv) {
   std::string dic_file;
   bool reference = true;
   int repeat = 5;
-  int threads = static_cast<int>(std::thread::hardware_concurrency());
+  int threads = tessellon::platform::UsableCpuCount();
   std::vector<std::string> words;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -138,6 +139,7 @@ int main(int argc, char** argv) {
         "usage: engine_bench --dic FILE [--no-reference] [--threads N] [--repeat N] WORD...\n");
     return 2;
   }
+  tessellon::platform::ThreadPool::Shared().SetThreadLimit(threads);
   tessellon::dictionary::MakeDictionaries();
   auto* dic = tessellon::dictionary::PrimaryDic;
   const auto load_start = std::chrono::steady_clock::now();

@@ -24,6 +24,7 @@
 #include "platform/console_toolkit.h"
 #include "platform/files.h"
 #include "platform/io_error.h"
+#include "platform/thread_pool.h"
 #include "platform/toolkit.h"
 #include "search/bulk_search.h"
 #include "search/square_search.h"
@@ -277,7 +278,7 @@ std::optional<int> RunFast(const Options& options, const std::string& word,
     return std::nullopt;
   }
   search::BulkOptions bulk = options.bulk;
-  if (bulk.threads == 0) bulk.threads = static_cast<int>(std::thread::hardware_concurrency());
+  if (bulk.threads == 0) bulk.threads = tessellon::platform::ThreadPool::Shared().ThreadLimit();
   const search::BulkContext context{tessellon::dictionary::PrimaryDic, &stop_requested};
   tessellon::cli::FdOutput out(STDOUT_FILENO, encoding);
   const search::BulkResult result =

@@ -34,8 +34,8 @@
 #endif
 
 #include "dictionary/entry_coding.h"
-#include "dictionary/worker_pool.h"
 #include "platform/text_lines.h"
+#include "platform/thread_pool.h"
 
 namespace tessellon::dictionary {
 namespace {
@@ -409,7 +409,7 @@ bool PendingHolds(const ChunkScan::Pending& check, const std::string& before) {
 void ForEachChunk(std::size_t chunks, const CompressedReadOptions& options,
                   const std::function<void(std::size_t)>& work) {
   if (options.worker_threads) {
-    WorkerPool::Shared().Run(chunks, work);
+    platform::ThreadPool::Shared().Run(chunks, work);
   } else {
     for (std::size_t k = 0; k < chunks; ++k) {
       work(k);

@@ -3,7 +3,7 @@
 
 // The dictionary file forms of entry_coding.h, turned into entry lists and back. TDic's
 // loading and saving are built on these; the tool and the benchmarks call them directly.
-// The compressed reader is compressed_reader.cc (with the worker threads of worker_pool.h),
+// The compressed reader is compressed_reader.cc (on the process's thread pool, platform/thread_pool.h),
 // the plain-text reader text_reader.cc, the form test and the bytes of a save dic_file.cc.
 
 #include <array>

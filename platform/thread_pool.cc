@@ -126,7 +126,7 @@ struct Job {
 };
 
 struct ThreadPool::State {
-  std::mutex run_mutex;  // held by the thread whose Run uses the workers
+  std::atomic<bool> busy{false};  // a Run uses the workers
   std::mutex mutex;
   std::condition_variable wake;
   std::condition_variable left;
@@ -209,13 +209,16 @@ void ThreadPool::SetThreadLimit(int threads) { limit_ = std::max(threads, 1); }
 void ThreadPool::Run(std::size_t count, const std::function<void(std::size_t)>& job_calls,
                      int most_threads) {
   Job job(job_calls, count);
-  std::unique_lock<std::mutex> run_lock(state_->run_mutex, std::defer_lock);
   const int limit = most_threads > 0 ? std::min(most_threads, limit_) : limit_;
   const std::size_t helpers =
       count == 0 ? 0 : std::min<std::size_t>(count, static_cast<std::size_t>(limit)) - 1;
-  if (count <= 1 || helpers == 0 || !run_lock.try_lock()) {
+  if (count <= 1 || helpers == 0 || state_->busy.exchange(true, std::memory_order_acquire)) {
     job.Work();
   } else {
+    struct Free {
+      std::atomic<bool>& busy;
+      ~Free() { busy.store(false, std::memory_order_release); }
+    } free_when_done{state_->busy};
     State& state = *state_;
     int wanted = 0;
     {

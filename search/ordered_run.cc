@@ -51,9 +51,10 @@ class OrderedRun {
   }
 
  private:
-  // Each on its own cache line: a worker appends to its task's output all the time.
-  struct alignas(64) Slot {
-    TaskOutput output;
+  // A finished task's output, while it waits for the tasks before it.
+  struct Slot {
+    std::string text;
+    std::uint64_t squares = 0;
     bool done = false;
     bool complete = false;
   };
@@ -67,6 +68,13 @@ class OrderedRun {
   }
 
   void Worker(std::size_t worker) {
+    // The worker's own output buffer, kept from task to task with its room: a task that is
+    // written as soon as it ends (always so on one thread) is written from here.
+    TaskOutput out;
+    out.head_ = &head_;
+    out.spill_bytes_ = std::max<std::size_t>(1, options_.piece_bytes);
+    out.spill_interval_ = options_.piece_interval;
+    out.spill_ = [this](TaskOutput& piece) { return Spill(piece); };
     std::unique_lock lock(mutex_);
     for (;;) {
       changed_.wait(lock, [&] {
@@ -76,20 +84,14 @@ class OrderedRun {
       });
       if (quit_ || next_ >= count_) return;
       const std::size_t task = next_++;
-      Slot& slot = slots_[task % window_];
       lock.unlock();
       bool complete = false;
       try {
-        TaskOutput& out = slot.output;
         out.text.clear();
         out.squares = 0;
         out.abandoned_ = false;
         out.task_ = task;
-        out.head_ = &head_;
-        out.spill_bytes_ = std::max<std::size_t>(1, options_.piece_bytes);
-        out.spill_interval_ = options_.piece_interval;
         out.spill_due_ = std::chrono::steady_clock::now() + options_.piece_interval;
-        if (!out.spill_) out.spill_ = [this](TaskOutput& piece) { return Spill(piece); };
         complete = work_(task, static_cast<int>(worker), out);
       } catch (...) {
         lock.lock();
@@ -97,9 +99,35 @@ class OrderedRun {
         return;
       }
       lock.lock();
+      if (quit_) return;
+      if (head_.load(std::memory_order_relaxed) == task && !writing_) {
+        // The head: written from the worker's buffer at once.
+        writing_ = true;
+        lock.unlock();
+        try {
+          emit_(task, out.text, out.squares, true);
+        } catch (...) {
+          lock.lock();
+          writing_ = false;
+          Fail(lock);
+          return;
+        }
+        lock.lock();
+        writing_ = false;
+        head_.store(task + 1, std::memory_order_relaxed);
+        if (!complete) {
+          all_complete_ = false;
+          quit_ = true;  // stopped: nothing after this task
+        }
+        if (!WriteFinished(lock)) return;
+        continue;
+      }
+      Slot& slot = slots_[task % window_];
+      slot.text.swap(out.text);
+      slot.squares = out.squares;
       slot.done = true;
       slot.complete = complete;
-      held_bytes_ += slot.output.text.size();
+      held_bytes_ += slot.text.size();
       if (head_.load(std::memory_order_relaxed) == task && !writing_) {
         if (!WriteFinished(lock)) return;
       }
@@ -133,25 +161,25 @@ class OrderedRun {
     return true;
   }
 
-  // Writes every finished task from the head on. REQUIRES: the lock is held, the head task
-  // is finished and nobody writes. Returns false when the run is over.
+  // Writes every finished task from the head on. REQUIRES: the lock is held and nobody
+  // writes. Returns false when the run is over.
   bool WriteFinished(std::unique_lock<std::mutex>& lock) {
     writing_ = true;
     for (;;) {
       const std::size_t task = head_.load(std::memory_order_relaxed);
       if (quit_ || task >= count_ || !slots_[task % window_].done) break;
       Slot& slot = slots_[task % window_];
-      const std::size_t bytes = slot.output.text.size();
+      const std::size_t bytes = slot.text.size();
       lock.unlock();
       try {
-        emit_(task, slot.output.text, slot.output.squares, true);
+        emit_(task, slot.text, slot.squares, true);
       } catch (...) {
         lock.lock();
         writing_ = false;
         Fail(lock);
         return false;
       }
-      std::string& text = slot.output.text;
+      std::string& text = slot.text;
       text.clear();
       if (text.capacity() > kKeptSlotBytes) std::string().swap(text);
       lock.lock();

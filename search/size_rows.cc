@@ -3,37 +3,18 @@
 #include <cstdint>
 #include <string>
 
-#include "dictionary/entry_coding.h"
 #include "platform/thread_pool.h"
 
 namespace tessellon::search {
 
 namespace {
 
-// The entries of `letter`'s words of `size` letters, without decoding them: an entry's word
-// has its shared count and its own letters. A room hint for the list (exact for the
-// entries loading makes; the walk alone decides what the list holds).
-std::size_t WordsOfLength(const dictionary::TDic& dic, char letter, std::size_t size) {
-  const char lowered = static_cast<char>(letter | 0x20);
-  if (lowered < 'a' || lowered > 'z') return 0;
-  const auto begin = static_cast<std::size_t>(dic.LetterStart[lowered - 'a']);
-  const auto end = static_cast<std::size_t>(dic.LetterStart[lowered - 'a' + 1]);
-  std::size_t count = 0;
-  for (std::size_t i = begin; i < end && i < dic.EntryList.Count(); ++i) {
-    const std::string_view entry = dic.EntryList[i];
-    if (entry.empty()) continue;
-    const std::size_t shared = static_cast<unsigned char>(entry[0]) & dictionary::kCountMask;
-    if (shared + entry.size() - 1 == size) ++count;
-  }
-  return count;
-}
-
 // The list FillCandidateList makes for `letter`, from a walk that leaves the dictionary's
 // cursor alone (so that lists may be made on several threads at once); `used` gets every
 // byte of the list's words.
 void FillFromWalk(const dictionary::TDic& dic, char letter, std::uint8_t size, CandidateList& list,
                   std::array<bool, 256>& used) {
-  list.Reserve(WordsOfLength(dic, letter, size));
+  list.Reserve(dic.CountRange(letter, size));
   std::string upper;
   dic.VisitRange(letter, size, [&](std::string_view word, bool mark_a, bool mark_b, bool) {
     if (mark_a || mark_b) return;
@@ -60,13 +41,7 @@ SizeRows::SizeRows(const dictionary::TDic& dic, int size, std::string_view lette
   }
   // The entries of a letter, a measure of its walk.
   std::vector<std::size_t> weight(lists_.size(), 0);
-  for (std::size_t i = 0; i < lists_.size(); ++i) {
-    const char lowered = static_cast<char>(list_letters[i] | 0x20);
-    if (lowered >= 'a' && lowered <= 'z') {
-      weight[i] = static_cast<std::size_t>(dic.LetterStart[lowered - 'a' + 1] -
-                                           dic.LetterStart[lowered - 'a']);
-    }
-  }
+  for (std::size_t i = 0; i < lists_.size(); ++i) weight[i] = dic.LetterEntries(list_letters[i]);
   std::vector<std::array<bool, 256>> used(lists_.size());
   platform::RunLargestFirst(
       weight,
