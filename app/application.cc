@@ -1,13 +1,32 @@
 #include "app/application.h"
 
 #include <QFile>
+#include <QIcon>
 #include <QMessageBox>
 #include <QWidget>
 #include <exception>
 
+#include "platform/version.h"
+
 namespace tessellon::app {
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+  setApplicationName(QStringLiteral("tessellon"));
+  setApplicationVersion(QString::fromLatin1(platform::kVersion));
+  // The desktop file, and so the icon and name the desktop shows for the running program.
+  setDesktopFileName(QString::fromLatin1(platform::kAppId));
+  setWindowIcon(ProgramIcon());
+}
+
+QIcon ProgramIcon() {
+  // Rendered from the scalable icon at build time and built into the program, so the window
+  // has its icon in the build tree as much as when installed.
+  QIcon icon;
+  for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+    icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
+  }
+  return icon;
+}
 
 bool Application::notify(QObject* receiver, QEvent* event) {
   try {

@@ -2,6 +2,7 @@
 #define TESSELLON_APP_APPLICATION_H_
 
 #include <QApplication>
+#include <QIcon>
 #include <QString>
 #include <exception>
 
@@ -14,12 +15,17 @@ inline constexpr char kProgramCaption[] = "Tessellon";
 // that no exception unwinds through Qt's event dispatch; an exception that still escapes a
 // handler is caught here, where Qt delivers the event, and shown in the same box, and the
 // program goes on with the next event.
+// It names the program ("tessellon", the version, the desktop file of the application id)
+// and gives every window the program's icon.
 class Application : public QApplication {
  public:
   Application(int& argc, char** argv);
 
   bool notify(QObject* receiver, QEvent* event) override;
 };
+
+// The program's icon (a small letter grid), at the sizes built into the program.
+QIcon ProgramIcon();
 
 // The default error box: the message with an error icon and an OK button, modal over the
 // program's current window.

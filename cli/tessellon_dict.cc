@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/io_error.h"
 #include "platform/toolkit.h"
+#include "platform/version.h"
 
 namespace tessellon {
 namespace {
@@ -29,7 +30,7 @@ constexpr char kUsage[] =
     "Usage: tessellon-dict convert IN OUT [--yes]\n"
     "       tessellon-dict words FILE [--first L] [--last L] [--min N] [--max N]\n"
     "       tessellon-dict info FILE\n"
-    "       tessellon-dict --help\n"
+    "       tessellon-dict --help | --version\n"
     "\n"
     "Works on Tessellon dictionary files: the compressed form (one entry per line), or any\n"
     "plain text, whose words (runs of the letters a to z, in either case) are sorted,\n"
@@ -207,6 +208,10 @@ int Run(const std::vector<std::string>& args) {
   const std::string& command = args[0];
   if (command == "--help" || command == "-h" || command == "help") {
     std::fputs(kUsage, stdout);
+    return kExitOk;
+  }
+  if (command == "--version") {
+    std::printf("tessellon-dict %s\n%s", platform::kVersion, platform::kVersionNotice);
     return kExitOk;
   }
   std::vector<std::string> rest(args.begin() + 1, args.end());

@@ -21,11 +21,13 @@
 #include "cli/terminal_encoding.h"
 #include "dictionary/dic.h"
 #include "dictionary/dic_ini.h"
+#include "dictionary/dic_places.h"
 #include "platform/console_toolkit.h"
 #include "platform/files.h"
 #include "platform/io_error.h"
 #include "platform/thread_pool.h"
 #include "platform/toolkit.h"
+#include "platform/version.h"
 #include "search/bulk_search.h"
 #include "search/square_search.h"
 
@@ -50,7 +52,8 @@ constexpr char kHelp[] =
     "\n"
     "  --dic FILE       the dictionary to search (compressed or plain-text form). Without it,\n"
     "                   the window's dictionary: the \"Large Dictionary\" named in Dic.ini\n"
-    "                   beside this program, else Full.Dic there. No file chooser is ever\n"
+    "                   (beside this program, or ~/.config/tessellon/Dic.ini for an\n"
+    "                   installed one), else the bundled Full.Dic. No file chooser is ever\n"
     "                   shown: a missing dictionary is an error.\n"
     "  --upper          turn the letters of WORD into capitals first, as the window's edit\n"
     "                   box does. Without it WORD is taken exactly as typed: no trimming and\n"
@@ -73,6 +76,7 @@ constexpr char kHelp[] =
     "                   tab, so that shards merge back into the order of one run:\n"
     "                   sort -m -s -t TAB -k1,1n SHARD... | cut -f2-\n"
     "  --help           this text.\n"
+    "  --version        the version.\n"
     "  --               ends the options, so that WORD may begin with '-'.\n"
     "\n"
     "--format squares and count, --all, --shard and --positions need the fast engine.\n"
@@ -188,6 +192,10 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options) {
         std::fputs(kUsage, stdout);
         std::fputs(kHelp, stdout);
         return kExitOk;
+      } else if (arg == "--version") {
+        std::printf("tessellon-search %s\n%s", tessellon::platform::kVersion,
+                    tessellon::platform::kVersionNotice);
+        return kExitOk;
       } else if (arg == "--upper") {
         options.upper = true;
       } else if (arg == "--positions") {
@@ -253,8 +261,9 @@ bool LoadDictionary(const std::string& dic_file) {
     if (name.empty()) {
       const std::string& dir = dictionary::PrimaryDic->ProgramDir;
       Fail(kExitUsage, std::string("no dictionary found: neither the \"") +
-                           dictionary::kLargeDictionaryKey + "\" named in " + dir +
-                           dictionary::kDicIniName + " nor " + dir + dictionary::kLargeDicDefault +
+                           dictionary::kLargeDictionaryKey + "\" named in " +
+                           dictionary::FindDicIni(dir).name + " nor " +
+                           dictionary::BundledFileName(dir, dictionary::kLargeDicDefault) +
                            " exists (give one with --dic FILE)");
       return false;
     }

@@ -30,6 +30,7 @@
 #include "app/app_settings.h"
 #include "app/main_window.h"
 #include "dictionary/dic.h"
+#include "dictionary/dic_ini.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
 #include "tests/app/dialog_script.h"
@@ -126,6 +127,7 @@ class MainWindowTest : public QObject {
   void ChooserCancelReportsTheNameAndTheWindowWorks();
   void ErrorInTheFirstActivationShowsInABoxAndTheProgramGoesOn();
   void HandlerShowsItsOwnErrorOutsideEventDispatch();
+  void FailedWriteBackIsToldAndTheChoiceIsLoaded();
   void BadLargeDictionaryIsReportedAndTheWindowWorks_data();
   void BadLargeDictionaryIsReportedAndTheWindowWorks();
   void OnlyWebAddressesAreOpened_data();
@@ -145,6 +147,7 @@ class MainWindowTest : public QObject {
   void ExpectBitReport(const QStringList& expected);
 
   std::unique_ptr<QTemporaryDir> folder_;
+  QByteArray saved_config_home_;
   std::unique_ptr<DialogScript> script_;
   NoActivation no_activation_;
   std::unique_ptr<TForm1> form_;
@@ -154,6 +157,9 @@ void MainWindowTest::init() {
   folder_ = std::make_unique<QTemporaryDir>();
   QVERIFY(folder_->isValid());
   platform::SetProgramFolderForTesting(QFile::encodeName(folder_->path() + "/").toStdString());
+  // Where Dic.ini would go if the folder could not hold it: never the real user's.
+  saved_config_home_ = qgetenv("XDG_CONFIG_HOME");
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(Path("user-config")));
   script_ = std::make_unique<DialogScript>();
 }
 
@@ -164,6 +170,11 @@ void MainWindowTest::cleanup() {
   const bool done = script_->Done();
   script_.reset();
   platform::SetProgramFolderForTesting("");
+  if (saved_config_home_.isNull()) {
+    qunsetenv("XDG_CONFIG_HOME");
+  } else {
+    qputenv("XDG_CONFIG_HOME", saved_config_home_);
+  }
   folder_.reset();
   QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(" / ")));
   QVERIFY2(done, "a scripted dialog never opened");
@@ -590,16 +601,18 @@ void MainWindowTest::ChooserCancelReportsTheNameAndTheWindowWorks() {
   ExpectBitReport(kBitReportWithoutWords);
 }
 
+void RemoveBeforeReading(const std::string& name) { std::remove(name.c_str()); }
+
 void MainWindowTest::ErrorInTheFirstActivationShowsInABoxAndTheProgramGoesOn() {
-  // A folder where Dic.ini should be: it reads as missing, and the choice cannot be stored.
-  QVERIFY(QDir(folder_->path()).mkdir("Dic.ini"));
-  Put("words.txt", kBitWords);
-  script_->Then(ChooseFile(Path("words.txt")));
+  // The dictionary vanishes between the existence test and the read: the load raises.
+  Put("Full.Dic", kBitWords);
+  platform::SetReadHookForTesting(&RemoveBeforeReading);
   QString look;
   script_->Then(PressButton(QMessageBox::Ok, &look));
   ShowWindow();
-  QCOMPARE(script_->seen, QStringList({"Select Large dictionary",
-                                       "Tessellon: Unable to write to " + Path("Dic.ini")}));
+  platform::SetReadHookForTesting(nullptr);
+  QCOMPARE(script_->seen, QStringList({"Tessellon: Cannot open file " + Path("Full.Dic") +
+                                       ": No such file or directory"}));
   QCOMPARE(look, QStringLiteral("icon %1, buttons %2, default %2")
                      .arg(QMessageBox::Critical)
                      .arg(QMessageBox::Ok));
@@ -614,30 +627,48 @@ void MainWindowTest::HandlerShowsItsOwnErrorOutsideEventDispatch() {
   Put("Full.Dic", kBitWords);
   ShowWindow();
   // Called directly, with no Qt event around it to catch what escapes: the handler itself
-  // shows the error in the box and returns.
-  QVERIFY(QFile::remove(Path("Full.Dic")));
-  QVERIFY(QDir(folder_->path()).mkdir("Dic.ini"));
-  Put("words.txt", kBitWords);
-  script_->Then(ChooseFile(Path("words.txt")));
+  // shows the error in the box and returns. The dictionary vanishes before the read.
+  platform::SetReadHookForTesting(&RemoveBeforeReading);
   QString look;
   script_->Then(PressButton(QMessageBox::Ok, &look));
   try {
     form_->FormActivate(form_.get());
   } catch (...) {
+    platform::SetReadHookForTesting(nullptr);
     QFAIL("an exception left FormActivate");
   }
+  platform::SetReadHookForTesting(nullptr);
   QVERIFY(script_->Done());
-  QCOMPARE(script_->seen, QStringList({"Select Large dictionary",
-                                       "Tessellon: Unable to write to " + Path("Dic.ini")}));
+  QCOMPARE(script_->seen, QStringList({"Tessellon: Cannot open file " + Path("Full.Dic") +
+                                       ": No such file or directory"}));
   QCOMPARE(look, QStringLiteral("icon %1, buttons %2, default %2")
                      .arg(QMessageBox::Critical)
                      .arg(QMessageBox::Ok));
-  // The load before it stays; the window goes on working.
-  QCOMPARE(dictionary::PrimaryDic->EntryList.Count(), std::size_t{7});
-  ExpectBitReport(kBitReport);
+  // The load emptied the word list before the read failed; the window goes on working.
+  QCOMPARE(dictionary::PrimaryDic->EntryList.Count(), std::size_t{0});
+  ExpectBitReport(kBitReportWithoutWords);
 }
 
-void RemoveBeforeReading(const std::string& name) { std::remove(name.c_str()); }
+void MainWindowTest::FailedWriteBackIsToldAndTheChoiceIsLoaded() {
+  // A folder where Dic.ini should be: it reads as missing, and the choice cannot be stored.
+  QVERIFY(QDir(folder_->path()).mkdir("Dic.ini"));
+  Put("words.txt", kBitWords);
+  script_->Then(ChooseFile(Path("words.txt")));
+  QString look;
+  script_->Then(PressButton(QMessageBox::Ok, &look));
+  ShowWindow();
+  QCOMPARE(script_->seen, QStringList({"Select Large dictionary",
+                                       "Tessellon: Unable to write to " + Path("Dic.ini") + "\n" +
+                                           QString::fromLatin1(dictionary::kChoiceNotRemembered)}));
+  QCOMPARE(look, QStringLiteral("icon %1, buttons %2, default %2")
+                     .arg(QMessageBox::NoIcon)
+                     .arg(QMessageBox::Ok));
+  // The choice holds for this run: loaded, and FormActivate went on to place the panel.
+  QCOMPARE(form_->StopPanel->pos(), form_->Label1->pos());
+  QVERIFY(dictionary::PrimaryDic->Loaded);
+  QCOMPARE(QString::fromStdString(dictionary::PrimaryDic->DicFileName), Path("words.txt"));
+  ExpectBitReport(kBitReport);
+}
 
 void MainWindowTest::BadLargeDictionaryIsReportedAndTheWindowWorks_data() {
   QTest::addColumn<QByteArray>("bytes");

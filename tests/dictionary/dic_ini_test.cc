@@ -5,6 +5,7 @@
 #include <string>
 
 #include "dictionary/dic.h"
+#include "dictionary/dic_ini.h"
 #include "dictionary/dic_form.h"
 #include "platform/io_error.h"
 #include "tests/dictionary/dic_test_util.h"
@@ -173,21 +174,21 @@ TEST_F(ConfigTest, DicIniWithAByteOrderMarkIsReadAndKeepsItOnWriteBack) {
   EXPECT_THAT(Entries(dic.EntryList), ElementsAre(E(0x80, "yak")));
 }
 
-TEST_F(ConfigTest, FailedWriteBackLeavesBeforeLoading) {
+TEST_F(ConfigTest, FailedWriteBackIsToldAndTheChoiceIsLoadedAllTheSame) {
   Put("Dic.ini", "[Other]\nx=1\n");
   Put("chosen.txt", "ox");
   TDic dic;
   platform::SetWriteFaultHookForTesting([](const std::string&, std::size_t) { return false; });
   toolkit_.AnswerChooser(Path("chosen.txt"));
-  try {
-    dic.LoadLargeDic();
-    FAIL() << "no error";
-  } catch (const platform::IoError& e) {
-    EXPECT_EQ(std::string(e.what()), "Unable to write to " + Path("Dic.ini"));
-  }
-  EXPECT_FALSE(dic.Loaded);
+  dic.LoadLargeDic();
+  EXPECT_TRUE(dic.Loaded);
+  EXPECT_EQ(dic.LargeDicName, Path("chosen.txt"));
+  EXPECT_THAT(Entries(dic.EntryList), ElementsAre(E(0x80, "ox")));
   EXPECT_EQ(Get("Dic.ini"), "[Other]\nx=1\n");
-  EXPECT_THAT(toolkit_.log, ElementsAre("chooser: Select Large dictionary | " + folder_));
+  EXPECT_THAT(toolkit_.log, ElementsAre("chooser: Select Large dictionary | " + folder_,
+                                        "message: Unable to write to " + Path("Dic.ini") + "\n" +
+                                            kChoiceNotRemembered,
+                                        "busy", "normal"));
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,11 @@ class DicTest : public platform::testing::TempFolderTest {
   void SetUp() override {
     TempFolderTest::SetUp();
     platform::SetProgramFolderForTesting(folder_);
+    // The user's configuration folder, where Dic.ini goes when the program's folder cannot
+    // hold it: inside the test's folder, made only when needed, never the real one.
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    saved_config_home_ = config != nullptr ? std::optional<std::string>(config) : std::nullopt;
+    setenv("XDG_CONFIG_HOME", Path("user-config").c_str(), 1);
     scoped_ = std::make_unique<platform::ScopedToolkit>(toolkit_);
     DestroyDicForm();
   }
@@ -82,6 +89,11 @@ class DicTest : public platform::testing::TempFolderTest {
     scoped_.reset();
     platform::SetProgramFolderForTesting("");
     platform::SetWriteFaultHookForTesting(nullptr);
+    if (saved_config_home_) {
+      setenv("XDG_CONFIG_HOME", saved_config_home_->c_str(), 1);
+    } else {
+      unsetenv("XDG_CONFIG_HOME");
+    }
     TempFolderTest::TearDown();
   }
 
@@ -95,6 +107,7 @@ class DicTest : public platform::testing::TempFolderTest {
 
   platform::ScriptedToolkit toolkit_;
   std::unique_ptr<platform::ScopedToolkit> scoped_;
+  std::optional<std::string> saved_config_home_;
 };
 
 }  // namespace tessellon::dictionary::testing

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dictionary/dic.h"
+#include "dictionary/dic_ini.h"
 #include "dictionary/dic_file.h"
 #include "dictionary/dic_form.h"
 #include "platform/files.h"
@@ -193,13 +194,19 @@ TEST_F(WriteFaultTest, DicIniWriteBackCutOffKeepsDicIniAndTheWords) {
     toolkit_.log.clear();
     platform::SetWriteFaultHookForTesting(&FailAt);
     toolkit_.AnswerChooser(Path("chosen.txt"));
-    ExpectIoError([&] { dic->LoadLargeDic(); }, "Unable to write to " + Path("Dic.ini"));
+    toolkit_.AnswerConfirm(ModalResult::kCancel);  // the load's "Save ...?"
+    dic->LoadLargeDic();
     platform::SetWriteFaultHookForTesting(nullptr);
     EXPECT_EQ(write_starts.back(), point);
     EXPECT_EQ(Get("Dic.ini"), ini);
     EXPECT_EQ(Names(), names);
-    // The error leaves before the load: no save question, the words and Modified kept.
-    EXPECT_THAT(toolkit_.log, ElementsAre("chooser: Select Large dictionary | " + folder_));
+    // The failure is told and the load of the choice goes on as ever: its save question,
+    // cancelled here, keeps the words and Modified.
+    EXPECT_THAT(
+        toolkit_.log,
+        ElementsAre("chooser: Select Large dictionary | " + folder_,
+                    "message: Unable to write to " + Path("Dic.ini") + "\n" + kChoiceNotRemembered,
+                    "confirm: Save " + Path("src.dic") + "? [Yes/No/Cancel]"));
     EXPECT_EQ(CompressedFileBytes(dic->EntryList), words);
     EXPECT_TRUE(dic->Modified);
     EXPECT_EQ(dic->DicFileName, Path("src.dic"));
@@ -249,6 +256,9 @@ TEST_F(ReadOnlyFolderTest, SavesFailAndKeepEverything) {
 }
 
 TEST_F(ReadOnlyFolderTest, DicIniWriteBackFails) {
+  // With a Dic.ini beside the program, the write-back goes there and fails. Without one, the
+  // folder is not the user's to write, so Dic.ini belongs in the user's configuration folder:
+  // here one that cannot be made (it would lie in the locked folder).
   Put("chosen.txt", "yak");
   for (const bool with_ini : {true, false}) {
     SCOPED_TRACE(with_ini ? "Dic.ini to replace" : "no Dic.ini");
@@ -259,16 +269,25 @@ TEST_F(ReadOnlyFolderTest, DicIniWriteBackFails) {
     } else {
       std::filesystem::remove(Path("Dic.ini"));
     }
+    const std::string failure =
+        with_ini ? "Unable to write to " + Path("Dic.ini")
+                 : "Cannot create folder " + Path("user-config") + ": Permission denied";
+    const std::string start_folder =
+        with_ini ? folder_
+                 : (std::filesystem::is_directory("/usr/share/dict") ? "/usr/share/dict/" : "");
     const std::vector<std::string> names = Names();
     LockFolder();
     RunUnprivileged([&] {
       toolkit_.log.clear();
       TDic dic;
       toolkit_.AnswerChooser(Path("chosen.txt"));
-      ExpectIoError([&] { dic.LoadLargeDic(); }, "Unable to write to " + Path("Dic.ini"));
-      EXPECT_FALSE(dic.Loaded);
-      EXPECT_EQ(dic.EntryList.Count(), 0u);
-      EXPECT_THAT(toolkit_.log, ElementsAre("chooser: Select Large dictionary | " + folder_));
+      dic.LoadLargeDic();
+      // Told, and the chosen file loaded for this run.
+      EXPECT_TRUE(dic.Loaded);
+      EXPECT_EQ(dic.EntryList.Count(), 1u);
+      EXPECT_THAT(toolkit_.log, ElementsAre("chooser: Select Large dictionary | " + start_folder,
+                                            "message: " + failure + "\n" + kChoiceNotRemembered,
+                                            "busy", "normal"));
     });
     EXPECT_EQ(Names(), names);
     if (with_ini) {

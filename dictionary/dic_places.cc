@@ -1,0 +1,62 @@
+#include "dictionary/dic_places.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "dictionary/dic_ini.h"
+#include "platform/files.h"
+#include "platform/user_folders.h"
+#include "platform/version.h"
+
+namespace tessellon::dictionary {
+namespace {
+
+bool IsFolder(const std::string& name) {
+  struct stat info {};
+  return ::stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The folder part of `name`, ending in '/'; empty for a bare name.
+std::string FolderPart(const std::string& name) {
+  const std::size_t slash = name.rfind('/');
+  return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
+}  // namespace
+
+std::string DataFolder(const std::string& program_dir) {
+  std::string folder =
+      std::filesystem::path(program_dir + platform::kDataFolderFromProgram).lexically_normal();
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+
+std::string BundledFileName(const std::string& program_dir, const std::string& name) {
+  const std::string beside = program_dir + name;
+  if (platform::FileExists(beside)) return beside;
+  const std::string installed = DataFolder(program_dir) + name;
+  return platform::FileExists(installed) ? installed : beside;
+}
+
+DicIniPlace FindDicIni(const std::string& program_dir) {
+  const std::string beside = program_dir + kDicIniName;
+  const bool installed = !platform::FileExists(program_dir + kLargeDicDefault) &&
+                         platform::FileExists(DataFolder(program_dir) + kLargeDicDefault);
+  if (platform::FileExists(beside) || (!installed && platform::FolderWritable(program_dir))) {
+    return {beside, true};
+  }
+  const std::string config = platform::UserConfigFolder();
+  if (config.empty()) return {beside, true};
+  return {config + "tessellon/" + kDicIniName, false};
+}
+
+std::string ChooserStartFolder(const DicIniPlace& place, const std::string& program_dir,
+                               const std::string& configured) {
+  if (place.portable) return program_dir;
+  const std::string folder = FolderPart(configured);
+  if (!folder.empty() && IsFolder(folder)) return folder;
+  return IsFolder(kSystemWordListFolder) ? kSystemWordListFolder : std::string();
+}
+
+}  // namespace tessellon::dictionary

@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# The installed program: `cmake --install` of the build into a staging root, then the layout,
+# the desktop file, the AppStream metadata, the manual pages, the completions, --version and
+# --help, and the installed tools at work with no build tree beside them.
+#   install_test.sh BUILD_DIR VERSION APP_ID
+set -euo pipefail
+build=$1 version=$2 app_id=$3
+work=$(mktemp -d /tmp/tessellon-install-test-XXXXXX)
+trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+stage=$work/stage
+DESTDIR=$stage cmake --install "$build" --prefix /usr >/dev/null
+usr=$stage/usr
+
+# Every file in its place, and nothing beside the programs in bin/.
+for f in bin/tessellon bin/tessellon-search bin/tessellon-dict share/tessellon/Full.Dic \
+  "share/applications/$app_id.desktop" "share/metainfo/$app_id.metainfo.xml" \
+  "share/icons/hicolor/scalable/apps/$app_id.svg" \
+  share/man/man1/tessellon.1.gz share/man/man1/tessellon-search.1.gz \
+  share/man/man1/tessellon-dict.1.gz \
+  share/bash-completion/completions/tessellon-search \
+  share/bash-completion/completions/tessellon-dict \
+  share/doc/tessellon/copyright share/doc/tessellon/LICENSE; do
+  [ -f "$usr/$f" ] || fail "not installed: $f"
+done
+for size in 16 24 32 48 64 128 256; do
+  png=$usr/share/icons/hicolor/${size}x$size/apps/$app_id.png
+  if [ ! -f "$png" ]; then
+    fail "no ${size}px icon"
+  elif [ "$(od -An -tx1 -j16 -N8 "$png" | tr -d ' \n')" != "$(printf '%08x%08x' "$size" "$size")" ]; then
+    fail "the ${size}px icon is not ${size}x$size"
+  fi
+done
+extra=$(ls "$usr/bin" | grep -vx -e tessellon -e tessellon-search -e tessellon-dict || true)
+[ -z "$extra" ] || fail "unexpected files in bin/: $extra"
+grep -q '^MIT License' "$usr/share/doc/tessellon/LICENSE" || fail "LICENSE is not MIT"
+
+# The desktop file and the metadata pass their validators and name the one application id.
+desktop-file-validate "$usr/share/applications/$app_id.desktop" || fail "desktop-file-validate"
+grep -qx "Icon=$app_id" "$usr/share/applications/$app_id.desktop" || fail "desktop Icon"
+grep -qx "Exec=tessellon" "$usr/share/applications/$app_id.desktop" || fail "desktop Exec"
+appstreamcli validate --no-net --explain "$usr/share/metainfo/$app_id.metainfo.xml" >"$work/as" 2>&1 ||
+  { cat "$work/as"; fail "appstreamcli validate"; }
+grep -q "<id>$app_id</id>" "$usr/share/metainfo/$app_id.metainfo.xml" || fail "metainfo id"
+grep -q "<project_license>MIT</project_license>" "$usr/share/metainfo/$app_id.metainfo.xml" ||
+  fail "metainfo licence"
+grep -q "<release version=\"$version\"" "$usr/share/metainfo/$app_id.metainfo.xml" ||
+  fail "metainfo release"
+
+# The manual pages render, with each program's own options in them.
+check_man() {  # PAGE TEXT...
+  local page=$1 text
+  shift
+  MANWIDTH=100 man -l "$usr/share/man/man1/$page.1.gz" >"$work/man.txt" 2>"$work/man.err" ||
+    fail "man -l $page"
+  [ ! -s "$work/man.err" ] || { cat "$work/man.err"; fail "man -l $page warns"; }
+  for text in "$@"; do
+    grep -qF -- "$text" "$work/man.txt" || fail "$page(1) lacks '$text'"
+  done
+}
+check_man tessellon "tessellon - " "--version" "Dic.ini" "tessellon $version"
+check_man tessellon-search "tessellon-search - " "--format" "--engine" "--dic" "Exit status"
+check_man tessellon-dict "tessellon-dict - " "convert" "words" "info" "--yes"
+
+# --version on all three, from the project's version; --help without a display.
+for program in tessellon tessellon-search tessellon-dict; do
+  first=$(env -u DISPLAY -u WAYLAND_DISPLAY "$usr/bin/$program" --version | head -n 1)
+  [ "$first" = "$program $version" ] || fail "$program --version says '$first'"
+done
+if ! env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$usr/bin/tessellon" --help \
+  >"$work/help" 2>&1; then
+  fail "tessellon --help fails"
+fi
+grep -q '^Usage: tessellon' "$work/help" || fail "tessellon --help prints no usage"
+
+# The installed tools work from the staging root alone: the bundled dictionary is found in
+# ../share/tessellon/ and nothing is written beside the programs, which may not be written.
+chmod a-w "$usr/bin"
+mkdir -p "$work/home" "$work/elsewhere"
+(cd "$work/elsewhere" && HOME=$work/home XDG_CONFIG_HOME= "$usr/bin/tessellon-search" BIT) \
+  >"$work/bit.txt" || fail "installed tessellon-search BIT fails"
+grep -qx "Check for word squares starting with BIT" "$work/bit.txt" || fail "no report for BIT"
+grep -qx "#1" "$work/bit.txt" || fail "BIT finds no square with the installed dictionary"
+"$build/bin/tessellon-search" BIT | sed '$d' >"$work/bit-build.txt"
+sed '$d' "$work/bit.txt" | cmp -s - "$work/bit-build.txt" ||
+  fail "the installed BIT report differs from the build tree's"
+"$usr/bin/tessellon-dict" info "$usr/share/tessellon/Full.Dic" >/dev/null ||
+  fail "installed tessellon-dict info fails"
+[ -z "$(ls "$usr/bin" | grep -vx -e tessellon -e tessellon-search -e tessellon-dict)" ] ||
+  fail "something was written beside the installed programs"
+chmod u+w "$usr/bin"
+
+# The completions offer options, the values of --format and --engine, the commands, and file
+# names where a file goes.
+complete_line() {  # PROGRAM WORD... (the last word is the one being completed)
+  local program=$1
+  shift
+  (cd "$work/elsewhere" && bash -c '
+    source /usr/share/bash-completion/bash_completion
+    source "$1"
+    shift
+    COMP_WORDS=("$@")
+    COMP_CWORD=$(($# - 1))
+    COMP_LINE="$*"
+    COMP_POINT=${#COMP_LINE}
+    $(complete -p "$1" | sed "s/.*-F \([^ ]*\).*/\1/") "$1" "${COMP_WORDS[COMP_CWORD]}" \
+      "${COMP_WORDS[COMP_CWORD-1]}"
+    [ ${#COMPREPLY[@]} -eq 0 ] || printf "%s\n" "${COMPREPLY[@]}" | sort' _ \
+    "$usr/share/bash-completion/completions/$program" "$program" "$@")
+}
+touch "$work/elsewhere/words.dic" "$work/elsewhere/list.txt"
+expect_completion() {  # EXPECTED PROGRAM WORD...
+  local expected=$1 got
+  shift
+  got=$(complete_line "$@" | tr '\n' ' ')
+  [ "$got" = "$expected" ] || fail "completing '$*': got '$got', expected '$expected'"
+}
+expect_completion "--format " tessellon-search --fo
+expect_completion "count report squares " tessellon-search --format ""
+expect_completion "fast reference " tessellon-search --engine ""
+expect_completion "list.txt words.dic " tessellon-search --dic ""
+expect_completion "" tessellon-search -- --
+expect_completion "convert " tessellon-dict con
+expect_completion "list.txt words.dic " tessellon-dict info ""
+expect_completion "--yes " tessellon-dict convert a.dic --y
+expect_completion "--max --min " tessellon-dict words w.dic --m
+
+[ "$failures" -eq 0 ] || { echo "$failures failure(s)" >&2; exit 1; }
+echo "install: all checks passed"
