@@ -121,64 +121,156 @@ void FastEngine::Reset(std::string_view first_word, const std::vector<const RowT
                        const FastAlphabet& alphabet, char row_end) {
   n_ = static_cast<int>(first_word.size());
   const auto stride = static_cast<std::size_t>(n_ + 1);
-  levels_ = n_ * (n_ - 1) / 2;
-  stopped_ = false;
-  steps_ = 0;
+  double_ = false;
+  repeats_ = true;
+  one_orientation_ = false;
   for (int c = 0; c < FastAlphabet::kMaxSymbols; ++c) byte_[c] = alphabet.Byte(c);
-
   grid_.assign(static_cast<std::size_t>(n_) * stride, row_end);
   grid_.back() = '\n';
   for (int p = 0; p < n_; ++p) {
     grid_[p] = first_word[p];                                     // row 1
     grid_[static_cast<std::size_t>(p) * stride] = first_word[p];  // column 1
   }
-
-  // Slot (d, m) of column_: row m's node once rows 1..d are placed.
-  auto slot = [&](int d, int m) { return static_cast<std::uint32_t>(d * (n_ + 1) + m); };
   column_.assign(stride * stride, 0);
-  std::vector<const RowTrie::Node*>& nodes = row_nodes_;
-  nodes.assign(n_ + 2, nullptr);
+  row_nodes_.assign(n_ + 2, nullptr);
   viable_ = true;
   for (int m = 2; m <= n_; ++m) {
-    nodes[m] = tries[m - 2]->Nodes();
+    row_nodes_[m] = tries[m - 2]->Nodes();
     // Row m begins with letter m of the first word (a byte no word uses fits no row).
     const std::uint8_t code = alphabet.Code(first_word[m - 1]);
-    if (code == FastAlphabet::kNone || (nodes[m][0].mask & (1u << code)) == 0) {
+    if (code == FastAlphabet::kNone || (row_nodes_[m][0].mask & (1u << code)) == 0) {
       viable_ = false;
     } else {
-      column_[slot(1, m)] = RowTrie::Child(nodes[m], 0, code);
+      column_[Slot(1, m)] = RowTrie::Child(row_nodes_[m], 0, code);
     }
   }
+  std::vector<const RowTrie*> row_tries(n_ + 1, nullptr);
+  for (int r = 2; r <= n_; ++r) row_tries[r] = tries[r - 2];
+  BuildLevels(row_tries, false);
+  if (viable_) row_node_[0] = column_[Slot(1, 2)];
+}
 
+void FastEngine::ResetDouble(std::string_view first_word, const RowTrie& words,
+                             const FastAlphabet& alphabet, char row_end, DoubleRules rules) {
+  n_ = static_cast<int>(first_word.size());
+  const auto stride = static_cast<std::size_t>(n_ + 1);
+  double_ = true;
+  repeats_ = rules.repeats;
+  one_orientation_ = rules.one_orientation;
+  for (int c = 0; c < FastAlphabet::kMaxSymbols; ++c) byte_[c] = alphabet.Byte(c);
+  grid_.assign(static_cast<std::size_t>(n_) * stride, row_end);
+  grid_.back() = '\n';
+  for (int p = 0; p < n_; ++p) grid_[p] = first_word[p];  // row 1
+  column_.assign(stride * stride, 0);
+  const RowTrie::Node* const nodes = words.Nodes();
+  row_nodes_.assign(n_ + 2, nodes);
+  // Row 1's word, if it is one: rows and columns must differ from it.
+  row_word_.assign(n_ + 1, ~0u);
+  viable_ = nodes[0].mask != 0;
+  std::uint32_t node = 0;
+  for (int m = 1; m <= n_; ++m) {
+    // Column m begins with letter m of the first row.
+    const std::uint8_t code = alphabet.Code(first_word[m - 1]);
+    if (code == FastAlphabet::kNone || (nodes[0].mask & (1u << code)) == 0) {
+      viable_ = false;
+    } else {
+      column_[Slot(1, m)] = RowTrie::Child(nodes, 0, code);
+    }
+    if (node != ~0u && code != FastAlphabet::kNone && (nodes[node].mask & (1u << code)) != 0) {
+      node = RowTrie::Child(nodes, node, code);
+    } else {
+      node = ~0u;
+    }
+  }
+  row_word_[1] = node;
+  std::vector<const RowTrie*> row_tries(n_ + 1, &words);
+  BuildLevels(row_tries, true);
+  tied_.assign(n_ + 1, 0);
+  tied_[1] = 1;  // column 1 begins with row 1's first letter
+  for (Level& level : level_) {
+    if (level.words & kTieColumn) {
+      const std::uint8_t code = alphabet.Code(first_word[level.row - 1]);
+      level.tie_code = code == FastAlphabet::kNone ? 0 : code;
+      // With one orientation only, column 1 must not fall below row 1.
+      level.above_tie = one_orientation_ && code != FastAlphabet::kNone ? ~((1u << code) - 1) : ~0u;
+    }
+  }
+  if (one_orientation_ && row_word_[1] == ~0u) viable_ = false;
+  row_node_[0] = 0;
+}
+
+void FastEngine::BuildLevels(const std::vector<const RowTrie*>& row_tries, bool double_shape) {
+  const auto stride = static_cast<std::uint32_t>(n_ + 1);
+  stopped_ = false;
+  steps_ = 0;
   level_.clear();
   row_start_.assign(n_ + 2, 0);
   for (int r = 2; r <= n_; ++r) {
     row_start_[r] = static_cast<int>(level_.size());
-    for (int j = r; j <= n_; ++j) {
+    // A symmetric square's row r is fixed up to its diagonal by the rows above it.
+    for (int j = double_shape ? 1 : r; j <= n_; ++j) {
       Level level{};
-      level.row_nodes = nodes[r];
-      level.column_nodes = nodes[j];
-      level.column_in = slot(r - 1, j);
-      level.column_out = slot(r, j);
-      level.next_row_node = r < n_ ? slot(r, r + 1) : 0;
+      level.row_nodes = row_nodes_[r];
+      level.column_nodes = row_nodes_[j];
+      level.column_in = Slot(r - 1, j);
+      level.column_out = Slot(r, j);
       level.grid_at = static_cast<std::uint32_t>((r - 1) * stride + (j - 1));
-      level.grid_mirror = static_cast<std::uint32_t>((j - 1) * stride + (r - 1));
-      level.crosses = j > r;
+      level.grid_mirror =
+          double_shape ? level.grid_at : static_cast<std::uint32_t>((j - 1) * stride + (r - 1));
+      level.crosses = double_shape || j > r;
       level.ends_row = j == n_;
+      // Where row r + 1 begins: a symmetric row at the node its letters so far fix, a
+      // double one at the root (slot (0, 0)).
+      level.next_row_node = r < n_ && !double_shape ? Slot(r, r + 1) : 0;
+      level.row = static_cast<std::uint16_t>(r);
+      level.column = static_cast<std::uint16_t>(j);
+      if (double_shape) {
+        if (j == 1) level.words |= kTieColumn;
+        if (j == n_) level.words |= kEndsWord;
+        if (r == n_) level.words |= kEndsColumn;
+      }
       if (j < n_) {
-        level.ahead = tries[r - 2]->Ahead();
-        level.ahead_at = tries[r - 2]->AheadAt();
-        level.later_rows = &nodes[j + 1];
+        level.ahead = row_tries[r]->Ahead();
+        level.ahead_at = row_tries[r]->AheadAt();
+        level.later_rows = &row_nodes_[j + 1];
         level.later_count = n_ - j;
       }
       level_.push_back(level);
     }
   }
+  levels_ = static_cast<int>(level_.size());
   row_start_[n_ + 1] = levels_;
   pending_.assign(levels_, 0);
   row_node_.assign(levels_, 0);
   chosen_.assign(levels_, 0);
-  if (viable_) row_node_[0] = column_[slot(1, 2)];
+}
+
+void FastEngine::Place(int t, int c) {
+  const Level& level = level_[t];
+  std::uint32_t* column = column_.data();
+  char* grid = grid_.data();
+  const char letter = byte_[c];
+  grid[level.grid_at] = letter;
+  grid[level.grid_mirror] = letter;
+  chosen_[t] = static_cast<std::uint8_t>(c);
+  if (level.crosses) {
+    column[level.column_out] = RowTrie::Child(level.column_nodes, column[level.column_in], c);
+  }
+  // The prefix passed the tests when it was listed; this records the words it fixes.
+  if (double_ && level.words != 0) Admit<RowTrie::kBuiltWithPopcnt>(t, c, row_node_.data(), column);
+  if (t + 1 < levels_) {
+    row_node_[t + 1] = level.ends_row ? column[level.next_row_node]
+                                      : RowTrie::Child(level.row_nodes, row_node_[t], c);
+  }
+}
+
+bool FastEngine::UsesPopcnt() {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool has = __builtin_cpu_supports("popcnt");
+  return has || RowTrie::kBuiltWithPopcnt;
+#else
+  return true;
+#endif
 }
 
 namespace {

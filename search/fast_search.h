@@ -16,6 +16,15 @@
 // the squares come in the order of the row-by-row search: by row 2's list position, then
 // row 3's, and so on. Pruning drops only branches without squares, so nothing else changes.
 //
+// Two shapes share the walk. A symmetric square has row k = column k, so a letter placed at
+// (r, j) is also (j, r) and row j's prefix grows with it; the walk covers the letters from the
+// diagonal on. A double square has n different columns: rows 2..n are free, column j begins
+// with letter j of the first row, and the walk covers every letter of rows 2..n; the letter
+// at (r, j) goes one step down column j's tree, which plays the part of row j's. Both shapes
+// are the same levels over the same loop; the double one adds, at the letters that finish a
+// word, the test that the 2n words are distinct (unless repeats are allowed) and, for a
+// census, the test that keeps one orientation of a square and its transpose.
+//
 // Memory: 8 bytes per tree node (at most one node per distinct prefix of a list's words) and
 // O(n^2) search state; the search itself allocates nothing. The walk is an explicit stack
 // (no recursion), so the square size is bounded only by the 255 letters of a word.
@@ -80,27 +89,49 @@ class RowTrie {
   // words below it, one bit set per position: Ahead()[AheadAt()[node] + q - d - 1].
   const std::uint32_t* Ahead() const { return ahead_.data(); }
   const std::uint32_t* AheadAt() const { return ahead_at_.data(); }
-  static std::uint32_t Child(const Node* nodes, std::uint32_t node, int code) {
-    const Node& x = nodes[node];
-    return x.first + BitCount(x.mask & ((1u << code) - 1));
-  }
-  // The number of set bits, inline: std::popcount is a library call on the base x86-64
-  // instruction set, which has no POPCNT.
-  static std::uint32_t BitCount(std::uint32_t bits) {
+  // The number of set bits. The base x86-64 instruction set has no POPCNT, and there
+  // std::popcount is a library call: kPopcnt says the caller is compiled for the instruction
+  // (a function with the target attribute, chosen at run time); otherwise the bits are
+  // counted inline.
 #if defined(__POPCNT__) || !(defined(__x86_64__) || defined(__i386__))
-    return static_cast<std::uint32_t>(std::popcount(bits));
+  static constexpr bool kBuiltWithPopcnt = true;
 #else
-    bits = bits - ((bits >> 1) & 0x55555555u);
-    bits = (bits & 0x33333333u) + ((bits >> 2) & 0x33333333u);
-    bits = (bits + (bits >> 4)) & 0x0F0F0F0Fu;
-    return (bits * 0x01010101u) >> 24;
+  static constexpr bool kBuiltWithPopcnt = false;
 #endif
+
+  template <bool kPopcnt = kBuiltWithPopcnt>
+  [[gnu::always_inline]] static std::uint32_t Child(const Node* nodes, std::uint32_t node,
+                                                    int code) {
+    const Node& x = nodes[node];
+    return x.first + BitCount<kPopcnt>(x.mask & ((1u << code) - 1));
+  }
+  template <bool kPopcnt = kBuiltWithPopcnt>
+  [[gnu::always_inline]] static std::uint32_t BitCount(std::uint32_t bits) {
+    if constexpr (kPopcnt) {
+      return static_cast<std::uint32_t>(__builtin_popcount(bits));
+    } else {
+      bits = bits - ((bits >> 1) & 0x55555555u);
+      bits = (bits & 0x33333333u) + ((bits >> 2) & 0x33333333u);
+      bits = (bits + (bits >> 4)) & 0x0F0F0F0Fu;
+      return (bits * 0x01010101u) >> 24;
+    }
   }
 
  private:
   std::vector<Node> nodes_;  // node 0 is the root
   std::vector<std::uint32_t> ahead_;
   std::vector<std::uint32_t> ahead_at_;
+};
+
+// The rules of a double square search.
+struct DoubleRules {
+  // A word may appear more than once among the 2n (so symmetric squares are found too).
+  bool repeats = false;
+  // Only one of a square and its transpose: the one whose rows, read as a list of words from
+  // the first, come first in dictionary order (its first row before its first column; with
+  // repeats a symmetric square, its own transpose, is kept). Needs the first row to be a
+  // word of the tree.
+  bool one_orientation = false;
 };
 
 // One search over prepared tries. Not thread-safe; each thread uses its own engine over
@@ -118,11 +149,16 @@ class alignas(64) FastEngine {  // engines of several threads side by side share
  public:
   static constexpr std::uint32_t kPollInterval = 1024;  // a power of 2
 
-  // Sets up a search for `first_word` (n = its length, 2 <= n <= 255). tries[k - 2] is row
-  // k's tree (equal pointers are fine). `row_end` ends each row but the last in Grid();
-  // the last ends with '\n'. All tries must be built with `alphabet` and length n.
+  // Sets up a search for symmetric squares on `first_word` (n = its length, 2 <= n <= 255).
+  // tries[k - 2] is row k's tree (equal pointers are fine). `row_end` ends each row but the
+  // last in Grid(); the last ends with '\n'. All tries must be built with `alphabet` and
+  // length n.
   void Reset(std::string_view first_word, const std::vector<const RowTrie*>& tries,
              const FastAlphabet& alphabet, char row_end);
+  // Sets up a search for double squares whose first row is `first_word` (2 <= n <= 255):
+  // every row and every column a word of `words`, a tree of all the words of length n.
+  void ResetDouble(std::string_view first_word, const RowTrie& words, const FastAlphabet& alphabet,
+                   char row_end, DoubleRules rules);
 
   // False when some row has no word at all with its first letter: there is no square.
   bool Viable() const { return viable_; }
@@ -152,55 +188,129 @@ class alignas(64) FastEngine {  // engines of several threads side by side share
   template <class Visitor>
   void SearchFrom(const std::uint8_t* codes, int count, Visitor& visitor) {
     if (!viable_) return;
-    for (int t = 0; t < count; ++t) Place<true>(t, codes[t]);
+    for (int t = 0; t < count; ++t) Place(t, codes[t]);
     Run(count, levels_, visitor);
   }
 
+  // True when the processor has POPCNT and the walk uses it.
+  static bool UsesPopcnt();
+
  private:
-  // What one level, a letter position (r, j) of row r from its diagonal on, works with.
+  // What a double square's level does besides the walk (bits of Level::words).
+  static constexpr std::uint8_t kTieColumn = 1;   // j = 1: column 1 against row 1
+  static constexpr std::uint8_t kEndsWord = 2;    // j = n: row r is a word now
+  static constexpr std::uint8_t kEndsColumn = 4;  // r = n: column j is a word now
+
+  // What one level, a letter position (r, j), works with: for a symmetric square row r from
+  // its diagonal on, for a double square every letter of row r.
   struct Level {
     const RowTrie::Node* row_nodes;     // row r's tree
-    const RowTrie::Node* column_nodes;  // row j's tree, for j > r
-    std::uint32_t column_in;            // column_ slot of row j's node after rows 1..r-1
+    const RowTrie::Node* column_nodes;  // row j's (symmetric) or column j's (double) tree
+    std::uint32_t column_in;            // column_ slot of row/column j's node after rows 1..r-1
     std::uint32_t column_out;           // ... after rows 1..r
-    std::uint32_t next_row_node;        // j = n: column_ slot of row r + 1's node
+    std::uint32_t next_row_node;        // j = n: column_ slot of row r + 1's first node
     std::uint32_t grid_at;              // the letter's place in the grid, (r, j)
-    std::uint32_t grid_mirror;          // and (j, r)
-    bool crosses;                       // j > r: the letter also begins part of row j
+    std::uint32_t grid_mirror;          // and (j, r) (symmetric; double: (r, j) again)
+    bool crosses;                       // the letter also takes row/column j one step on
     bool ends_row;                      // j = n
-    // Row starts (j = r < n): row r's letters ahead, and the trees of rows r + 1..n.
+    std::uint8_t words = 0;             // double: kTieColumn | kEndsWord | kEndsColumn
+    std::uint8_t tie_code = 0;          // kTieColumn: the code of letter r of row 1
+    std::uint16_t row = 0;              // r
+    std::uint16_t column = 0;           // j
+    std::uint32_t above_tie = ~0u;      // kTieColumn: the codes at or above tie_code
+    // j < n: row r's letters ahead, and the trees of rows/columns j + 1..n.
     const std::uint32_t* ahead = nullptr;
     const std::uint32_t* ahead_at = nullptr;
     const RowTrie::Node* const* later_rows = nullptr;
     int later_count = 0;
   };
 
-  // Puts code c at level t: the letter into the grid at (r, j) and (j, r), row j's node
-  // one letter deeper, and the node where level t + 1 goes on.
-  template <bool kGrid>
-  [[gnu::always_inline]] void Place(int t, int c) {
+  void BuildLevels(const std::vector<const RowTrie*>& row_tries, bool double_shape);
+  std::uint32_t Slot(int d, int m) const { return static_cast<std::uint32_t>(d * (n_ + 1) + m); }
+
+  // A double square's tests at level t with code c just placed (the column nodes already
+  // taken on): records row r's word, column 1's tie with row 1, and false when a word
+  // repeats or (at the last letter) the transpose is the one to keep.
+  template <bool kPopcnt>
+  [[gnu::always_inline]] bool Admit(int t, int c, const std::uint32_t* row_node,
+                                    const std::uint32_t* column) {
     const Level& level = level_[t];
-    std::uint32_t* column = column_.data();
-    if constexpr (kGrid) {
-      char* grid = grid_.data();
-      const char letter = byte_[c];
-      grid[level.grid_at] = letter;
-      grid[level.grid_mirror] = letter;
-      chosen_[t] = static_cast<std::uint8_t>(c);
+    const int r = level.row;
+    std::uint32_t* const row_word = row_word_.data();
+    if (level.words & kTieColumn) tied_[r] = tied_[r - 1] && c == level.tie_code;
+    if (level.words & kEndsWord) {
+      const std::uint32_t word = RowTrie::Child<kPopcnt>(level.row_nodes, row_node[t], c);
+      if (!repeats_) {
+        for (int i = 1; i < r; ++i) {
+          if (row_word[i] == word) return false;
+        }
+      }
+      row_word[r] = word;
     }
-    if (level.crosses) {
-      column[level.column_out] = RowTrie::Child(level.column_nodes, column[level.column_in], c);
+    if (level.words & kEndsColumn) {
+      const int j = level.column;
+      const std::uint32_t* const column_word = column + Slot(n_, 0);
+      const std::uint32_t word = column_word[j];
+      if (!repeats_) {
+        for (int i = 1; i < n_; ++i) {
+          if (row_word[i] == word) return false;
+        }
+        for (int i = 1; i < j; ++i) {
+          if (column_word[i] == word) return false;
+        }
+        if (j == n_) {
+          // Row n is whole too.
+          for (int i = 1; i <= n_; ++i) {
+            if (column_word[i] == row_word[n_]) return false;
+          }
+        }
+      }
+      if (j == n_ && one_orientation_ && tied_[n_]) {
+        // Column 1 is row 1: the rows as a list against the columns as a list.
+        for (int k = 2; k <= n_; ++k) {
+          if (row_word[k] != column_word[k]) return row_word[k] < column_word[k];
+        }
+      }
     }
-    if (t + 1 < levels_) {
-      row_node_[t + 1] = level.ends_row ? column[level.next_row_node]
-                                        : RowTrie::Child(level.row_nodes, row_node_[t], c);
+    return true;
+  }
+
+  // Puts code c at level t: the letter into the grid, row/column j's node one letter
+  // deeper, and the node where level t + 1 goes on.
+  void Place(int t, int c);
+
+  template <class Visitor>
+  void Run(int base, int limit, Visitor& visitor) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (!RowTrie::kBuiltWithPopcnt && UsesPopcnt()) {
+      if (double_) {
+        WalkPopcnt<true>(base, limit, visitor);
+      } else {
+        WalkPopcnt<false>(base, limit, visitor);
+      }
+      return;
+    }
+#endif
+    if (double_) {
+      Walk<true, RowTrie::kBuiltWithPopcnt>(base, limit, visitor);
+    } else {
+      Walk<false, RowTrie::kBuiltWithPopcnt>(base, limit, visitor);
     }
   }
+#if defined(__x86_64__) || defined(__i386__)
+  // The walk compiled for processors with POPCNT (chosen at run time, so the build runs on
+  // any x86-64).
+  template <bool kDouble, class Visitor>
+  [[gnu::target("popcnt")]] void WalkPopcnt(int base, int limit, Visitor& visitor) {
+    Walk<kDouble, true>(base, limit, visitor);
+  }
+#endif
+
   // The walk. Levels below `base` are placed already; at level `limit` a square (limit =
   // levels_) or a prefix is complete. The state is held in locals: the grid's char stores
   // could alias any member, which would have every member read again after each of them.
-  template <class Visitor>
-  void Run(int base, int limit, Visitor& visitor) {
+  template <bool kDouble, bool kPopcnt, class Visitor>
+  [[gnu::always_inline]] void Walk(int base, int limit, Visitor& visitor) {
     constexpr bool kGrid = !Visitor::kCountOnly;
     const int last = levels_ - 1;
     const Level* const levels = level_.data();
@@ -212,33 +322,36 @@ class alignas(64) FastEngine {  // engines of several threads side by side share
     const char* const bytes = byte_;
     std::uint32_t steps = steps_;
     bool stopped = stopped_;
-    auto options_at = [&](int t) -> std::uint32_t {
+    auto options_at = [&](int t) __attribute__((always_inline))->std::uint32_t {
       const Level& level = levels[t];
       const std::uint32_t node = row_node[t];
       std::uint32_t mask = level.row_nodes[node].mask;
       if (level.crosses) mask &= level.column_nodes[column[level.column_in]].mask;
+      if constexpr (kDouble) {
+        if ((level.words & kTieColumn) && tied_[level.row - 1]) mask &= level.above_tie;
+      }
       if (mask != 0 && level.later_count != 0) {
-        // A row begins: each later row j must still take one of the letters that this
-        // row's words have at position j, or no word of this row fits.
+        // Each later row (column) j must still take one of the letters that this row's
+        // words have at position j, or no word of this row fits.
         const std::uint32_t* ahead = level.ahead + level.ahead_at[node];
-        const std::uint32_t* later = column + level.column_in + 1;  // rows r + 1..n
+        const std::uint32_t* later = column + level.column_in + 1;  // rows/columns j + 1..n
         for (int k = 0; k < level.later_count; ++k) {
           if ((ahead[k] & level.later_rows[k][later[k]].mask) == 0) return 0;
         }
       }
       return mask;
     };
-    auto step = [&] {
+    auto step = [&]() __attribute__((always_inline)) {
       if ((++steps & (kPollInterval - 1)) == 0 && !stopped && visitor.Poll()) stopped = true;
     };
 
     int t = base;
     pending[t] = options_at(t);
     for (;;) {
-      if constexpr (Visitor::kCountOnly) {
+      if constexpr (Visitor::kCountOnly && !kDouble) {
         if (t == last) {
           // The last row's letter is free: each option is a square.
-          visitor.Count(static_cast<int>(RowTrie::BitCount(pending[t])));
+          visitor.Count(static_cast<int>(RowTrie::BitCount<kPopcnt>(pending[t])));
           pending[t] = 0;
         } else if (t == last - 1 && t >= base) {
           // Row n - 1's last letter: each option leaves as many squares as row n has words
@@ -248,8 +361,8 @@ class alignas(64) FastEngine {  // engines of several threads side by side share
           int squares = 0;
           for (std::uint32_t options = pending[t]; options != 0; options &= options - 1) {
             const std::uint32_t node =
-                RowTrie::Child(level.column_nodes, from, std::countr_zero(options));
-            squares += static_cast<int>(RowTrie::BitCount(level.column_nodes[node].mask));
+                RowTrie::Child<kPopcnt>(level.column_nodes, from, std::countr_zero(options));
+            squares += static_cast<int>(RowTrie::BitCount<kPopcnt>(level.column_nodes[node].mask));
           }
           visitor.Count(squares);
           pending[t] = 0;
@@ -272,13 +385,19 @@ class alignas(64) FastEngine {  // engines of several threads side by side share
         chosen[t] = static_cast<std::uint8_t>(c);
       }
       if (level.crosses) {
-        column[level.column_out] = RowTrie::Child(level.column_nodes, column[level.column_in], c);
+        column[level.column_out] =
+            RowTrie::Child<kPopcnt>(level.column_nodes, column[level.column_in], c);
       }
       step();
+      if constexpr (kDouble) {
+        if (level.words != 0 && !Admit<kPopcnt>(t, c, row_node, column)) continue;
+      }
       if (t + 1 == limit) {
         if (limit == levels_) {
           if constexpr (!Visitor::kCountOnly) {
             if (visitor.Square(grid)) stopped = true;
+          } else {
+            visitor.Count(1);
           }
         } else {
           visitor.Prefix(chosen, limit);
@@ -287,7 +406,7 @@ class alignas(64) FastEngine {  // engines of several threads side by side share
       }
       if (stopped) continue;  // no new row; loops in progress run out
       row_node[t + 1] = level.ends_row ? column[level.next_row_node]
-                                       : RowTrie::Child(level.row_nodes, row_node[t], c);
+                                       : RowTrie::Child<kPopcnt>(level.row_nodes, row_node[t], c);
       ++t;
       pending[t] = options_at(t);
     }
@@ -296,18 +415,26 @@ class alignas(64) FastEngine {  // engines of several threads side by side share
   }
 
   int n_ = 0;
-  int levels_ = 0;  // n (n - 1) / 2: one per letter of rows 2..n from the diagonal on
+  int levels_ = 0;  // symmetric: n (n - 1) / 2, from the diagonal on; double: n (n - 1)
   bool viable_ = false;
   bool stopped_ = false;
+  bool double_ = false;
+  bool repeats_ = false;
+  bool one_orientation_ = false;
   std::uint32_t steps_ = 0;
   char byte_[FastAlphabet::kMaxSymbols] = {};
   std::vector<Level> level_;
-  std::vector<const RowTrie::Node*> row_nodes_;  // by row 2..n
-  std::vector<std::uint32_t> column_;            // slot (d, m): row m's node after rows 1..d
+  std::vector<const RowTrie::Node*> row_nodes_;  // by row (symmetric) or column (double) 2..n
+  // Slot (d, m): row m's (symmetric) or column m's (double) node once rows 1..d are placed;
+  // for a double square the slots (n, m) are the words of the columns. Slot (0, 0) stays 0,
+  // the root, where each row of a double square begins.
+  std::vector<std::uint32_t> column_;
   std::vector<int> row_start_;  // first level of each row; row_start_[n + 1] = levels_
   std::vector<std::uint32_t> pending_;
   std::vector<std::uint32_t> row_node_;
   std::vector<std::uint8_t> chosen_;
+  std::vector<std::uint32_t> row_word_;  // double: the word of each row 1..n placed so far
+  std::vector<std::uint8_t> tied_;       // double: column 1 is row 1 as far as row r
   std::string grid_;
 };
 

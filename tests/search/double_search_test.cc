@@ -1,0 +1,290 @@
+// The double square shape of the fast engine against a brute-force enumerator on random
+// small dictionaries: the same squares in the same order (the rows' dictionary order from the
+// second down), with and without repeated words, one orientation for a census, and searches
+// cut at a prefix; every square found is checked on its own.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "search/fast_search.h"
+
+namespace tessellon::search {
+namespace {
+
+using Rows = std::vector<std::string>;  // a square by its rows
+
+// The words of one length with their alphabet and tree, as the engine takes them.
+struct WordTree {
+  explicit WordTree(std::vector<std::string> list) : words(std::move(list)) {
+    std::sort(words.begin(), words.end());
+    words.erase(std::unique(words.begin(), words.end()), words.end());
+    alphabet.AddWords(words);
+    EXPECT_TRUE(alphabet.Finish());
+    EXPECT_TRUE(trie.Build(words, static_cast<int>(words.front().size()), alphabet));
+  }
+  bool Holds(const std::string& word) const {
+    return std::binary_search(words.begin(), words.end(), word);
+  }
+  std::vector<std::string> words;
+  FastAlphabet alphabet;
+  RowTrie trie;
+};
+
+Rows Columns(const Rows& rows) {
+  Rows columns(rows.size(), std::string(rows.size(), ' '));
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    for (std::size_t j = 0; j < rows.size(); ++j) columns[j][i] = rows[i][j];
+  }
+  return columns;
+}
+
+bool AllDistinct(const Rows& rows) {
+  std::set<std::string> seen(rows.begin(), rows.end());
+  for (const std::string& column : Columns(rows)) seen.insert(column);
+  return seen.size() == 2 * rows.size();
+}
+
+// Every double square on `first`: rows 2..n drawn from the words in every way, in the
+// words' order, kept when each column is a word (and the 2n words distinct, and the rows
+// as a list come before or equal to the columns, when asked).
+std::vector<Rows> BruteForce(const WordTree& tree, const std::string& first, DoubleRules rules) {
+  const std::size_t n = first.size();
+  std::vector<Rows> found;
+  Rows rows(n);
+  rows[0] = first;
+  std::vector<std::size_t> at(n, 0);
+  for (;;) {
+    for (std::size_t r = 1; r < n; ++r) rows[r] = tree.words[at[r]];
+    const Rows columns = Columns(rows);
+    bool fits = true;
+    for (const std::string& column : columns) fits = fits && tree.Holds(column);
+    if (fits && !rules.repeats) fits = AllDistinct(rows);
+    if (fits && rules.one_orientation) fits = rows <= columns;
+    if (fits) found.push_back(rows);
+    // The next choice of rows, the last row fastest.
+    std::size_t r = n - 1;
+    while (r >= 1 && ++at[r] == tree.words.size()) at[r--] = 0;
+    if (r == 0) break;
+  }
+  return found;
+}
+
+// Collects the engine's squares from its grid (rows ended by ' ', the last by '\n').
+struct Collect {
+  static constexpr bool kCountOnly = false;
+  bool Square(const char* grid) {
+    Rows rows;
+    for (int r = 0; r < n; ++r) rows.emplace_back(grid + r * (n + 1), static_cast<std::size_t>(n));
+    EXPECT_EQ(grid[n * (n + 1) - 1], '\n');
+    found.push_back(rows);
+    return false;
+  }
+  void Count(int) {}
+  void Prefix(const std::uint8_t* codes, int count) { prefixes.emplace_back(codes, codes + count); }
+  bool Poll() { return false; }
+
+  int n = 0;
+  std::vector<Rows> found;
+  std::vector<std::vector<std::uint8_t>> prefixes;
+};
+
+struct CountOnly {
+  static constexpr bool kCountOnly = true;
+  bool Square(const char*) { return false; }
+  void Count(int squares) { total += squares; }
+  void Prefix(const std::uint8_t*, int) {}
+  bool Poll() { return false; }
+  long total = 0;
+};
+
+std::vector<Rows> EngineSquares(const WordTree& tree, const std::string& first, DoubleRules rules) {
+  FastEngine engine;
+  engine.ResetDouble(first, tree.trie, tree.alphabet, ' ', rules);
+  Collect collect;
+  collect.n = static_cast<int>(first.size());
+  engine.Search(collect);
+  return collect.found;
+}
+
+// Rows 2..n and the columns are words (the first row is `first`, a word or not); the 2n
+// distinct unless repeats are allowed.
+void CheckSquare(const WordTree& tree, const std::string& first, const Rows& rows,
+                 DoubleRules rules) {
+  ASSERT_EQ(rows.size(), first.size());
+  EXPECT_EQ(rows[0], first);
+  for (std::size_t r = 1; r < rows.size(); ++r) EXPECT_TRUE(tree.Holds(rows[r])) << rows[r];
+  const Rows columns = Columns(rows);
+  for (const std::string& column : columns) EXPECT_TRUE(tree.Holds(column)) << column;
+  if (!rules.repeats) {
+    EXPECT_TRUE(AllDistinct(rows)) << rows[1];
+  }
+  if (rules.one_orientation) {
+    EXPECT_LE(rows, columns);
+  }
+}
+
+std::vector<std::string> RandomWords(std::mt19937& random, int length, int count,
+                                     const std::string& letters) {
+  std::vector<std::string> words;
+  for (int i = 0; i < count; ++i) {
+    std::string word;
+    for (int p = 0; p < length; ++p) word += letters[random() % letters.size()];
+    words.push_back(word);
+  }
+  return words;
+}
+
+// The most words a brute-force round of each length may take (words^(n-1) choices).
+int MostWords(int length) {
+  constexpr int kMost[] = {0, 0, 400, 150, 40, 18};
+  return kMost[length];
+}
+
+TEST(DoubleSearchModelTest, SameSquaresInTheSameOrderAsBruteForce) {
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::printf("seed %u\n", seed);
+  std::mt19937 random(seed);
+  long distinct_squares = 0;
+  long repeat_squares = 0;
+  for (int round = 0; round < 80; ++round) {
+    const int length = 2 + static_cast<int>(random() % 4);
+    const std::string letters = std::string("ABCDE").substr(0, 2 + random() % 3);
+    const int count = 3 + static_cast<int>(random() % MostWords(length));
+    const WordTree tree(RandomWords(random, length, count, letters));
+    for (int trial = 0; trial < 4; ++trial) {
+      // A word of the list, or any word of its letters (a row 1 outside the list).
+      std::string first = trial < 2 ? tree.words[random() % tree.words.size()]
+                                    : RandomWords(random, length, 1, letters)[0];
+      for (const bool repeats : {false, true}) {
+        const DoubleRules rules{.repeats = repeats};
+        const std::vector<Rows> expected = BruteForce(tree, first, rules);
+        const std::vector<Rows> found = EngineSquares(tree, first, rules);
+        ASSERT_EQ(found, expected) << "round " << round << " " << first << " repeats " << repeats;
+        for (const Rows& square : found) CheckSquare(tree, first, square, rules);
+        (repeats ? repeat_squares : distinct_squares) += static_cast<long>(found.size());
+
+        FastEngine engine;
+        engine.ResetDouble(first, tree.trie, tree.alphabet, ' ', rules);
+        CountOnly counted;
+        engine.Search(counted);
+        EXPECT_EQ(counted.total, static_cast<long>(expected.size())) << first;
+      }
+    }
+  }
+  // The rounds must have found something to compare.
+  EXPECT_GT(distinct_squares, 100);
+  EXPECT_GT(repeat_squares, distinct_squares);
+}
+
+// A census: every first word in turn with one orientation gives each square of the list
+// once, as the orientation whose rows come first, and the transposes of those found are all
+// the others.
+TEST(DoubleSearchModelTest, OneOrientationGivesEachSquareOnce) {
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::printf("seed %u\n", seed);
+  std::mt19937 random(seed);
+  long squares = 0;
+  for (int round = 0; round < 40; ++round) {
+    const int length = 2 + static_cast<int>(random() % 3);
+    const std::string letters = std::string("ABCD").substr(0, 2 + random() % 3);
+    const WordTree tree(RandomWords(random, length, 3 + random() % MostWords(length), letters));
+    for (const bool repeats : {false, true}) {
+      std::set<Rows> all;
+      std::set<Rows> census;
+      for (const std::string& first : tree.words) {
+        const DoubleRules rules{.repeats = repeats, .one_orientation = true};
+        const std::vector<Rows> found = EngineSquares(tree, first, rules);
+        ASSERT_EQ(found, BruteForce(tree, first, rules)) << "round " << round << " " << first;
+        for (const Rows& square : found) {
+          CheckSquare(tree, first, square, rules);
+          EXPECT_TRUE(census.insert(square).second);
+        }
+        for (const Rows& square : EngineSquares(tree, first, {.repeats = repeats})) {
+          all.insert(square);
+        }
+      }
+      std::set<Rows> both = census;
+      for (const Rows& square : census) {
+        const Rows transpose = Columns(square);
+        if (transpose != square) {
+          EXPECT_EQ(census.count(transpose), 0u) << square[0];
+        }
+        both.insert(transpose);
+      }
+      EXPECT_EQ(both, all) << "round " << round;
+      squares += static_cast<long>(census.size());
+    }
+  }
+  EXPECT_GT(squares, 50);
+}
+
+// A symmetric square is its own transpose: found with repeats, never without;
+// a double square (BAT ORE WED, columns BOW ARE TED) either way.
+TEST(DoubleSearchTest, SymmetricSquareOnlyWithRepeats) {
+  const WordTree tree({"ARE", "BAT", "BIT", "BOW", "ICE", "ORE", "TED", "TEN", "WED"});
+  // BIT ICE TED and BIT ICE TEN read the same down.
+  const std::vector<Rows> symmetric = {{"BIT", "ICE", "TED"}, {"BIT", "ICE", "TEN"}};
+  const Rows double_square = {"BAT", "ORE", "WED"};
+  EXPECT_EQ(EngineSquares(tree, "BIT", {.repeats = true}), symmetric);
+  EXPECT_EQ(EngineSquares(tree, "BIT", {}), std::vector<Rows>{});
+  EXPECT_EQ(EngineSquares(tree, "BIT", {.repeats = true, .one_orientation = true}), symmetric);
+  EXPECT_EQ(EngineSquares(tree, "BAT", {}), std::vector<Rows>{double_square});
+  // Its transpose begins with BOW; one orientation keeps BAT's (BAT before BOW).
+  EXPECT_EQ(EngineSquares(tree, "BOW", {}), (std::vector<Rows>{{"BOW", "ARE", "TED"}}));
+  EXPECT_EQ(EngineSquares(tree, "BOW", {.one_orientation = true}), std::vector<Rows>{});
+  EXPECT_EQ(EngineSquares(tree, "BAT", {.one_orientation = true}),
+            std::vector<Rows>{double_square});
+  // A first row of letters no word begins with: nothing, and not viable.
+  FastEngine engine;
+  engine.ResetDouble("BXT", tree.trie, tree.alphabet, ' ', {});
+  EXPECT_FALSE(engine.Viable());
+}
+
+// The searches from each filling of rows 2..k give the whole search, in order, whether the
+// prefixes are listed by the same engine or placed in a fresh one (as worker threads do).
+TEST(DoubleSearchModelTest, SearchFromEachPrefixGivesTheWholeSearch) {
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::printf("seed %u\n", seed);
+  std::mt19937 random(seed);
+  long squares = 0;
+  for (int round = 0; round < 25; ++round) {
+    const int length = 3 + static_cast<int>(random() % 3);
+    const WordTree tree(
+        RandomWords(random, length, 10 + random() % (length == 5 ? 60 : 150), "ABC"));
+    const std::string first = tree.words[random() % tree.words.size()];
+    for (const DoubleRules rules :
+         {DoubleRules{}, DoubleRules{.repeats = true}, DoubleRules{.one_orientation = true}}) {
+      const std::vector<Rows> whole = EngineSquares(tree, first, rules);
+      for (int last_row = 2; last_row < length; ++last_row) {
+        FastEngine lister;
+        lister.ResetDouble(first, tree.trie, tree.alphabet, ' ', rules);
+        Collect prefixes;
+        prefixes.n = length;
+        lister.EnumeratePrefixes(last_row, prefixes);
+        ASSERT_EQ(lister.PrefixLength(last_row), (last_row - 1) * length);
+        Collect pieces;
+        pieces.n = length;
+        FastEngine worker;
+        worker.ResetDouble(first, tree.trie, tree.alphabet, ' ', rules);
+        for (const auto& prefix : prefixes.prefixes) {
+          worker.SearchFrom(prefix.data(), static_cast<int>(prefix.size()), pieces);
+        }
+        ASSERT_EQ(pieces.found, whole) << "round " << round << " rows 2.." << last_row;
+      }
+      squares += static_cast<long>(whole.size());
+    }
+  }
+  EXPECT_GT(squares, 20);
+}
+
+}  // namespace
+}  // namespace tessellon::search
