@@ -1,6 +1,7 @@
 #include "search/fast_search.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 
 #include "search/candidate_list.h"
@@ -264,14 +265,20 @@ void FastEngine::Place(int t, int c) {
   }
 }
 
+namespace {
+std::atomic<bool> popcnt_allowed{true};
+}  // namespace
+
 bool FastEngine::UsesPopcnt() {
 #if defined(__x86_64__) || defined(__i386__)
   static const bool has = __builtin_cpu_supports("popcnt");
-  return has || RowTrie::kBuiltWithPopcnt;
+  return RowTrie::kBuiltWithPopcnt || (has && popcnt_allowed.load(std::memory_order_relaxed));
 #else
   return true;
 #endif
 }
+
+void FastEngine::AllowPopcnt(bool allow) { popcnt_allowed = allow; }
 
 namespace {
 

@@ -194,6 +194,8 @@ class alignas(64) FastEngine {  // engines of several threads side by side share
 
   // True when the processor has POPCNT and the walk uses it.
   static bool UsesPopcnt();
+  // For measurements: false has the walk count bits without the instruction.
+  static void AllowPopcnt(bool allow);
 
  private:
   // What a double square's level does besides the walk (bits of Level::words).

@@ -1,0 +1,134 @@
+// The double square engine on its own, without the tool around it:
+//   double_bench --dic FILE --size N [--from WORD] [--to WORD] [--threads N] [--repeats]
+//                [--no-popcnt]
+// counts the double squares of order N whose first row lies from --from up to, not
+// including, --to (capitals; defaults: every word), one orientation of each (the first row
+// before the first column), and prints the dictionary's load time, the time to make the
+// tree, and the search's time and count on one thread and on --threads threads.
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "dictionary/dic.h"
+#include "search/fast_search.h"
+
+namespace {
+
+namespace search = tessellon::search;
+
+double Seconds(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+struct Counter {
+  static constexpr bool kCountOnly = true;
+  bool Square(const char*) { return false; }
+  void Count(int squares) { total += static_cast<std::uint64_t>(squares); }
+  void Prefix(const std::uint8_t*, int) {}
+  bool Poll() { return false; }
+  std::uint64_t total = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string dic_file;
+  int size = 0;
+  std::string from;
+  std::string to;
+  int threads = static_cast<int>(std::thread::hardware_concurrency());
+  search::DoubleRules rules{.one_orientation = true};
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--dic" && i + 1 < argc) {
+      dic_file = argv[++i];
+    } else if (arg == "--size" && i + 1 < argc) {
+      size = std::atoi(argv[++i]);
+    } else if (arg == "--from" && i + 1 < argc) {
+      from = argv[++i];
+    } else if (arg == "--to" && i + 1 < argc) {
+      to = argv[++i];
+    } else if (arg == "--threads" && i + 1 < argc) {
+      threads = std::max(1, std::atoi(argv[++i]));
+    } else if (arg == "--repeats") {
+      rules.repeats = true;
+    } else if (arg == "--no-popcnt") {
+      search::FastEngine::AllowPopcnt(false);
+    } else {
+      std::fprintf(stderr, "double_bench: unknown argument %s\n", argv[i]);
+      return 2;
+    }
+  }
+  if (dic_file.empty() || size < 2 || size > 255) {
+    std::fprintf(stderr,
+                 "usage: double_bench --dic FILE --size N [--from W] [--to W] [--threads N] "
+                 "[--repeats] [--no-popcnt]\n");
+    return 2;
+  }
+  auto start = std::chrono::steady_clock::now();
+  tessellon::dictionary::TDic dic;
+  dic.LoadDicFile(dic_file);
+  const double load = Seconds(start);
+
+  start = std::chrono::steady_clock::now();
+  std::vector<std::string> words;
+  for (char letter = 'a'; letter <= 'z'; ++letter) {
+    dic.VisitRange(letter, static_cast<std::uint8_t>(size),
+                   [&](std::string_view word, bool mark_a, bool mark_b, bool) {
+                     if (mark_a || mark_b) return;
+                     std::string upper(word);
+                     for (char& c : upper) c = static_cast<char>(c & ~0x20);
+                     if (words.empty() || words.back() != upper) words.push_back(upper);
+                   });
+  }
+  search::FastAlphabet alphabet;
+  alphabet.AddWords(words);
+  search::RowTrie trie;
+  if (!alphabet.Finish() || !trie.Build(words, size, alphabet)) {
+    std::fprintf(stderr, "double_bench: the words cannot be taken\n");
+    return 1;
+  }
+  const double build = Seconds(start);
+  const auto first = std::lower_bound(words.begin(), words.end(), from) - words.begin();
+  const auto last = to.empty() ? words.end() - words.begin()
+                               : std::lower_bound(words.begin(), words.end(), to) - words.begin();
+  std::printf("%zu words of %d letters, first rows %s..%s: %ld; load %.3f s, tree %.3f s%s\n",
+              words.size(), size, from.c_str(), to.c_str(), static_cast<long>(last - first), load,
+              build, search::FastEngine::UsesPopcnt() ? ", POPCNT" : "");
+
+  auto run = [&](int count) {
+    std::atomic<long> next{first};
+    std::atomic<std::uint64_t> total{0};
+    const auto begin = std::chrono::steady_clock::now();
+    auto work = [&] {
+      search::FastEngine engine;
+      Counter counter;
+      for (long at; (at = next.fetch_add(1)) < last;) {
+        engine.ResetDouble(words[static_cast<std::size_t>(at)], trie, alphabet, '\n', rules);
+        engine.Search(counter);
+      }
+      total += counter.total;
+    };
+    std::vector<std::thread> team;
+    for (int i = 1; i < count; ++i) team.emplace_back(work);
+    work();
+    for (std::thread& thread : team) thread.join();
+    std::printf("%2d thread(s): %llu squares in %.3f s\n", count,
+                static_cast<unsigned long long>(total.load()), Seconds(begin));
+    return Seconds(begin);
+  };
+  const double one = run(1);
+  if (threads > 1) {
+    const double all = run(threads);
+    std::printf("speed-up %.2fx on %d threads (%.2fx per thread)\n", one / all, threads,
+                one / all / threads);
+  }
+  return 0;
+}
