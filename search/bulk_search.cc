@@ -26,14 +26,45 @@ bool HasHighBytes(std::string_view text) {
   return false;
 }
 
-// The report's opening lines: the heading, a count per row 2..n, an empty line.
-void AppendHead(std::string& out, std::string_view first_word, const SizeRows& rows) {
+constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+// The report's opening lines: the heading, a count per row 2..n, an empty line. For double
+// squares: their heading, a count per column 1..n (the words that begin with its letter)
+// and one for the rows (every word), an empty line.
+void AppendHead(std::string& out, std::string_view first_word, const SizeRows& rows,
+                const BulkOptions& options) {
   ReportText report(out);
-  report.Heading(first_word);
-  for (std::size_t k = 1; k < first_word.size(); ++k) {
-    report.Count(rows.List(first_word[k]).Count(), first_word[k]);
+  if (!options.double_squares) {
+    report.Heading(first_word);
+    for (std::size_t k = 1; k < first_word.size(); ++k) {
+      report.Count(rows.List(first_word[k]).Count(), first_word[k]);
+    }
+  } else {
+    out.append(options.repeats ? kDoubleRepeatsHeadingStart : kDoubleHeadingStart)
+        .append(first_word)
+        .push_back('\n');
+    for (const char letter : first_word) report.Count(rows.List(letter).Count(), letter);
+    if (first_word.size() > 1) {
+      AppendRowsCount(out, rows.WholeCount(), first_word.size());
+      out.push_back('\n');
+    }
   }
   report.EmptyLine();
+}
+
+// A double square of one letter is its first row, if that is a word, read across and down:
+// one word twice, so only with repeats.
+bool OneLetterDoubleSquare(std::string_view first_word, const SizeRows& rows,
+                           const BulkOptions& options) {
+  const std::vector<std::string>& list = rows.List(first_word[0]).Words();
+  return options.repeats && std::find(list.begin(), list.end(), first_word) != list.end();
+}
+
+// The letters whose lists a run needs: rows 2..n's (symmetric), or every word's and the
+// columns' (double).
+std::string ListLetters(std::string_view first_word, const BulkOptions& options) {
+  if (options.double_squares) return std::string(kLetters).append(first_word);
+  return std::string(first_word.substr(first_word.size() > 1 ? 1 : 0));
 }
 
 // Collects a task's squares: their grids one after the other (each after its number when
@@ -137,32 +168,40 @@ BulkResult BulkSearchWord(const BulkContext& context, std::string_view first_wor
   const std::int64_t start = SystemNowMilliseconds();
   MakeIndex(context.dic);
   const int n = static_cast<int>(first_word.size());
-  const SizeRows rows(Dictionary(context), n, first_word.substr(n > 1 ? 1 : 0, n > 1 ? n - 1 : 0),
-                      ThreadCount(options));
+  const SizeRows rows(Dictionary(context), n, ListLetters(first_word, options),
+                      ThreadCount(options), options.double_squares);
   if (!rows.ok()) return result;
   result.taken = true;
   out.SetPlain(!rows.alphabet().HasHighBytes() && !HasHighBytes(first_word));
   const OutputFormat format = options.format;
   std::string text;
-  if (format == OutputFormat::kReport) AppendHead(text, first_word, rows);
+  if (format == OutputFormat::kReport) AppendHead(text, first_word, rows, options);
   out.Write(text);
 
   std::uint64_t total = 0;
   if (n == 1) {
     // A single letter is a square by itself.
-    total = 1;
+    total = options.double_squares ? OneLetterDoubleSquare(first_word, rows, options) : 1;
     text.clear();
-    if (format == OutputFormat::kReport) ReportText(text).SquareNumber(1);
-    if (format != OutputFormat::kCount) text.append(first_word).push_back('\n');
+    if (total == 1 && format == OutputFormat::kReport) ReportText(text).SquareNumber(1);
+    if (total == 1 && format != OutputFormat::kCount) text.append(first_word).push_back('\n');
     out.Write(text);
   } else {
     std::vector<const RowTrie*> tries;
-    rows.RowTries(first_word, tries);
+    if (!options.double_squares) rows.RowTries(first_word, tries);
     const char row_end = format == OutputFormat::kSquares ? ' ' : '\n';
+    const DoubleRules rules{.repeats = options.repeats};
+    auto reset = [&](FastEngine& engine) {
+      if (options.double_squares) {
+        engine.ResetDouble(first_word, rows.WholeTree(), rows.alphabet(), row_end, rules);
+      } else {
+        engine.Reset(first_word, tries, rows.alphabet(), row_end);
+      }
+    };
     const int threads = ThreadCount(options);
     std::vector<FastEngine> engines(static_cast<std::size_t>(threads));
     FastEngine& first = engines[0];
-    first.Reset(first_word, tries, rows.alphabet(), row_end);
+    reset(first);
     // Tasks: the fillings of rows 2..split_row, or the whole search. Row 2's fillings are
     // cheap to list and usually many; only when they are too few to share out are rows 2 and
     // 3 listed (a walk of two whole levels, serial), and kept while they fit in memory (they
@@ -185,7 +224,7 @@ BulkResult BulkSearchWord(const BulkContext& context, std::string_view first_wor
           split_row = 3;
           prefixes.all.swap(deeper.all);
         }
-        if (first.Stopped()) first.Reset(first_word, tries, rows.alphabet(), row_end);
+        if (first.Stopped()) reset(first);
       }
     }
     if (split_row > 0) {
@@ -205,7 +244,7 @@ BulkResult BulkSearchWord(const BulkContext& context, std::string_view first_wor
       const auto index = static_cast<std::size_t>(worker);
       FastEngine& engine = engines[index];
       if (!set_up[index]) {
-        engine.Reset(first_word, tries, rows.alphabet(), row_end);
+        reset(engine);
         set_up[index] = 1;
       }
       const std::size_t end = std::min(prefixes_count, (task + 1) * per_task);
@@ -261,8 +300,8 @@ BulkResult BulkSearchAll(const BulkContext& context, int size, const BulkOptions
                          BulkSink& out) {
   BulkResult result;
   MakeIndex(context.dic);
-  const SizeRows rows(Dictionary(context), size, "ABCDEFGHIJKLMNOPQRSTUVWXYZ",
-                      ThreadCount(options));
+  const SizeRows rows(Dictionary(context), size, kLetters, ThreadCount(options),
+                      options.double_squares);
   if (!rows.ok()) return result;
   result.taken = true;
   out.SetPlain(!rows.alphabet().HasHighBytes());
@@ -293,18 +332,24 @@ BulkResult BulkSearchAll(const BulkContext& context, int size, const BulkOptions
     const std::int64_t start = SystemNowMilliseconds();
     const std::string& word = *first_words[task].word;
     std::string& buffer = output.text;
-    if (format == OutputFormat::kReport) AppendHead(buffer, word, rows);
+    if (format == OutputFormat::kReport) AppendHead(buffer, word, rows, options);
     bool complete = true;
     std::uint64_t squares = 0;
     if (size == 1) {
-      squares = 1;
-      if (format == OutputFormat::kReport) ReportText(buffer).SquareNumber(1);
-      if (format != OutputFormat::kCount) buffer.append(word).push_back('\n');
+      // One letter: itself (a double square only with repeats; it is its own transpose).
+      squares = options.double_squares && !options.repeats ? 0 : 1;
+      if (squares == 1 && format == OutputFormat::kReport) ReportText(buffer).SquareNumber(1);
+      if (squares == 1 && format != OutputFormat::kCount) buffer.append(word).push_back('\n');
     } else {
       FastEngine& engine = engines[static_cast<std::size_t>(worker)];
-      std::vector<const RowTrie*>& row_tries = tries[static_cast<std::size_t>(worker)];
-      rows.RowTries(word, row_tries);
-      engine.Reset(word, row_tries, rows.alphabet(), row_end);
+      if (options.double_squares) {
+        engine.ResetDouble(word, rows.WholeTree(), rows.alphabet(), row_end,
+                           {.repeats = options.repeats, .one_orientation = true});
+      } else {
+        std::vector<const RowTrie*>& row_tries = tries[static_cast<std::size_t>(worker)];
+        rows.RowTries(word, row_tries);
+        engine.Reset(word, row_tries, rows.alphabet(), row_end);
+      }
       if (engine.Viable()) {
         complete = SearchTask(engine, nullptr, 0, format, format == OutputFormat::kReport,
                               context.stop, output, squares);

@@ -2,7 +2,9 @@
 #define TESSELLON_SEARCH_BULK_SEARCH_H_
 
 // The command-line tool's searches: one first word, or every dictionary word of a length
-// (--all), with the fast engine on any number of threads, in one of three output forms.
+// (--all), with the fast engine on any number of threads, in one of three output forms; of
+// symmetric squares or of double squares (BulkOptions::double_squares), which differ only in
+// how the engine is set up and in the report's opening lines.
 //
 // The work is cut into tasks that are numbered in output order (ordered_run.h): for one
 // first word, the ways of filling its rows 2 and 3 (or row 2 for small squares); for --all,
@@ -40,6 +42,12 @@ struct BulkOptions {
   bool positions = false;
   // Output is handed on square by square (a terminal watches), not in large pieces.
   bool square_by_square = false;
+  // Double word squares: rows and columns all words, the first row the first word, the
+  // squares in the order of their rows from the second down. With --all each square comes
+  // once, as the one of it and its transpose whose first row is before its first column.
+  bool double_squares = false;
+  // With double_squares: a word may appear more than once (symmetric squares included).
+  bool repeats = false;
 };
 
 // Where a run's output goes, in order, in whole lines, from one thread at a time.

@@ -25,6 +25,13 @@ void AppendCount(std::string& line, std::size_t words, char letter) {
   line.append(" words starting with ").push_back(letter);
 }
 
+void AppendRowsCount(std::string& line, std::size_t words, std::size_t size) {
+  line.append("Check ");
+  AppendDecimal(line, words);
+  line.append(" words for rows 2 to ");
+  AppendDecimal(line, size);
+}
+
 void AppendSquareNumber(std::string& line, std::uint64_t number) {
   line.push_back('#');
   AppendDecimal(line, number);

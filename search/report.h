@@ -19,12 +19,20 @@
 namespace tessellon::search {
 
 inline constexpr std::string_view kHeadingStart = "Check for word squares starting with ";
+// A double square's report opens with one of these instead, then a count line for each
+// column and one for the rows (AppendRowsCount).
+inline constexpr std::string_view kDoubleHeadingStart =
+    "Check for double word squares starting with ";
+inline constexpr std::string_view kDoubleRepeatsHeadingStart =
+    "Check for double word squares, words may repeat, starting with ";
 inline constexpr std::string_view kNoSolutionsLine = "No solutions found";
 inline constexpr std::string_view kRunTimeStart = "Run time (HH:MM:SS) ";
 
 // Each Append* adds one line without its line feed.
 void AppendHeading(std::string& line, std::string_view first_word);
 void AppendCount(std::string& line, std::size_t words, char letter);
+// "Check %d words for rows 2 to %d"
+void AppendRowsCount(std::string& line, std::size_t words, std::size_t size);
 void AppendSquareNumber(std::string& line, std::uint64_t number);
 void AppendRunTime(std::string& line, std::int64_t elapsed_milliseconds);
 void AppendDecimal(std::string& out, std::uint64_t value);

@@ -29,7 +29,8 @@ void FillFromWalk(const dictionary::TDic& dic, char letter, std::uint8_t size, C
 
 }  // namespace
 
-SizeRows::SizeRows(const dictionary::TDic& dic, int size, std::string_view letters, int threads) {
+SizeRows::SizeRows(const dictionary::TDic& dic, int size, std::string_view letters, int threads,
+                   bool whole_tree) {
   slot_.fill(-1);
   std::vector<char> list_letters;
   for (const char letter : letters) {
@@ -67,6 +68,17 @@ SizeRows::SizeRows(const dictionary::TDic& dic, int size, std::string_view lette
   alphabet_.AddWords({bytes});
   ok_ = alphabet_.Finish();
   if (!ok_) return;
+  if (whole_tree) {
+    // The lists of A to Z one after the other are all the words, in order.
+    std::vector<std::string> words;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+      const std::vector<std::string>& list = List(letter).Words();
+      words.insert(words.end(), list.begin(), list.end());
+    }
+    whole_count_ = words.size();
+    ok_ = whole_.Build(words, size, alphabet_);
+    return;
+  }
   tries_.resize(lists_.size());
   for (std::size_t i = 0; i < lists_.size(); ++i) weight[i] = lists_[i].Count();
   std::vector<char> built(lists_.size(), 0);

@@ -18,7 +18,10 @@ namespace tessellon::search {
 class SizeRows {
  public:
   // REQUIRES: the dictionary's letter index is built (loading builds it).
-  SizeRows(const dictionary::TDic& dic, int size, std::string_view letters, int threads);
+  // `whole_tree`: instead of a tree per letter, one tree over the words of A to Z (which
+  // must be among `letters`), for double squares.
+  SizeRows(const dictionary::TDic& dic, int size, std::string_view letters, int threads,
+           bool whole_tree = false);
 
   // False when the lists hold what the fast engine cannot take.
   bool ok() const { return ok_; }
@@ -26,6 +29,9 @@ class SizeRows {
   // REQUIRES: `letter` was among those given.
   const CandidateList& List(char letter) const { return lists_[Slot(letter)]; }
   const RowTrie* Trie(char letter) const { return &tries_[Slot(letter)]; }
+  // With whole_tree: the tree of every word, and their number.
+  const RowTrie& WholeTree() const { return whole_; }
+  std::size_t WholeCount() const { return whole_count_; }
   // The trees of rows 2..n of `first_word`. REQUIRES: its letters were given.
   void RowTries(std::string_view first_word, std::vector<const RowTrie*>& tries) const;
 
@@ -36,6 +42,8 @@ class SizeRows {
   std::array<int, 256> slot_;
   std::vector<CandidateList> lists_;
   std::vector<RowTrie> tries_;
+  RowTrie whole_;
+  std::size_t whole_count_ = 0;
   FastAlphabet alphabet_;
   bool ok_ = false;
 };

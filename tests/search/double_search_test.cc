@@ -1,7 +1,8 @@
 // The double square shape of the fast engine against a brute-force enumerator on random
 // small dictionaries: the same squares in the same order (the rows' dictionary order from the
 // second down), with and without repeated words, one orientation for a census, and searches
-// cut at a prefix; every square found is checked on its own.
+// cut at a prefix; every square found is checked on its own. Then the tool's runs over a
+// dictionary (--double WORD, --all N --double) on any thread count, shard and range.
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "search/bulk_search.h"
 #include "search/fast_search.h"
+#include "tests/search/search_test_util.h"
 
 namespace tessellon::search {
 namespace {
@@ -284,6 +287,164 @@ TEST(DoubleSearchModelTest, SearchFromEachPrefixGivesTheWholeSearch) {
     }
   }
   EXPECT_GT(squares, 20);
+}
+
+// The tool's runs on a dictionary with marker bits and repeated entries: its words are those
+// of the brute force (the usable ones, in capitals, once each).
+struct BulkText : BulkSink {
+  void SetPlain(bool) override {}
+  void Write(std::string_view bytes) override { text.append(bytes); }
+  std::string text;
+};
+
+std::string Joined(const Rows& rows) {
+  std::string line;
+  for (const std::string& row : rows) line.append(line.empty() ? "" : " ").append(row);
+  return line + "\n";
+}
+
+std::string BulkDouble(dictionary::TDic& dic, const std::string& first, int size,
+                       BulkOptions options) {
+  options.double_squares = true;
+  BulkText out;
+  const BulkContext context{&dic, nullptr};
+  const BulkResult result = first.empty() ? BulkSearchAll(context, size, options, out)
+                                          : BulkSearchWord(context, first, options, out);
+  EXPECT_TRUE(result.taken);
+  EXPECT_TRUE(result.complete);
+  return out.text;
+}
+
+std::string WithoutRunTimes(const std::string& text) {
+  std::string kept;
+  std::size_t at = 0;
+  for (std::size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string line = text.substr(at, end - at + 1);
+    if (line.rfind("Run time (HH:MM:SS) ", 0) != 0) kept += line;
+  }
+  return kept;
+}
+
+TEST(DoubleToolTest, SameSquaresOnAnyThreadCountShardAndRange) {
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::printf("seed %u\n", seed);
+  std::mt19937 random(seed);
+  long squares = 0;
+  for (int round = 0; round < 16; ++round) {
+    const int length = 3 + static_cast<int>(random() % 2);
+    std::vector<std::string> words;
+    for (int i = 0, count = 20 + static_cast<int>(random() % MostWords(length)); i < count; ++i) {
+      std::string word = RandomWords(random, length + (random() % 5 == 0), 1, "abcd")[0];
+      words.push_back(word);
+      if (random() % 8 == 0) words.push_back(word);  // held twice
+    }
+    std::sort(words.begin(), words.end());
+    std::vector<testing::DicWord> entries;
+    std::vector<std::string> usable;
+    for (const std::string& word : words) {
+      constexpr unsigned char kMarks[6] = {0x40, 0x20, 0x10, 0, 0, 0};
+      entries.push_back({word, kMarks[random() % 6]});
+      if (word.size() == static_cast<std::size_t>(length) && (entries.back().marks & 0x60) == 0) {
+        std::string upper = word;
+        for (char& c : upper) c = static_cast<char>(c - ('a' - 'A'));
+        usable.push_back(upper);
+      }
+    }
+    if (usable.empty()) continue;
+    testing::TestDictionary dic(entries);
+    const WordTree tree(usable);
+    for (const bool repeats : {false, true}) {
+      BulkOptions options;
+      options.format = OutputFormat::kSquares;
+      options.repeats = repeats;
+      // One first word: a usable one, and one of the letters that is none.
+      for (const std::string& first :
+           {tree.words[random() % tree.words.size()], RandomWords(random, length, 1, "ABCD")[0]}) {
+        std::string expected;
+        for (const Rows& square : BruteForce(tree, first, {.repeats = repeats})) {
+          expected += Joined(square);
+          ++squares;
+        }
+        for (const int threads : {1, 3, 16}) {
+          options.threads = threads;
+          ASSERT_EQ(BulkDouble(dic.dic(), first, length, options), expected)
+              << "round " << round << " " << first << " on " << threads << " threads";
+        }
+      }
+      // Every first word: each square once, one orientation.
+      std::string all;
+      std::vector<std::string> by_word;  // the lines of each first word
+      for (const std::string& first : tree.words) {
+        by_word.emplace_back();
+        for (const Rows& square :
+             BruteForce(tree, first, {.repeats = repeats, .one_orientation = true})) {
+          by_word.back() += Joined(square);
+        }
+        all += by_word.back();
+      }
+      for (const int threads : {1, 4}) {
+        options.threads = threads;
+        ASSERT_EQ(BulkDouble(dic.dic(), "", length, options), all) << "round " << round;
+      }
+      // Shards, merged back by position, and a range of first words.
+      std::vector<std::pair<std::uint64_t, std::string>> merged;
+      options.positions = true;
+      for (std::uint64_t shard = 0; shard < 3; ++shard) {
+        options.shard_index = shard;
+        options.shard_count = 3;
+        const std::string text = BulkDouble(dic.dic(), "", length, options);
+        std::size_t at = 0;
+        for (std::size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+          const std::size_t tab = text.find('\t', at);
+          merged.emplace_back(std::stoull(text.substr(at, tab - at)),
+                              text.substr(tab + 1, end - tab));
+        }
+      }
+      std::stable_sort(merged.begin(), merged.end(),
+                       [](const auto& a, const auto& b) { return a.first < b.first; });
+      std::string joined;
+      for (const auto& line : merged) joined += line.second;
+      EXPECT_EQ(joined, all) << "round " << round << " shards";
+      options = BulkOptions{};
+      options.format = OutputFormat::kSquares;
+      options.threads = 2;
+      options.repeats = repeats;
+      const std::size_t from = random() % tree.words.size();
+      const std::size_t to = from + random() % (tree.words.size() - from);
+      options.from = tree.words[from];
+      options.to = tree.words[to];
+      std::string range;
+      for (std::size_t w = from; w <= to; ++w) range += by_word[w];
+      EXPECT_EQ(BulkDouble(dic.dic(), "", length, options), range)
+          << "round " << round << " " << options.from << ".." << options.to;
+    }
+    // The report on one and on many threads: the same lines, the run time aside; its
+    // opening lines count the words of each column and of the rows.
+    BulkOptions report;
+    report.threads = 1;
+    const std::string first = tree.words.front();
+    const std::string one = BulkDouble(dic.dic(), first, length, report);
+    report.threads = 5;
+    EXPECT_EQ(WithoutRunTimes(BulkDouble(dic.dic(), first, length, report)), WithoutRunTimes(one));
+    std::string head = "Check for double word squares starting with " + first + "\n";
+    for (const char letter : first) {
+      const auto count = std::count_if(tree.words.begin(), tree.words.end(),
+                                       [&](const std::string& w) { return w[0] == letter; });
+      head += "Check " + std::to_string(count) + " words starting with " + letter + "\n";
+    }
+    head += "Check " + std::to_string(tree.words.size()) + " words for rows 2 to " +
+            std::to_string(length) + "\n\n";
+    EXPECT_EQ(one.substr(0, head.size()), head);
+    const std::size_t found = BruteForce(tree, first, {}).size();
+    EXPECT_EQ(one.find("No solutions found") != std::string::npos, found == 0);
+    // Numbered from #1 to the last square.
+    EXPECT_EQ(one.find("\n#" + std::to_string(found + 1) + "\n"), std::string::npos);
+    if (found > 0) {
+      EXPECT_NE(one.find("\n#" + std::to_string(found) + "\n"), std::string::npos);
+    }
+  }
+  EXPECT_GT(squares, 50);
 }
 
 }  // namespace
