@@ -24,6 +24,8 @@ class TerminalEncoding {
   // Decodes `text` into `latin1`, one byte per character. kInvalid: the bytes are no valid
   // text in this encoding; kBeyondLatin1: a character lies above U+00FF.
   Decoded Decode(std::string_view text, std::string& latin1) const;
+  // True for the C and POSIX locales, whose characters are the bytes as they are.
+  bool bytes() const { return kind_ == Kind::kBytes; }
   // Appends `latin1` to `out` in this encoding; a character it cannot show becomes '?'.
   void Encode(std::string_view latin1, std::string& out) const;
 

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "cli/exit_status.h"
+#include "cli/fd_output.h"
+#include "cli/tool_main.h"
 #include "dictionary/dic.h"
 #include "dictionary/dic_file.h"
 #include "dictionary/dic_form.h"
@@ -49,38 +51,22 @@ constexpr char kUsage[] =
     "Exit status: 0 done; 1 input/output error, or nothing written because the overwrite\n"
     "question was declined; 2 bad usage or a file that does not exist.\n";
 
-class UsageError : public std::exception {
- public:
-  explicit UsageError(std::string message) : message_(std::move(message)) {}
-  const char* what() const noexcept override { return message_.c_str(); }
+using cli::UsageError;
 
- private:
-  std::string message_;
-};
-
-// Standard output through one buffer: a range of a million words prints in one go.
+// Standard output through one buffer: a range of a million words prints in one go. Flush
+// (called at the end of each command) reports a failing write: an input/output error, or a
+// closed pipe, which ends the tool quietly.
 class Output {
  public:
-  ~Output() { Flush(); }
   Output& operator<<(std::string_view s) {
-    buffer_.append(s);
-    if (buffer_.size() >= (1 << 16)) {
-      Flush();
-    }
+    out_.Write(s);
     return *this;
   }
   Output& operator<<(std::size_t n) { return *this << std::string_view(std::to_string(n)); }
-  void Flush() {
-    if (!buffer_.empty() &&
-        std::fwrite(buffer_.data(), 1, buffer_.size(), stdout) != buffer_.size()) {
-      throw platform::IoError("Cannot write to standard output");
-    }
-    buffer_.clear();
-    std::fflush(stdout);
-  }
+  void Flush() { out_.Flush(); }
 
  private:
-  std::string buffer_;
+  cli::FdOutput out_{STDOUT_FILENO, cli::TerminalEncoding::Bytes(), /*immediate=*/false};
 };
 
 // Loads `name` as the window would; false when it does not exist (the loader has said so).
@@ -96,12 +82,14 @@ int Convert(const std::vector<std::string>& args, platform::ConsoleToolkit& tool
   }
   dic.SaveDicFile(args[1]);
   if (toolkit.declined() > 0) {
-    std::fprintf(stderr, "tessellon-dict: nothing written: %s was kept\n", args[1].c_str());
+    cli::Say("tessellon-dict", "nothing written: " + args[1] + " was kept");
     return kExitIoError;
   }
   const bool text = dictionary::IsPlainWordListName(args[1]);
-  std::printf("%s: %zu words written (%s)\n", args[1].c_str(), dic.EntryList.Count(),
-              text ? "plain word list" : "compressed form");
+  Output out;
+  out << args[1] << ": " << dic.EntryList.Count() << " words written ("
+      << (text ? "plain word list" : "compressed form") << ")\n";
+  out.Flush();
   return kExitOk;
 }
 
@@ -164,6 +152,7 @@ int Words(const std::vector<std::string>& args) {
     const char marks[] = {'\t', a ? 'A' : '-', b ? 'B' : '-', c ? 'C' : '-', '\n'};
     out << word << std::string_view(marks, sizeof(marks));
   }
+  out.Flush();
   return kExitOk;
 }
 
@@ -198,6 +187,7 @@ int Info(const std::string& name) {
     const std::size_t count = dic.LetterEntries(static_cast<char>('a' + letter));
     out << "  " << std::string(1, static_cast<char>('a' + letter)) << " " << count << "\n";
   }
+  out.Flush();
   return kExitOk;
 }
 
@@ -207,11 +197,15 @@ int Run(const std::vector<std::string>& args) {
   }
   const std::string& command = args[0];
   if (command == "--help" || command == "-h" || command == "help") {
-    std::fputs(kUsage, stdout);
+    Output out;
+    out << kUsage;
+    out.Flush();
     return kExitOk;
   }
   if (command == "--version") {
-    std::printf("tessellon-dict %s\n%s", platform::kVersion, platform::kVersionNotice);
+    Output out;
+    out << "tessellon-dict " << platform::kVersion << "\n" << platform::kVersionNotice;
+    out.Flush();
     return kExitOk;
   }
   std::vector<std::string> rest(args.begin() + 1, args.end());
@@ -244,6 +238,7 @@ int Run(const std::vector<std::string>& args) {
   }
 
   platform::ConsoleToolkit toolkit(assume_yes);
+  toolkit.set_prefix("tessellon-dict: ");
   platform::ScopedToolkit scoped(toolkit);
   int status = kExitOk;
   if (command == "convert") {
@@ -261,17 +256,7 @@ int Run(const std::vector<std::string>& args) {
 }  // namespace tessellon
 
 int main(int argc, char** argv) {
+  tessellon::cli::StartTool();
   const std::vector<std::string> args(argv + 1, argv + argc);
-  try {
-    return tessellon::Run(args);
-  } catch (const tessellon::UsageError& e) {
-    std::fprintf(stderr, "tessellon-dict: %s\nTry 'tessellon-dict --help'.\n", e.what());
-    return tessellon::kExitUsage;
-  } catch (const tessellon::platform::IoError& e) {
-    std::fprintf(stderr, "tessellon-dict: %s\n", e.what());
-    return tessellon::kExitIoError;
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "tessellon-dict: %s\n", e.what());
-    return tessellon::kExitIoError;
-  }
+  return tessellon::cli::RunTool("tessellon-dict", [&] { return tessellon::Run(args); });
 }

@@ -1,29 +1,33 @@
-// tessellon-search: the search report for one first word on standard output, line for line
+// tessellon-search: the search report for first words on standard output, line for line
 // what the window's memo shows, or the squares of every first word of a length (--all). The
 // runs live in search/; this file reads the options, finds and loads the dictionary, and
-// connects the run to the terminal.
+// connects the runs to the terminal, the signals and the exit status.
 
+#include <getopt.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
+#include <vector>
 
 #include "cli/console_host.h"
 #include "cli/exit_status.h"
 #include "cli/fd_output.h"
+#include "cli/progress_line.h"
 #include "cli/terminal_encoding.h"
+#include "cli/tool_main.h"
 #include "dictionary/dic.h"
 #include "dictionary/dic_ini.h"
 #include "dictionary/dic_places.h"
 #include "platform/console_toolkit.h"
 #include "platform/files.h"
+#include "platform/ini_file.h"
 #include "platform/io_error.h"
 #include "platform/thread_pool.h"
 #include "platform/toolkit.h"
@@ -31,80 +35,100 @@
 #include "search/bulk_search.h"
 #include "search/square_search.h"
 
+namespace tessellon::cli {
 namespace {
 
-using tessellon::cli::kExitIoError;
-using tessellon::cli::kExitOk;
-using tessellon::cli::kExitUsage;
-using tessellon::cli::TerminalEncoding;
+constexpr char kProgram[] = "tessellon-search";
 
 constexpr char kUsage[] =
-    "Usage: tessellon-search [--dic FILE] [--upper] [--engine fast|reference] [--threads N]\n"
-    "                        [--format report|squares|count] [--] WORD\n"
-    "       tessellon-search [--dic FILE] [--threads N] [--format report|squares|count]\n"
-    "                        [--shard I/M] [--positions] --all N\n";
+    "Usage: tessellon-search [OPTION]... WORD...\n"
+    "       tessellon-search [OPTION]... --all N\n";
 
 constexpr char kHelp[] =
     "\n"
     "Prints every symmetric word square whose first row, and so first column, is WORD:\n"
     "the report the window shows, line for line, with the squares numbered in the order\n"
-    "found and the run time at the end.\n"
+    "found and the run time at the end. Several WORDs are searched one after the other,\n"
+    "each with the output a run of its own gives, the dictionary loaded once.\n"
     "\n"
-    "  --dic FILE       the dictionary to search (compressed or plain-text form). Without it,\n"
-    "                   the window's dictionary: the \"Large Dictionary\" named in Dic.ini\n"
-    "                   (beside this program, or ~/.config/tessellon/Dic.ini for an\n"
-    "                   installed one), else the bundled Full.Dic. No file chooser is ever\n"
-    "                   shown: a missing dictionary is an error.\n"
-    "  --upper          turn the letters of WORD into capitals first, as the window's edit\n"
-    "                   box does. Without it WORD is taken exactly as typed: no trimming and\n"
-    "                   no capitals, so a lower-case letter after the first finds nothing.\n"
-    "  --engine NAME    the search engine: fast (the default; prefix trees and forward\n"
-    "                   checking) or reference (the literal row-by-row search). Both give\n"
-    "                   the same report.\n"
-    "  --threads N      search on N threads (default: every core). The output is the same\n"
-    "                   as on one thread, in the same order, and streams.\n"
-    "  --format F       report: the window's report (the default); squares: one square per\n"
-    "                   line, its rows first word first, joined by single spaces; count:\n"
-    "                   the first word, a tab and the number of its squares.\n"
-    "  --all N          every dictionary word of N letters, in capitals and in dictionary\n"
-    "                   order (alphabetical; a word held twice is taken once; words with\n"
-    "                   MarkA or MarkB passed over), as the first word in turn; with\n"
-    "                   --format report each word gets its whole report.\n"
-    "  --shard I/M      with --all: only the first words whose position (from 0) in that\n"
-    "                   order is I modulo M, to split a hunt over M jobs.\n"
-    "  --positions      with --all: begin each line with its first word's position and a\n"
-    "                   tab, so that shards merge back into the order of one run:\n"
-    "                   sort -m -s -t TAB -k1,1n SHARD... | cut -f2-\n"
-    "  --help           this text.\n"
-    "  --version        the version.\n"
-    "  --               ends the options, so that WORD may begin with '-'.\n"
+    "  -d, --dic FILE      the dictionary to search (compressed or plain-text form). Without\n"
+    "                      it, the window's dictionary: the \"Large Dictionary\" named in\n"
+    "                      Dic.ini (beside this program, or ~/.config/tessellon/Dic.ini for\n"
+    "                      an installed one), else the bundled Full.Dic. No file chooser is\n"
+    "                      ever shown: a missing dictionary is an error.\n"
+    "      --exact         take WORD byte for byte: no trimming and no capitals. By default\n"
+    "                      its letters become capitals first, as in the window's edit box\n"
+    "                      (-u, --upper says so too).\n"
+    "                      A WORD that still holds characters other than A to Z after its\n"
+    "                      first gets a warning: rows at those positions find no square.\n"
+    "  -e, --engine NAME   fast (the default; prefix trees and forward checking) or\n"
+    "                      reference (the literal row-by-row search). Both give the same\n"
+    "                      report.\n"
+    "  -t, --threads N     use at most N threads in all, loading included (default: the\n"
+    "                      processors this process may use, as its CPU affinity and its\n"
+    "                      control group's CPU quota allow). The output is the same as on\n"
+    "                      one thread, in the same order.\n"
+    "  -f, --format F      report: the window's report (the default); squares: one square\n"
+    "                      per line, its rows first word first, joined by single spaces;\n"
+    "                      count: the first word, a tab and the number of its squares.\n"
+    "  -a, --all N         every dictionary word of N letters, in capitals and in\n"
+    "                      dictionary order (alphabetical; a word held twice is taken once;\n"
+    "                      words with MarkA or MarkB passed over), as the first word in turn.\n"
+    "      --from WORD     with --all: only first words from WORD on (in that order) ...\n"
+    "      --to WORD       ... and up to WORD, both inclusive; to resume a stopped hunt, or\n"
+    "                      to split one by first words.\n"
+    "      --shard I/M     with --all: only the first words whose position (from 0) in that\n"
+    "                      order is I modulo M, to split a hunt over M jobs.\n"
+    "      --positions     with --all: begin each line with its first word's position and a\n"
+    "                      tab, so that shards merge back into the order of one run:\n"
+    "                      sort -m -s -t TAB -k1,1n SHARD... | cut -f2-\n"
+    "      --progress      show the progress on standard error (parts or first words done,\n"
+    "                      squares, time so far and left) also when it is no terminal, one\n"
+    "                      line per update; by default it shows on a terminal, during runs\n"
+    "                      longer than a second.\n"
+    "      --no-progress   never show it.\n"
+    "  -h, --help          this text.\n"
+    "  -V, --version       the version.\n"
+    "      --              ends the options, so that a WORD may begin with '-'.\n"
     "\n"
-    "--format squares and count, --all, --shard and --positions need the fast engine.\n"
+    "--format squares and count, --all, --from, --to, --shard and --positions need the\n"
+    "fast engine.\n"
     "\n"
     "WORD is read in the terminal's encoding (the locale) and counts one character per\n"
     "letter. Every character must be in Latin-1 (U+0000 to U+00FF): a word with any other\n"
-    "character is refused. The report is printed in the terminal's encoding. In the C or\n"
+    "character is refused. The output is written in the terminal's encoding. In the C or\n"
     "POSIX locale bytes are taken and printed as they are.\n"
     "\n"
-    "Ctrl-C stops the search as the window's Stop panel does: the squares found so far and\n"
-    "the closing lines are still printed.\n"
+    "The output streams: on a terminal square by square, into a file or pipe at least\n"
+    "every second.\n"
     "\n"
-    "Exit status: 0 done (also when stopped, or when the reader of the output went away),\n"
-    "1 input or output error, 2 usage error or dictionary file missing.\n";
-
-tessellon::search::BulkOptions MakeBulkOptions() {
-  tessellon::search::BulkOptions options;
-  options.threads = 0;  // every core
-  return options;
-}
+    "SIGINT (Ctrl-C), SIGTERM and SIGHUP stop the run as the window's Stop panel does: the\n"
+    "squares found so far are written, in order and in whole lines, and a report gets its\n"
+    "closing lines. Standard error says which signal stopped the run and that the output is\n"
+    "incomplete; with --all it names the first word whose output is not whole, to go on\n"
+    "from with --from (drop that word's lines from the output first). A second signal does\n"
+    "not cut the output short.\n"
+    "\n"
+    "Exit status:\n"
+    "  0    done; also when the reader of the output went away (| head)\n"
+    "  1    input or output error (an unreadable dictionary, a failing write of the output),\n"
+    "       or an unexpected error such as too little memory\n"
+    "  2    usage error, or the dictionary file missing\n"
+    "  129  stopped by SIGHUP\n"
+    "  130  stopped by SIGINT\n"
+    "  143  stopped by SIGTERM\n";
 
 struct Options {
   std::string dic_file;  // empty: the window's dictionary
-  bool upper = false;
-  tessellon::search::Engine engine = tessellon::search::Engine::kFast;
-  std::string word;  // as given, in the terminal's encoding
-  int all_size = 0;  // --all N; 0: one WORD
-  tessellon::search::BulkOptions bulk = MakeBulkOptions();
+  bool exact = false;
+  search::Engine engine = search::Engine::kFast;
+  std::vector<std::string> words;  // as given, in the terminal's encoding
+  int all_size = 0;                // --all N; 0: the WORDs
+  std::string from;                // as given
+  std::string to;
+  int threads = 0;  // 0: the pool's default
+  std::optional<bool> progress;
+  search::BulkOptions bulk;
 };
 
 // A whole number from min to max, or nothing.
@@ -119,230 +143,420 @@ std::optional<long long> ParseNumber(std::string_view text, long long min, long 
   return value;
 }
 
-// Reports an error on standard error; returns `status`.
-int Fail(int status, const std::string& message) {
-  std::fprintf(stderr, "tessellon-search: %s\n", message.c_str());
-  return status;
-}
+enum LongOnly {
+  kExact = 256,
+  kShard,
+  kPositions,
+  kFrom,
+  kTo,
+  kProgress,
+  kNoProgress,
+};
 
-int UsageError(const std::string& message) {
-  Fail(kExitUsage, message);
-  std::fprintf(stderr, "%sTry 'tessellon-search --help'.\n", kUsage);
-  return kExitUsage;
-}
+constexpr char kShortOptions[] = ":d:e:t:f:a:uhV";
+const struct option kLongOptions[] = {
+    {"dic", required_argument, nullptr, 'd'},
+    {"engine", required_argument, nullptr, 'e'},
+    {"threads", required_argument, nullptr, 't'},
+    {"format", required_argument, nullptr, 'f'},
+    {"all", required_argument, nullptr, 'a'},
+    {"upper", no_argument, nullptr, 'u'},
+    {"exact", no_argument, nullptr, kExact},
+    {"shard", required_argument, nullptr, kShard},
+    {"positions", no_argument, nullptr, kPositions},
+    {"from", required_argument, nullptr, kFrom},
+    {"to", required_argument, nullptr, kTo},
+    {"progress", no_argument, nullptr, kProgress},
+    {"no-progress", no_argument, nullptr, kNoProgress},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
 
-// Takes the value of an option that has one. Returns an exit status on a usage error.
-std::optional<int> ParseValue(std::string_view arg, std::string_view value, Options& options) {
-  using tessellon::search::OutputFormat;
-  if (arg == "--dic") {
-    if (value.empty()) return UsageError("--dic needs a file name");
-    options.dic_file = value;
-  } else if (arg == "--engine") {
-    if (value == "fast") {
-      options.engine = tessellon::search::Engine::kFast;
-    } else if (value == "reference") {
-      options.engine = tessellon::search::Engine::kReference;
-    } else {
-      return UsageError("unknown engine '" + std::string(value) + "' (known: fast, reference)");
-    }
-  } else if (arg == "--threads") {
-    const std::optional<long long> threads = ParseNumber(value, 1, 1024);
-    if (!threads) return UsageError("--threads needs a number from 1 to 1024");
-    options.bulk.threads = static_cast<int>(*threads);
-  } else if (arg == "--all") {
-    const std::optional<long long> size = ParseNumber(value, 1, tessellon::search::kMaxWordSize);
-    if (!size) return UsageError("--all needs a word length from 1 to 255");
-    options.all_size = static_cast<int>(*size);
-  } else if (arg == "--format") {
-    if (value == "report") {
-      options.bulk.format = OutputFormat::kReport;
-    } else if (value == "squares") {
-      options.bulk.format = OutputFormat::kSquares;
-    } else if (value == "count") {
-      options.bulk.format = OutputFormat::kCount;
-    } else {
-      return UsageError("unknown format '" + std::string(value) +
-                        "' (known: report, squares, count)");
-    }
-  } else {  // --shard I/M
-    const std::size_t slash = value.find('/');
-    const std::optional<long long> count = slash == std::string_view::npos
-                                               ? std::nullopt
-                                               : ParseNumber(value.substr(slash + 1), 1, 1LL << 40);
-    const std::optional<long long> index =
-        count ? ParseNumber(value.substr(0, slash), 0, *count - 1) : std::nullopt;
-    if (!index) return UsageError("--shard needs I/M with 0 <= I < M");
-    options.bulk.shard_index = static_cast<std::uint64_t>(*index);
-    options.bulk.shard_count = static_cast<std::uint64_t>(*count);
-  }
-  return std::nullopt;
-}
-
-// Reads the command line into `options`. Returns an exit status when the tool is done
-// already (help shown, or a usage error reported), std::nullopt when the search is to run.
-std::optional<int> ParseArguments(int argc, char** argv, Options& options) {
-  bool have_word = false;
-  bool options_ended = false;
+// The option getopt_long just refused, as the user wrote it: a long one is the argument
+// before optind; a short one may sit in a bundle that optind has not passed yet.
+std::string RefusedOption(int argc, char** argv, int short_option) {
+  const std::string before = optind > 1 ? argv[optind - 1] : "";
+  if (before.rfind("--", 0) == 0) return before.substr(0, before.find('='));
   for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (!options_ended && arg.size() > 1 && arg[0] == '-') {
-      if (arg == "--") {
-        options_ended = true;
-      } else if (arg == "--help" || arg == "-h") {
-        std::fputs(kUsage, stdout);
-        std::fputs(kHelp, stdout);
-        return kExitOk;
-      } else if (arg == "--version") {
-        std::printf("tessellon-search %s\n%s", tessellon::platform::kVersion,
-                    tessellon::platform::kVersionNotice);
-        return kExitOk;
-      } else if (arg == "--upper") {
-        options.upper = true;
-      } else if (arg == "--positions") {
-        options.bulk.positions = true;
-      } else if (arg == "--dic" || arg == "--engine" || arg == "--threads" || arg == "--all" ||
-                 arg == "--format" || arg == "--shard") {
-        if (i + 1 >= argc) return UsageError(std::string(arg) + " needs a value");
-        const std::string_view value = argv[++i];
-        if (const std::optional<int> error = ParseValue(arg, value, options)) return *error;
-      } else {
-        return UsageError("unknown option '" + std::string(arg) + "'");
-      }
-      continue;
-    }
-    if (have_word) return UsageError("more than one WORD given");
-    options.word = arg;
-    have_word = true;
+    const std::string arg = argv[i];
+    if (arg == "--") break;
+    if (arg.size() < 2 || arg[0] != '-' || arg[1] == '-') continue;
+    const std::size_t at = arg.find(static_cast<char>(short_option), 1);
+    if (at == std::string::npos) continue;
+    if (at == 1) return arg;  // "-IT": most likely a WORD meant to follow --
+    return std::string("-") + static_cast<char>(short_option) + "' in '" + arg;
   }
-  if (options.all_size > 0) {
-    if (have_word) return UsageError("--all takes no WORD");
-    if (options.engine != tessellon::search::Engine::kFast) {
-      return UsageError("--all needs the fast engine");
-    }
-    return std::nullopt;
-  }
-  if (!have_word) return UsageError("no WORD given");
-  if (options.bulk.shard_count != 1 || options.bulk.positions) {
-    return UsageError("--shard and --positions need --all");
-  }
-  if (options.engine != tessellon::search::Engine::kFast &&
-      options.bulk.format != tessellon::search::OutputFormat::kReport) {
-    return UsageError("--format squares and count need the fast engine");
-  }
-  return std::nullopt;
+  return std::string("-") + static_cast<char>(short_option);
 }
 
-// Set by SIGINT, read at the run's yields.
-std::atomic<bool> stop_requested{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
+bool IsFolder(const std::string& name) {
+  std::error_code error;
+  return std::filesystem::is_directory(name, error);
+}
 
-extern "C" void OnInterrupt(int) { stop_requested.store(true); }
+void ParseValue(int option, std::string_view value, Options& options) {
+  using search::OutputFormat;
+  switch (option) {
+    case 'd':
+      if (value.empty()) throw UsageError("--dic needs a file name");
+      options.dic_file = value;
+      break;
+    case 'e':
+      if (value == "fast") {
+        options.engine = search::Engine::kFast;
+      } else if (value == "reference") {
+        options.engine = search::Engine::kReference;
+      } else {
+        throw UsageError("unknown engine '" + std::string(value) + "' (known: fast, reference)");
+      }
+      break;
+    case 't': {
+      const std::optional<long long> threads = ParseNumber(value, 1, 1024);
+      if (!threads) throw UsageError("--threads needs a number from 1 to 1024");
+      options.threads = static_cast<int>(*threads);
+      break;
+    }
+    case 'a': {
+      const std::optional<long long> size = ParseNumber(value, 1, search::kMaxWordSize);
+      if (!size) throw UsageError("--all needs a word length from 1 to 255");
+      options.all_size = static_cast<int>(*size);
+      break;
+    }
+    case 'f':
+      if (value == "report") {
+        options.bulk.format = OutputFormat::kReport;
+      } else if (value == "squares") {
+        options.bulk.format = OutputFormat::kSquares;
+      } else if (value == "count") {
+        options.bulk.format = OutputFormat::kCount;
+      } else {
+        throw UsageError("unknown format '" + std::string(value) +
+                         "' (known: report, squares, count)");
+      }
+      break;
+    case kShard: {
+      const std::size_t slash = value.find('/');
+      const std::optional<long long> count =
+          slash == std::string_view::npos ? std::nullopt
+                                          : ParseNumber(value.substr(slash + 1), 1, 1LL << 40);
+      const std::optional<long long> index =
+          count ? ParseNumber(value.substr(0, slash), 0, *count - 1) : std::nullopt;
+      if (!index) throw UsageError("--shard needs I/M with 0 <= I < M");
+      options.bulk.shard_index = static_cast<std::uint64_t>(*index);
+      options.bulk.shard_count = static_cast<std::uint64_t>(*count);
+      break;
+    }
+    case kFrom:
+      options.from = value;
+      break;
+    case kTo:
+      options.to = value;
+      break;
+    default:
+      break;
+  }
+}
+
+// Reads the command line into `options`. Returns true when the search is to run; false when
+// the tool is done already (help or version shown). Throws UsageError.
+bool ParseArguments(int argc, char** argv, Options& options, FdOutput& out) {
+  opterr = 0;
+  optind = 0;  // a fresh scan
+  bool help = false;
+  bool version = false;
+  for (;;) {
+    const int option = getopt_long(argc, argv, kShortOptions, kLongOptions, nullptr);
+    if (option == -1) break;
+    switch (option) {
+      case '?':
+        throw UsageError("unknown option '" + RefusedOption(argc, argv, optopt) + "'");
+      case ':': {
+        std::string name = RefusedOption(argc, argv, optopt);
+        if (name.find('\'') != std::string::npos) name = name.substr(0, 2);
+        throw UsageError(name + " needs a value");
+      }
+      case 'h':
+        help = true;
+        break;
+      case 'V':
+        version = true;
+        break;
+      case 'u':
+        options.exact = false;
+        break;
+      case kExact:
+        options.exact = true;
+        break;
+      case kPositions:
+        options.bulk.positions = true;
+        break;
+      case kProgress:
+        options.progress = true;
+        break;
+      case kNoProgress:
+        options.progress = false;
+        break;
+      default:
+        ParseValue(option, optarg != nullptr ? optarg : "", options);
+        break;
+    }
+  }
+  if (help) {
+    out.Write(kUsage);
+    out.Write(kHelp);
+    return false;
+  }
+  if (version) {
+    out.Write(std::string(kProgram) + " " + platform::kVersion + "\n" + platform::kVersionNotice);
+    return false;
+  }
+  for (int i = optind; i < argc; ++i) options.words.push_back(argv[i]);
+  const bool fast = options.engine == search::Engine::kFast;
+  if (options.all_size > 0) {
+    if (!options.words.empty()) throw UsageError("--all takes no WORD");
+    if (!fast) throw UsageError("--all needs the fast engine");
+    return true;
+  }
+  if (options.words.empty()) throw UsageError("no WORD given");
+  if (options.bulk.shard_count != 1 || options.bulk.positions) {
+    throw UsageError("--shard and --positions need --all");
+  }
+  if (!options.from.empty() || !options.to.empty()) throw UsageError("--from and --to need --all");
+  if (!fast && options.bulk.format != search::OutputFormat::kReport) {
+    throw UsageError("--format squares and count need the fast engine");
+  }
+  return true;
+}
+
+// The signal that stopped the run (0: none); its handler asks the run to stop.
+std::atomic<bool> stop_requested{false};
+std::atomic<int> stop_signal{0};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+
+extern "C" void OnStopSignal(int signal_number) {
+  int none = 0;
+  stop_signal.compare_exchange_strong(none, signal_number);
+  stop_requested.store(true);
+}
 
 void InstallSignalHandlers() {
-  // A closed pipe shows up as EPIPE from write(), which ends the tool quietly.
-  signal(SIGPIPE, SIG_IGN);
   struct sigaction action {};
-  action.sa_handler = OnInterrupt;
+  action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
   // Not reset after the first: a stopped run winds down within moments, and a second signal
   // (timeout(1) sends one to the program and one to its group) must not cut the report.
   action.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &action, nullptr);
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    sigaction(signal_number, &action, nullptr);
+  }
 }
 
-// Loads the dictionary into PrimaryDic: `dic_file`, or the window's large dictionary.
-// Returns false, after a message on standard error, when there is none.
+const char* SignalName(int signal_number) {
+  switch (signal_number) {
+    case SIGINT:
+      return "SIGINT";
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGHUP:
+      return "SIGHUP";
+    default:
+      return "a signal";
+  }
+}
+
+// Loads the dictionary into PrimaryDic: `dic_file`, or the window's large dictionary. Throws
+// ArgumentError when there is none; false when the load failed (the toolkit has said why).
 bool LoadDictionary(const std::string& dic_file) {
-  namespace dictionary = tessellon::dictionary;
   dictionary::MakeDictionaries();  // reads Dic.ini as the window's start does
   std::string name = dic_file;
   if (name.empty()) {
     name = dictionary::PrimaryDic->LargeDicName;  // empty when the configured file is missing
     if (name.empty()) {
       const std::string& dir = dictionary::PrimaryDic->ProgramDir;
-      Fail(kExitUsage, std::string("no dictionary found: neither the \"") +
-                           dictionary::kLargeDictionaryKey + "\" named in " +
-                           dictionary::FindDicIni(dir).name + " nor " +
-                           dictionary::BundledFileName(dir, dictionary::kLargeDicDefault) +
-                           " exists (give one with --dic FILE)");
-      return false;
+      const std::string ini_name = dictionary::FindDicIni(dir).name;
+      const std::string configured = platform::IniFile(ini_name).ReadString(
+          dictionary::kFilesSection, dictionary::kLargeDictionaryKey, "");
+      if (!configured.empty()) {
+        throw ArgumentError("no dictionary found: " + configured + ", the \"" +
+                            dictionary::kLargeDictionaryKey + "\" named in " + ini_name +
+                            ", does not exist (give one with --dic FILE)");
+      }
+      throw ArgumentError(std::string("no dictionary found: neither the \"") +
+                          dictionary::kLargeDictionaryKey + "\" named in " + ini_name + " nor " +
+                          dictionary::BundledFileName(dir, dictionary::kLargeDicDefault) +
+                          " exists (give one with --dic FILE)");
     }
-  } else if (!tessellon::platform::FileExists(name)) {
-    Fail(kExitUsage, "dictionary file " + name + " not found");
-    return false;
+  } else if (IsFolder(name)) {
+    throw ArgumentError("dictionary " + name + " is a folder, not a file");
+  } else if (!platform::FileExists(name)) {
+    throw ArgumentError("dictionary file " + name + " not found");
   }
   dictionary::PrimaryDic->LoadDicFile(name);
-  return dictionary::PrimaryDic->Loaded;  // a failure has been reported by the toolkit
+  return dictionary::PrimaryDic->Loaded;
 }
 
-// The fast engine's runs: --all, and one first word of 1 to 255 characters. Returns an exit
-// status when done, std::nullopt when the run is the row-by-row one (as asked, for a first
-// word outside that length, or for a dictionary that the fast engine cannot take).
-std::optional<int> RunFast(const Options& options, const std::string& word,
-                           const TerminalEncoding& encoding) {
-  namespace search = tessellon::search;
-  const bool all = options.all_size > 0;
-  if (options.engine != search::Engine::kFast ||
-      (!all && (word.empty() || word.size() > static_cast<std::size_t>(search::kMaxWordSize)))) {
-    return std::nullopt;
+// The edit box's capitals; where the terminal's characters are bare bytes (the C locale),
+// only a to z are letters.
+std::string UpperCase(const std::string& word, const TerminalEncoding& encoding) {
+  if (!encoding.bytes()) return search::EditBoxUpperCase(word);
+  std::string upper = word;
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
-  search::BulkOptions bulk = options.bulk;
-  if (bulk.threads == 0) bulk.threads = tessellon::platform::ThreadPool::Shared().ThreadLimit();
-  const search::BulkContext context{tessellon::dictionary::PrimaryDic, &stop_requested};
-  tessellon::cli::FdOutput out(STDOUT_FILENO, encoding);
-  const search::BulkResult result =
-      all ? search::BulkSearchAll(context, options.all_size, bulk, out)
-          : search::BulkSearchWord(context, word, bulk, out);
-  if (!result.taken) {
-    if (!all && bulk.format == search::OutputFormat::kReport) return std::nullopt;
-    return Fail(kExitIoError, "the dictionary holds characters that the fast engine cannot take");
+  return upper;
+}
+
+// Decodes WORD from the terminal's encoding and takes its letters to capitals unless
+// --exact; warns about characters that find no words.
+std::string PrepareWord(const std::string& given, const Options& options,
+                        const TerminalEncoding& encoding) {
+  std::string word;
+  switch (encoding.Decode(given, word)) {
+    case TerminalEncoding::Decoded::kOk:
+      break;
+    case TerminalEncoding::Decoded::kInvalid:
+      throw ArgumentError("WORD is not valid text in the terminal's encoding");
+    case TerminalEncoding::Decoded::kBeyondLatin1:
+      throw ArgumentError("WORD has a character outside Latin-1 (above U+00FF)");
+  }
+  if (!options.exact) word = UpperCase(word, encoding);
+  if (options.bulk.format != search::OutputFormat::kReport && options.all_size == 0 &&
+      (word.empty() || word.size() > static_cast<std::size_t>(search::kMaxWordSize))) {
+    throw ArgumentError("WORD needs 1 to 255 characters for --format squares or count");
+  }
+  return word;
+}
+
+void WarnAboutOddCharacters(const std::string& given, const std::string& word) {
+  std::string positions;
+  for (std::size_t i = 1; i < word.size() && i < 256; ++i) {
+    if (word[i] < 'A' || word[i] > 'Z') {
+      positions += (positions.empty() ? "" : ", ") + std::to_string(i + 1);
+    }
+  }
+  if (positions.empty()) return;
+  Say(kProgram, "warning: WORD '" + given + "' has characters other than A to Z at position" +
+                    (positions.find(',') == std::string::npos ? " " : "s ") + positions +
+                    ": the rows there find no words to complete a square");
+}
+
+// The output with the progress line beside it: the line is taken off the terminal before
+// output goes there.
+class ToolOutput final : public search::BulkSink {
+ public:
+  ToolOutput(FdOutput& out, ProgressLine* progress, bool same_terminal)
+      : out_(out), progress_(progress), same_terminal_(same_terminal) {}
+  void SetPlain(bool plain) override { out_.SetPlain(plain); }
+  void Write(std::string_view text) override {
+    if (progress_ != nullptr && same_terminal_ && !text.empty()) progress_->Hide();
+    out_.Write(text);
+  }
+  void Progress(std::uint64_t done, std::uint64_t total, std::uint64_t squares) override {
+    if (progress_ != nullptr) progress_->Update(done, total, squares);
+  }
+
+ private:
+  FdOutput& out_;
+  ProgressLine* progress_;
+  bool same_terminal_;
+};
+
+int Search(int argc, char** argv) {
+  const TerminalEncoding encoding = TerminalEncoding::FromLocale();
+  FdOutput out(STDOUT_FILENO, encoding);
+  Options options;
+  if (!ParseArguments(argc, argv, options, out)) {
+    out.Flush();
+    return kExitOk;
+  }
+  if (options.threads > 0) platform::ThreadPool::Shared().SetThreadLimit(options.threads);
+  options.bulk.threads = platform::ThreadPool::Shared().ThreadLimit();
+  options.bulk.square_by_square = out.immediate();
+
+  std::vector<std::string> words;
+  for (const std::string& given : options.words) {
+    words.push_back(PrepareWord(given, options, encoding));
+    if (options.all_size == 0) WarnAboutOddCharacters(given, words.back());
+  }
+  for (const std::string* bound : {&options.from, &options.to}) {
+    if (bound->empty()) continue;
+    std::string decoded;
+    if (encoding.Decode(*bound, decoded) != TerminalEncoding::Decoded::kOk) {
+      throw ArgumentError("--from and --to need Latin-1 text in the terminal's encoding");
+    }
+    (bound == &options.from ? options.bulk.from : options.bulk.to) =
+        options.exact ? decoded : UpperCase(decoded, encoding);
+  }
+
+  platform::ConsoleToolkit toolkit(/*assume_yes=*/false);
+  toolkit.set_prefix(std::string(kProgram) + ": ");
+  platform::ScopedToolkit use_console(toolkit);
+  InstallSignalHandlers();  // a signal while loading stops the run at its first yield
+  if (!LoadDictionary(options.dic_file)) return kExitUsage;  // gone since the test
+
+  const bool err_terminal = isatty(STDERR_FILENO) == 1;
+  std::optional<ProgressLine> progress;
+  if (options.progress.value_or(err_terminal)) {
+    progress.emplace(stderr, err_terminal, kProgram,
+                     options.all_size > 0 ? "first words" : "parts");
+  }
+  ToolOutput sink(out, progress ? &*progress : nullptr, out.immediate() && err_terminal);
+  const search::BulkContext context{dictionary::PrimaryDic, &stop_requested};
+  std::string resume_word;
+  if (options.all_size > 0) {
+    const search::BulkResult result =
+        search::BulkSearchAll(context, options.all_size, options.bulk, sink);
+    if (!result.taken) {
+      throw platform::IoError("the dictionary holds characters that the fast engine cannot take");
+    }
+    resume_word = result.resume_word;
+  } else {
+    for (const std::string& word : words) {
+      if (stop_requested) break;
+      const bool fast = options.engine == search::Engine::kFast && !word.empty() &&
+                        word.size() <= static_cast<std::size_t>(search::kMaxWordSize);
+      if (fast) {
+        const search::BulkResult result = search::BulkSearchWord(context, word, options.bulk, sink);
+        if (result.taken) continue;
+        if (options.bulk.format != search::OutputFormat::kReport) {
+          throw platform::IoError(
+              "the dictionary holds characters that the fast engine cannot take");
+        }
+      }
+      search::SquareSearch run;
+      run.engine = options.engine;
+      ConsoleHost host(run, word, out, &stop_requested);
+      run.SearchBtnClick(host);
+    }
+  }
+  if (progress) progress->Hide();
+  const int signal_number = stop_signal.load();
+  if (signal_number != 0) {
+    // What was found is out before the message.
+    try {
+      out.Flush();
+    } catch (const OutputClosed&) {
+    }
+    std::string message =
+        std::string("stopped by ") + SignalName(signal_number) + ": the output is incomplete";
+    if (!resume_word.empty()) {
+      std::string shown;
+      encoding.Encode(resume_word, shown);
+      message += "; to go on, run again with --from " + shown;
+    }
+    Say(kProgram, message);
+    return 128 + signal_number;
   }
   out.Flush();
   return kExitOk;
 }
 
-int RunSearch(const Options& options) {
-  const TerminalEncoding encoding = TerminalEncoding::FromLocale();
-  std::string word;
-  switch (encoding.Decode(options.word, word)) {
-    case TerminalEncoding::Decoded::kOk:
-      break;
-    case TerminalEncoding::Decoded::kInvalid:
-      return Fail(kExitUsage, "WORD is not valid text in the terminal's encoding");
-    case TerminalEncoding::Decoded::kBeyondLatin1:
-      return Fail(kExitUsage, "WORD has a character outside Latin-1 (above U+00FF)");
-  }
-  if (options.upper) word = tessellon::search::EditBoxUpperCase(word);
-  if (options.bulk.format != tessellon::search::OutputFormat::kReport && options.all_size == 0 &&
-      (word.empty() || word.size() > static_cast<std::size_t>(tessellon::search::kMaxWordSize))) {
-    return Fail(kExitUsage, "WORD needs 1 to 255 characters for --format squares or count");
-  }
-
-  tessellon::platform::ConsoleToolkit toolkit(/*assume_yes=*/false);
-  tessellon::platform::ScopedToolkit use_console(toolkit);
-  try {
-    InstallSignalHandlers();  // a Ctrl-C while loading stops the run at its first yield
-    if (!LoadDictionary(options.dic_file)) return kExitUsage;
-    if (const std::optional<int> done = RunFast(options, word, encoding)) return *done;
-    tessellon::search::SquareSearch search;
-    search.engine = options.engine;
-    tessellon::cli::FdOutput out(STDOUT_FILENO, encoding);
-    tessellon::cli::ConsoleHost host(search, word, out, &stop_requested);
-    search.SearchBtnClick(host);
-    out.Flush();
-  } catch (const tessellon::cli::OutputClosed&) {
-    return kExitOk;
-  } catch (const tessellon::platform::IoError& error) {
-    return Fail(kExitIoError, error.what());
-  }
-  return kExitOk;
-}
-
 }  // namespace
+}  // namespace tessellon::cli
 
 int main(int argc, char** argv) {
-  std::setlocale(LC_ALL, "");
-  Options options;
-  if (const std::optional<int> done = ParseArguments(argc, argv, options)) return *done;
-  return RunSearch(options);
+  tessellon::cli::StartTool();
+  return tessellon::cli::RunTool(tessellon::cli::kProgram,
+                                 [&] { return tessellon::cli::Search(argc, argv); });
 }

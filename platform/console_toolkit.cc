@@ -38,7 +38,7 @@ ConsoleToolkit::ConsoleToolkit(bool assume_yes, std::FILE* in, std::FILE* err)
     : assume_yes_(assume_yes), in_(in), err_(err) {}
 
 void ConsoleToolkit::ShowMessage(const std::string& text) {
-  std::fprintf(err_, "%s\n", text.c_str());
+  std::fprintf(err_, "%s%s\n", prefix_.c_str(), text.c_str());
   std::fflush(err_);
 }
 
@@ -47,15 +47,16 @@ ModalResult ConsoleToolkit::Confirm(const std::string& text, ConfirmButtons butt
   ModalResult answer;
   if (assume_yes_) {
     // The user answered every question in advance, on a terminal too.
-    std::fprintf(err_, "%s: answered Yes (--yes)\n", text.c_str());
     answer = ModalResult::kYes;
   } else if (in_ == nullptr || !::isatty(::fileno(in_))) {
     std::fprintf(err_,
-                 "%s: answered No (standard input is not a terminal; pass --yes to answer Yes)\n",
-                 text.c_str());
+                 "%s%s: answered No (standard input is not a terminal; pass --yes to answer "
+                 "Yes)\n",
+                 prefix_.c_str(), text.c_str());
     answer = ModalResult::kNo;
   } else {
-    std::fprintf(err_, "%s%s", text.c_str(), with_cancel ? " [y/N/c] " : " [y/N] ");
+    std::fprintf(err_, "%s%s%s", prefix_.c_str(), text.c_str(),
+                 with_cancel ? " [y/N/c] " : " [y/N] ");
     std::fflush(err_);
     std::string line;
     if (!ReadAnswerLine(in_, line)) {

@@ -51,10 +51,11 @@ TEST_F(ConsoleToolkitTest, WithoutATerminalTheAnswerIsNoUnlessYesWasPassed) {
     EXPECT_EQ(toolkit.Confirm("Overwrite out.dic?", ConfirmButtons::kYesNo), expected);
     EXPECT_EQ(toolkit.Confirm("Save a.dic?", ConfirmButtons::kYesNoCancel), expected);
     EXPECT_EQ(toolkit.declined(), assume_yes ? 0 : 2);
+    // --yes answers silently.
     const std::string answer =
-        assume_yes ? ": answered Yes (--yes)\n"
-                   : ": answered No (standard input is not a terminal; pass --yes to answer Yes)\n";
-    EXPECT_EQ(Contents(err), "Overwrite out.dic?" + answer + "Save a.dic?" + answer);
+        ": answered No (standard input is not a terminal; pass --yes to answer Yes)\n";
+    EXPECT_EQ(Contents(err),
+              assume_yes ? "" : "Overwrite out.dic?" + answer + "Save a.dic?" + answer);
     std::fclose(err);
     EXPECT_EQ(std::ftell(in_), 0L);  // the input was left alone
   }
@@ -72,6 +73,15 @@ TEST_F(ConsoleToolkitTest, MessagesGoToStandardErrorAndTheChooserIsCancelled) {
   toolkit.ProcessMessages();
   EXPECT_EQ(Contents(err_), "File /x/Full.Dic not found\n");
   EXPECT_EQ(toolkit.declined(), 0);
+  // A tool's messages and questions begin with its name.
+  ConsoleToolkit named(false, in_, err_);
+  named.set_prefix("tessellon-dict: ");
+  named.ShowMessage("File /x/Full.Dic not found");
+  EXPECT_EQ(named.Confirm("Overwrite out.dic?", ConfirmButtons::kYesNo), ModalResult::kNo);
+  EXPECT_EQ(Contents(err_),
+            "File /x/Full.Dic not found\ntessellon-dict: File /x/Full.Dic not found\n"
+            "tessellon-dict: Overwrite out.dic?: answered No (standard input is not a terminal; "
+            "pass --yes to answer Yes)\n");
 }
 
 // A pseudo terminal whose far end plays the user.
@@ -151,7 +161,7 @@ TEST_F(ConsoleToolkitTest, AssumeYesDoesNotAskOnATerminal) {
   }
   ConsoleToolkit toolkit(true, terminal.in(), err_);
   EXPECT_EQ(toolkit.Confirm("Overwrite out.dic?", ConfirmButtons::kYesNo), ModalResult::kYes);
-  EXPECT_EQ(Contents(err_), "Overwrite out.dic?: answered Yes (--yes)\n");
+  EXPECT_EQ(Contents(err_), "");
   EXPECT_EQ(toolkit.declined(), 0);
 }
 

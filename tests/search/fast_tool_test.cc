@@ -233,13 +233,13 @@ TEST_F(FastToolTest, InterruptEndsALongFastRunWithTheClosingLines) {
       "Check 32768 words starting with E\nCheck 512 words starting with F\n\n";
   for (const char* threads : {"1", "4"}) {
     const Result result = Shell(run + "--threads " + threads + " ABCDEF");
-    EXPECT_EQ(result.status, 0) << threads;
+    EXPECT_EQ(result.status, 130) << threads;  // 128 + SIGINT
     EXPECT_EQ(NoRunTimes(result.out), head + "No solutions found\n\nRun time (HH:MM:SS) hh:mm:ss\n")
         << threads;
   }
   // --all 6 stops too; the words counted before are whole lines, in order.
   const Result all = Shell(run + "--all 6 --format count");
-  EXPECT_EQ(all.status, 0);
+  EXPECT_EQ(all.status, 130);
   std::string previous;
   for (const std::string& line : SplitLines(all.out)) {
     EXPECT_TRUE(std::regex_match(line, std::regex("[B-F][A-H]{5}\t[0-9]+"))) << line;

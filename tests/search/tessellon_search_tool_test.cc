@@ -101,12 +101,19 @@ TEST_F(ToolTest, PrintsTheReport) {
   EXPECT_EQ(Run("TOOL --dic " + dic_.string() + " BIT"), 0);
   EXPECT_EQ(WithoutRunTimeFigure(out_), kBitReport);
   EXPECT_EQ(err_, "");
-  // The word is taken as typed; --upper does what the edit box does.
-  EXPECT_EQ(Run("TOOL --dic " + dic_.string() + " bit"), 0);
+  // --exact takes the word as typed, with a warning about the letters that find nothing; by
+  // default (and with --upper) the word gets capitals, as the edit box gives them.
+  EXPECT_EQ(Run("TOOL --exact --dic " + dic_.string() + " bit"), 0);
   EXPECT_NE(out_.find("Check 2 words starting with i\n"), std::string::npos);
   EXPECT_NE(out_.find("No solutions found\n"), std::string::npos);
-  EXPECT_EQ(Run("TOOL --upper --dic " + dic_.string() + " bit"), 0);
-  EXPECT_EQ(WithoutRunTimeFigure(out_), kBitReport);
+  EXPECT_EQ(err_,
+            "tessellon-search: warning: WORD 'bit' has characters other than A to Z at positions "
+            "2, 3: the rows there find no words to complete a square\n");
+  for (const char* option : {"", "--upper ", "-u "}) {
+    EXPECT_EQ(Run(std::string("TOOL ") + option + "--dic " + dic_.string() + " bit"), 0);
+    EXPECT_EQ(WithoutRunTimeFigure(out_), kBitReport) << option;
+    EXPECT_EQ(err_, "") << option;
+  }
 }
 
 TEST_F(ToolTest, DoubleHyphenEndsTheOptions) {
@@ -157,7 +164,8 @@ TEST_F(ToolTest, HighBytesAndLongWordsExactly) {
       {"$'B\\xc3\\x89T'", "LC_ALL=C.UTF-8", 0,
        "Check for word squares starting with B\xC3\x89T\nCheck 0 words starting with \xC3\x89\n"
        "Check 2 words starting with T\n\nNo solutions found\n\nRun time (HH:MM:SS) ",
-       ""},
+       "tessellon-search: warning: WORD 'B\xC3\x89T' has characters other than A to Z at "
+       "position 2: the rows there find no words to complete a square\n"},
       {"$'\\xc3\\x89IT'", "LC_ALL=C.UTF-8", 0,
        "Check for word squares starting with \xC3\x89IT\nCheck 2 words starting with I\n"
        "Check 2 words starting with T\n\n" +
@@ -172,7 +180,8 @@ TEST_F(ToolTest, HighBytesAndLongWordsExactly) {
       {"--upper $'b\\xc3\\xa9t'", "LC_ALL=C.UTF-8", 0,
        "Check for word squares starting with B\xC3\x89T\nCheck 0 words starting with \xC3\x89\n"
        "Check 2 words starting with T\n\nNo solutions found\n\nRun time (HH:MM:SS) ",
-       ""},
+       "tessellon-search: warning: WORD 'b\xC3\xA9t' has characters other than A to Z at "
+       "position 2: the rows there find no words to complete a square\n"},
       {"$'BIT\\xe2\\x82\\xac'", "LC_ALL=C.UTF-8", 2, "",
        "tessellon-search: WORD has a character outside Latin-1 (above U+00FF)\n"},
       {"$'BI\\xc3'", "LC_ALL=C.UTF-8", 2, "",
@@ -183,7 +192,8 @@ TEST_F(ToolTest, HighBytesAndLongWordsExactly) {
       {"$'B\\xe9T'", "LC_ALL=C", 0,
        "Check for word squares starting with B\xE9T\nCheck 0 words starting with \xE9\n"
        "Check 2 words starting with T\n\nNo solutions found\n\nRun time (HH:MM:SS) ",
-       ""},
+       "tessellon-search: warning: WORD 'B\xE9T' has characters other than A to Z at "
+       "position 2: the rows there find no words to complete a square\n"},
       // More than 255 characters: the report says so and searches nothing.
       {w300, "LC_ALL=C.UTF-8", 0,
        "Check for word squares starting with " + w300 +
@@ -213,13 +223,13 @@ TEST_F(ToolTest, BadDictionariesExactly) {
   WriteFile(dir_ / "garbage.dic", std::string("\xFF\xFE\r\n\x01\x02\r\x9A", 8));
   EXPECT_EQ(Run("TOOL --dic " + (dir_ / "damaged.dic").string() + " BIT"), 0);
   EXPECT_EQ(WithoutRunTimeFigure(out_), kBitReport);
-  EXPECT_EQ(err_, "Dictionary file " + (dir_ / "damaged.dic").string() +
+  EXPECT_EQ(err_, "tessellon-search: Dictionary file " + (dir_ / "damaged.dic").string() +
                       " is damaged: 1 entry was skipped\n");
   EXPECT_EQ(Run("TOOL --dic " + (dir_ / "garbage.dic").string() + " BIT"), 0);
   EXPECT_EQ(WithoutRunTimeFigure(out_),
             "Check for word squares starting with BIT\nCheck 0 words starting with I\n"
             "Check 0 words starting with T\n\nNo solutions found\n\nRun time (HH:MM:SS) ");
-  EXPECT_EQ(err_, "Dictionary file " + (dir_ / "garbage.dic").string() +
+  EXPECT_EQ(err_, "tessellon-search: Dictionary file " + (dir_ / "garbage.dic").string() +
                       " is damaged: 3 entries were skipped\n");
 
   // Without read permission (as an unprivileged user, who runs a copy of the tool here).
@@ -245,10 +255,9 @@ TEST_F(ToolTest, ExitStatusesAndMessages) {
   };
   const Case cases[] = {
       {"TOOL --dic " + (dir_ / "none.dic").string() + " BIT", 2, "none.dic not found"},
-      {"TOOL --dic " + dir_.string() + " BIT", 2, "not found"},  // a folder is no file
+      {"TOOL --dic " + dir_.string() + " BIT", 2, "is a folder, not a file"},
       {"TOOL --dic", 2, "--dic needs a value"},
       {"TOOL --dic " + dic_.string(), 2, "no WORD given"},
-      {"TOOL --dic " + dic_.string() + " BIT TEA", 2, "more than one WORD"},
       {"TOOL --engine quick BIT", 2, "unknown engine"},
       {"TOOL --frobnicate BIT", 2, "unknown option"},
   };
@@ -326,14 +335,27 @@ TEST_F(ToolTest, InterruptStopsTheRunAndKeepsTheClosingLines) {
   }
   words.push_back({"ezzzz", 0});
   WriteFile(dir_ / "slow.dic", CompressedDic(words));
-  EXPECT_EQ(Run("timeout --preserve-status -s INT 0.5 TOOL --dic " + (dir_ / "slow.dic").string() +
-                " ABCDE"),
-            0);
-  EXPECT_EQ(WithoutRunTimeFigure(out_),
-            "Check for word squares starting with ABCDE\nCheck 1728 words starting with B\n"
-            "Check 1728 words starting with C\nCheck 1728 words starting with D\n"
-            "Check 1 words starting with E\n\nNo solutions found\n\nRun time (HH:MM:SS) ");
-  EXPECT_EQ(err_, "");
+  // Each of the three signals stops it the same way (the row-by-row run; the fast engine
+  // finishes this one at once); the status and the message say which one, and that the
+  // output is incomplete.
+  struct Case {
+    const char* signal;
+    int status;
+  };
+  for (const Case c : {Case{"INT", 130}, Case{"TERM", 143}, Case{"HUP", 129}}) {
+    for (const char* engine : {"reference"}) {
+      SCOPED_TRACE(std::string(c.signal) + " " + engine);
+      EXPECT_EQ(Run(std::string("timeout --preserve-status -s ") + c.signal + " 0.5 TOOL --dic " +
+                    (dir_ / "slow.dic").string() + " --engine " + engine + " ABCDE"),
+                c.status);
+      EXPECT_EQ(WithoutRunTimeFigure(out_),
+                "Check for word squares starting with ABCDE\nCheck 1728 words starting with B\n"
+                "Check 1728 words starting with C\nCheck 1728 words starting with D\n"
+                "Check 1 words starting with E\n\nNo solutions found\n\nRun time (HH:MM:SS) ");
+      EXPECT_EQ(err_, std::string("tessellon-search: stopped by SIG") + c.signal +
+                          ": the output is incomplete\n");
+    }
+  }
 }
 
 }  // namespace
