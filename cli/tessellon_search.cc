@@ -463,6 +463,7 @@ class ToolOutput final : public search::BulkSink {
 };
 
 int Search(int argc, char** argv) {
+  InstallSignalHandlers();  // a signal before the run (while loading) stops it at once
   const TerminalEncoding encoding = TerminalEncoding::FromLocale();
   FdOutput out(STDOUT_FILENO, encoding);
   Options options;
@@ -492,7 +493,6 @@ int Search(int argc, char** argv) {
   platform::ConsoleToolkit toolkit(/*assume_yes=*/false);
   toolkit.set_prefix(std::string(kProgram) + ": ");
   platform::ScopedToolkit use_console(toolkit);
-  InstallSignalHandlers();  // a signal while loading stops the run at its first yield
   if (!LoadDictionary(options.dic_file)) return kExitUsage;  // gone since the test
 
   const bool err_terminal = isatty(STDERR_FILENO) == 1;

@@ -1,0 +1,557 @@
+// Both tools run as programs, started with an argument vector: signals, exit statuses,
+// streaming, ranges, several words, the option syntax, the bound on threads and memory.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// A started tool: its standard output and error are pipes the test reads.
+struct Child {
+  pid_t pid = -1;
+  int out = -1;
+  int err = -1;
+};
+
+// Starts `argv` with the given standard output (a pipe when out_file is empty, else that
+// file); `limit_bytes` > 0 bounds the child's address space.
+Child Start(const std::vector<std::string>& argv, const std::string& out_file = "",
+            rlim_t limit_bytes = 0) {
+  int out_pipe[2];
+  int err_pipe[2];
+  Child child;
+  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return child;
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("LC_ALL", "C.UTF-8", 1);
+    if (out_file.empty()) {
+      dup2(out_pipe[1], 1);
+    } else {
+      const int fd = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(fd, 1);
+    }
+    dup2(err_pipe[1], 2);
+    const int null_in = open("/dev/null", O_RDONLY);
+    dup2(null_in, 0);
+    for (const int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
+    if (limit_bytes > 0) {
+      const struct rlimit limit { limit_bytes, limit_bytes };
+      setrlimit(RLIMIT_AS, &limit);
+    }
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  child.pid = pid;
+  child.out = out_pipe[0];
+  child.err = err_pipe[0];
+  return child;
+}
+
+std::string ReadAll(int fd) {
+  std::string data;
+  char chunk[1 << 16];
+  for (ssize_t got; (got = read(fd, chunk, sizeof chunk)) > 0;) {
+    data.append(chunk, static_cast<std::size_t>(got));
+  }
+  close(fd);
+  return data;
+}
+
+// The exit status, or 128 + the signal that ended the child.
+int Wait(pid_t pid) {
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs to the end (killed after two minutes, which fails the test).
+Result RunTool(const std::vector<std::string>& argv, const std::string& out_file = "",
+               rlim_t limit_bytes = 0) {
+  Child child = Start(argv, out_file, limit_bytes);
+  Result result;
+  std::thread err_reader([&] { result.err = ReadAll(child.err); });
+  std::thread watchdog([pid = child.pid] {
+    for (int i = 0; i < 1200; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (kill(pid, 0) != 0) return;
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG | WNOWAIT) == pid) return;
+    }
+    kill(pid, SIGKILL);
+  });
+  result.out = ReadAll(child.out);
+  err_reader.join();
+  result.status = Wait(child.pid);
+  watchdog.join();
+  return result;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string NoRunTimes(std::string out) {
+  return std::regex_replace(out, std::regex("Run time \\(HH:MM:SS\\) [0-9:]+"), "Run time");
+}
+
+class ToolRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tessellon-tool-run-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Write(const std::string& name, const std::string& text) {
+    const fs::path path = dir_ / name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path.string();
+  }
+
+  // Six-letter words over a..h beginning with b..e, and f-words whose fifth letter is z:
+  // row 6 of a first word never fits, so a first word's search runs for days, while the first
+  // words of --all 6 before them end at once. The words of six letters, in capitals, in the
+  // run's order, go to `order`.
+  std::string EndlessDic(std::vector<std::string>* order = nullptr) {
+    std::ostringstream text;
+    std::set<std::string> words;
+    std::string word(6, 'a');
+    for (char first : {'b', 'c', 'd', 'e'}) {
+      word[0] = first;
+      for (int n = 0; n < 8 * 8 * 8 * 8 * 8; ++n) {
+        for (int p = 1, rest = n; p < 6; ++p, rest /= 8)
+          word[p] = static_cast<char>('a' + rest % 8);
+        words.insert(word);
+      }
+    }
+    for (int n = 0; n < 8 * 8 * 8; ++n) {
+      words.insert(std::string("f") + static_cast<char>('a' + n % 8) +
+                   static_cast<char>('a' + n / 8 % 8) + static_cast<char>('a' + n / 64) + "za");
+    }
+    for (const std::string& w : words) {
+      text << w << "\n";
+      if (order != nullptr) {
+        std::string upper = w;
+        for (char& c : upper) c = static_cast<char>(c - 'a' + 'A');
+        order->push_back(upper);
+      }
+    }
+    return Write("endless.txt", text.str());
+  }
+
+  // Four-letter words over few letters: many squares, a whole --all 4 in a moment.
+  std::string DenseDic(std::size_t count = 600) {
+    std::ostringstream text;
+    unsigned seed = 12345;
+    std::set<std::string> words;
+    while (words.size() < count) {
+      std::string word;
+      for (int i = 0; i < 4; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        word += static_cast<char>('a' + (seed >> 16) % 6);
+      }
+      words.insert(word);
+    }
+    for (const std::string& w : words) text << w << "\n";
+    return Write("dense.txt", text.str());
+  }
+
+  fs::path dir_;
+  const std::string tool_ = TESSELLON_SEARCH_TOOL;
+  const std::string dict_tool_ = TESSELLON_DICT_TOOL;
+};
+
+// --all stopped by each signal: the lines so far are whole and in order, the first words
+// before the one named to go on from are all there, and that word is the first missing one.
+TEST_F(ToolRunTest, SignalsStopAllWithTheWordToGoOnFrom) {
+  std::vector<std::string> order;
+  const std::string dic = EndlessDic(&order);
+  struct Case {
+    int signal;
+    const char* name;
+  };
+  for (const Case c : {Case{SIGINT, "SIGINT"}, Case{SIGTERM, "SIGTERM"}, Case{SIGHUP, "SIGHUP"}}) {
+    for (const char* threads : {"1", "3"}) {
+      SCOPED_TRACE(std::string(c.name) + " on " + threads + " threads");
+      Child child = Start({tool_, "--dic", dic, "--all", "6", "--format", "count", "--threads",
+                           threads, "--no-progress"});
+      std::this_thread::sleep_for(std::chrono::milliseconds(700));
+      kill(child.pid, c.signal);
+      const std::string out = ReadAll(child.out);
+      const std::string err = ReadAll(child.err);
+      EXPECT_EQ(Wait(child.pid), 128 + c.signal);
+      const std::vector<std::string> lines = Lines(out);
+      ASSERT_FALSE(out.empty() || out.back() != '\n') << out;
+      ASSERT_LT(lines.size(), order.size());
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        ASSERT_TRUE(std::regex_match(lines[i], std::regex("[B-F][A-H]{5}\t[0-9]+"))) << lines[i];
+        ASSERT_EQ(lines[i].substr(0, 6), order[i]);
+      }
+      EXPECT_EQ(err, std::string("tessellon-search: stopped by ") + c.name +
+                         ": the output is incomplete; to go on, run again with --from " +
+                         order[lines.size()] + "\n");
+    }
+  }
+}
+
+// A second signal while the run winds down cuts nothing: the report still closes.
+TEST_F(ToolRunTest, ASecondSignalDoesNotCutTheOutput) {
+  const std::string dic = EndlessDic();
+  Child child = Start({tool_, "--dic", dic, "--threads", "4", "ABCDEF"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  kill(child.pid, SIGTERM);
+  kill(child.pid, SIGINT);
+  kill(child.pid, SIGTERM);
+  const std::string out = ReadAll(child.out);
+  const std::string err = ReadAll(child.err);
+  EXPECT_EQ(Wait(child.pid), 128 + SIGTERM);  // the first one counts
+  EXPECT_TRUE(out.ends_with("No solutions found\n\nRun time (HH:MM:SS) 00:00:00\n") ||
+              out.ends_with("No solutions found\n\nRun time (HH:MM:SS) 00:00:01\n"))
+      << out;
+  EXPECT_EQ(err, "tessellon-search: stopped by SIGTERM: the output is incomplete\n");
+}
+
+// While a long run goes on, what it found reaches a pipe within about a second: here the
+// first words of --all 6 that end at once, while the next one runs for days.
+TEST_F(ToolRunTest, OutputStreamsIntoAPipeWhileTheRunGoesOn) {
+  const std::string dic = EndlessDic();
+  for (const char* threads : {"1", "4"}) {
+    SCOPED_TRACE(std::string(threads) + " threads");
+    Child child =
+        Start({tool_, "--dic", dic, "--all", "6", "--format", "count", "--threads", threads});
+    struct pollfd wait_for {
+      child.out, POLLIN, 0
+    };
+    // Loading takes a moment; then the lines come within a second (a busy machine: allow 20 s).
+    EXPECT_EQ(poll(&wait_for, 1, 20000), 1);
+    char first[64];
+    const ssize_t got = read(child.out, first, sizeof first);
+    EXPECT_GT(got, 0);
+    EXPECT_EQ(kill(child.pid, 0), 0) << "the run ended: nothing shows that it streamed";
+    EXPECT_EQ(std::string(first, static_cast<std::size_t>(std::max<ssize_t>(got, 0))).substr(0, 1),
+              "B");
+    kill(child.pid, SIGKILL);
+    ReadAll(child.out);
+    ReadAll(child.err);
+    Wait(child.pid);
+  }
+}
+
+// --from and --to keep the first words of that range (inclusive, in the run's order, in any
+// letter case unless --exact), at their positions, alone or with --shard.
+TEST_F(ToolRunTest, RangesKeepTheirFirstWordsAndCombineWithShards) {
+  const std::string dic = DenseDic(250);
+  const std::vector<std::string> base = {tool_, "--dic",     dic, "--all",
+                                         "4",   "--threads", "3", "--positions"};
+  auto with = [&](std::vector<std::string> more) {
+    std::vector<std::string> argv = base;
+    argv.insert(argv.end(), more.begin(), more.end());
+    return argv;
+  };
+  for (const char* format : {"count", "squares", "report"}) {
+    SCOPED_TRACE(format);
+    const Result whole = RunTool(with({"--format", format}));
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    // A line's first word: the count and square lines begin with it; a report's lines carry
+    // the position only, so the words come from the count lines.
+    std::map<std::string, std::string> word_at;  // position -> first word
+    for (const std::string& line : Lines(RunTool(with({"--format", "count"})).out)) {
+      const std::size_t tab = line.find('\t');
+      word_at[line.substr(0, tab)] = line.substr(tab + 1, 4);
+    }
+    struct Range {
+      std::vector<std::string> options;
+      std::string from, to;
+      int shard;  // -1: none, else I of I/3
+    };
+    const Range ranges[] = {
+        {{"--from", "BBBB", "--to", "CCCC"}, "BBBB", "CCCC", -1},
+        {{"--from", "bbbb", "--to", "cccc"}, "BBBB", "CCCC", -1},
+        {{"--from", "DC"}, "DC", "~", -1},
+        {{"--to", "ABC"}, "", "ABC", -1},
+        {{"--from", "BBBB", "--to", "EEEE", "--shard", "1/3"}, "BBBB", "EEEE", 1},
+        {{"--from", "CCCC", "--to", "BBBB"}, "CCCC", "BBBB", -1},  // empty
+    };
+    for (const Range& range : ranges) {
+      std::vector<std::string> options = range.options;
+      options.insert(options.begin(), {"--format", format});
+      std::string expected;
+      for (const std::string& line : Lines(whole.out)) {
+        const std::string position = line.substr(0, line.find('\t'));
+        const std::string& word = word_at[position];
+        const bool in_range = word >= range.from && word <= range.to;
+        const bool in_shard = range.shard < 0 || std::stoul(position) % 3 == unsigned(range.shard);
+        if (in_range && in_shard) expected += line + "\n";
+      }
+      const Result part = RunTool(with(options));
+      EXPECT_EQ(part.status, 0) << part.err;
+      EXPECT_EQ(NoRunTimes(part.out), NoRunTimes(expected)) << range.options[1];
+    }
+  }
+  EXPECT_EQ(RunTool({tool_, "--dic", dic, "--from", "BBBB", "ABCD"}).status, 2);
+}
+
+// Several WORDs give what separate runs give, one after the other.
+TEST_F(ToolRunTest, SeveralWordsGiveTheirOwnOutputsInTurn) {
+  const std::string dic = DenseDic();
+  const std::vector<std::string> words = {"ABCD", "FACE", "A1BC", "BEAD", "Q"};
+  for (const char* format : {"report", "squares", "count"}) {
+    for (const char* engine : {"fast", "reference"}) {
+      if (std::string(engine) == "reference" && std::string(format) != "report") continue;
+      SCOPED_TRACE(std::string(format) + " " + engine);
+      std::vector<std::string> argv = {tool_, "--dic", dic, "--format", format, "--engine", engine};
+      std::string expected;
+      for (const std::string& word : words) {
+        std::vector<std::string> one = argv;
+        one.push_back(word);
+        expected += RunTool(one).out;
+      }
+      argv.insert(argv.end(), words.begin(), words.end());
+      const Result all = RunTool(argv);
+      EXPECT_EQ(all.status, 0);
+      EXPECT_EQ(NoRunTimes(all.out), NoRunTimes(expected));
+      EXPECT_GE(std::count(expected.begin(), expected.end(), '\n'), 5);
+    }
+  }
+}
+
+// getopt_long's syntax: --opt=value and --opt value, short forms, bundles; a usage error is
+// one line with a pointer to --help.
+TEST_F(ToolRunTest, OptionSyntaxAndUsageErrors) {
+  const std::string dic = DenseDic();
+  const std::string expected =
+      RunTool({tool_, "--dic", dic, "--format", "count", "--threads", "2", "ABCD", "FACE"}).out;
+  ASSERT_FALSE(expected.empty());
+  for (const std::vector<std::string>& argv : std::vector<std::vector<std::string>>{
+           {tool_, "--dic=" + dic, "--format=count", "--threads=2", "ABCD", "FACE"},
+           {tool_, "-d", dic, "-f", "count", "-t", "2", "ABCD", "FACE"},
+           {tool_, "-d" + dic, "-fcount", "-t2", "ABCD", "FACE"},
+           {tool_, "-ut2", "-fcount", "-d", dic, "ABCD", "FACE"},
+           {tool_, "ABCD", "-d", dic, "FACE", "--format", "count"},
+           {tool_, "-d", dic, "-f", "count", "abcd", "face"},
+       }) {
+    EXPECT_EQ(RunTool(argv).out, expected) << argv[1] << " " << argv[2];
+  }
+  EXPECT_EQ(RunTool({tool_, "-d", dic, "--exact", "-f", "count", "abcd"}).out, "abcd\t0\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--frobnicate", "ABCD"}, "unknown option '--frobnicate'"},
+      {{"--threads"}, "--threads needs a value"},
+      {{"-t"}, "-t needs a value"},
+      {{"-x", "ABCD"}, "unknown option '-x'"},
+      {{"-uxt", "2", "ABCD"}, "unknown option '-x' in '-uxt'"},
+      {{"--threads=zero", "ABCD"}, "--threads needs a number from 1 to 1024"},
+      {{"--to", "B", "ABCD"}, "--from and --to need --all"},
+      {{}, "no WORD given"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> argv = {tool_, "--dic", dic};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const Result result = RunTool(argv);
+    EXPECT_EQ(result.status, 2) << c.err;
+    EXPECT_EQ(result.err, "tessellon-search: " + c.err + " (see tessellon-search --help)\n");
+    EXPECT_EQ(result.out, "");
+  }
+  for (const char* version : {"--version", "-V"}) {
+    const Result result = RunTool({tool_, version});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(result.out.starts_with("tessellon-search ")) << result.out;
+  }
+  const Result help = RunTool({tool_, "-h"});
+  EXPECT_EQ(help.status, 0);
+  for (const char* says : {"Exit status:", "130  stopped by SIGINT", "143  stopped by SIGTERM",
+                           "129  stopped by SIGHUP", "--from WORD", "--exact", "-t, --threads"}) {
+    EXPECT_NE(help.out.find(says), std::string::npos) << says;
+  }
+}
+
+// Both tools: a failing write of their output is an error (1), a closed pipe ends them
+// quietly (0); the messages begin with the program's name.
+TEST_F(ToolRunTest, FailingWritesAndClosedPipesInBothTools) {
+  const std::string dic = DenseDic();
+  const std::string compressed = (dir_ / "dense.dic").string();
+  ASSERT_EQ(RunTool({dict_tool_, "convert", dic, compressed}).status, 0);
+  const std::vector<std::vector<std::string>> runs = {
+      {tool_, "--dic", dic, "ABCD"},
+      {tool_, "--dic", dic, "--all", "4", "--format", "squares"},
+      {tool_, "--help"},
+      {dict_tool_, "words", compressed},
+      {dict_tool_, "info", compressed},
+      {dict_tool_, "--help"},
+  };
+  for (const std::vector<std::string>& argv : runs) {
+    SCOPED_TRACE(argv[1]);
+    const Result full = RunTool(argv, "/dev/full");
+    EXPECT_EQ(full.status, 1);
+    const std::string program = fs::path(argv[0]).filename().string();
+    EXPECT_TRUE(
+        full.err.starts_with(program + ": Cannot write the output: No space left on device"))
+        << full.err;
+    // The reader reads a little, then goes away.
+    Child child = Start(argv);
+    char some[16];
+    EXPECT_GT(read(child.out, some, sizeof some), 0);
+    close(child.out);
+    EXPECT_EQ(ReadAll(child.err), "");
+    EXPECT_EQ(Wait(child.pid), 0);
+  }
+  // A larger listing into a closed pipe, which used to end with SIGPIPE (141).
+  std::ostringstream many;
+  for (int i = 0; i < 50000; ++i) many << "w" << static_cast<char>('a' + i % 26) << i << "\n";
+  const std::string big = Write("big.txt", many.str());
+  Child child = Start({dict_tool_, "words", big});
+  char some[16];
+  EXPECT_GT(read(child.out, some, sizeof some), 0);
+  close(child.out);
+  EXPECT_EQ(ReadAll(child.err), "");
+  EXPECT_EQ(Wait(child.pid), 0);
+}
+
+// The dictionary that is missing is the one named.
+TEST_F(ToolRunTest, MissingDictionaryMessagesNameTheFile) {
+  const fs::path tool = dir_ / "tessellon-search";
+  fs::copy_file(tool_, tool);
+  const std::string gone = (dir_ / "gone.dic").string();
+  Write("Dic.ini", "[Files]\nLarge Dictionary=" + gone + "\n");
+  Write("Full.Dic", "");
+  Result result = RunTool({tool.string(), "BIT"});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_NE(result.err.find("tessellon-search: no dictionary found: " + gone), std::string::npos)
+      << result.err;
+  EXPECT_EQ(result.err.find("Full.Dic"), std::string::npos) << result.err;
+  result = RunTool({tool.string(), "--dic", dir_.string(), "BIT"});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.err,
+            "tessellon-search: dictionary " + dir_.string() + " is a folder, not a file\n");
+}
+
+// The most threads the process has at any moment, sampled from /proc/PID/task while it runs
+// for `run_for`.
+int MostThreads(pid_t pid, std::chrono::milliseconds run_for) {
+  int most = 0;
+  const auto until = Clock::now() + run_for;
+  while (Clock::now() < until) {
+    int count = 0;
+    std::error_code error;
+    for (auto it = fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error);
+         !error && it != fs::directory_iterator(); it.increment(error)) {
+      ++count;
+    }
+    most = std::max(most, count);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return most;
+}
+
+// --threads N bounds every thread of the process, loading included; without it the bound is
+// the processors the process may use (its affinity mask here).
+TEST_F(ToolRunTest, ThreadsBoundEveryThreadOfTheProcess) {
+  const std::string dic = EndlessDic();
+  // Compressed and large enough that loading shares its work out.
+  const std::string compressed = (dir_ / "endless.dic").string();
+  ASSERT_EQ(RunTool({dict_tool_, "convert", dic, compressed}).status, 0);
+  for (const int threads : {1, 2, 5}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    Child child = Start({tool_, "--dic", compressed, "--threads", std::to_string(threads), "--all",
+                         "6", "--format", "count"});
+    const int most = MostThreads(child.pid, std::chrono::milliseconds(1500));
+    EXPECT_GE(most, 1);
+    EXPECT_LE(most, threads);
+    if (threads > 1 && std::thread::hardware_concurrency() >= 5) {
+      EXPECT_GE(most, 2);
+    }
+    kill(child.pid, SIGKILL);
+    ReadAll(child.out);
+    ReadAll(child.err);
+    Wait(child.pid);
+  }
+  // One processor allowed (as taskset -c 0 or a scheduler gives it): one thread.
+  cpu_set_t saved;
+  ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &saved)) {
+      CPU_SET(cpu, &one);
+      break;
+    }
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  Child child = Start({tool_, "--dic", compressed, "--all", "6", "--format", "count"});
+  sched_setaffinity(0, sizeof saved, &saved);
+  EXPECT_EQ(MostThreads(child.pid, std::chrono::milliseconds(1500)), 1);
+  kill(child.pid, SIGKILL);
+  ReadAll(child.out);
+  ReadAll(child.err);
+  Wait(child.pid);
+}
+
+// Under a small address-space limit (as batch schedulers set) an allocation that fails ends
+// the run with a message and status 1 on any number of threads: never a hang or an abort.
+// Above a few tens of megabytes the run completes.
+TEST_F(ToolRunTest, TooLittleMemoryEndsTheRunWithAMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves terabytes of address space";
+#else
+  const std::string dic = DenseDic();
+  const std::string whole =
+      RunTool({tool_, "--dic", dic, "--all", "4", "--format", "squares", "--threads", "1"}).out;
+  ASSERT_FALSE(whole.empty());
+  for (const char* threads : {"1", "16"}) {
+    SCOPED_TRACE(std::string(threads) + " threads");
+    const std::vector<std::string> argv = {tool_,      "--dic",   dic,         "--all", "4",
+                                           "--format", "squares", "--threads", threads};
+    const Result small = RunTool(argv, "", 12 << 20);
+    EXPECT_EQ(small.status, 1);
+    EXPECT_EQ(small.err, "tessellon-search: not enough memory: the run was ended\n");
+    const Result enough = RunTool(argv, "", 300 << 20);
+    EXPECT_EQ(enough.status, 0) << enough.err;
+    EXPECT_EQ(enough.out, whole);
+  }
+#endif
+}
+
+}  // namespace
