@@ -504,6 +504,7 @@ int Search(int argc, char** argv) {
   ToolOutput sink(out, progress ? &*progress : nullptr, out.immediate() && err_terminal);
   const search::BulkContext context{dictionary::PrimaryDic, &stop_requested};
   std::string resume_word;
+  std::uint64_t resume_position = 0;
   if (options.all_size > 0) {
     const search::BulkResult result =
         search::BulkSearchAll(context, options.all_size, options.bulk, sink);
@@ -511,9 +512,14 @@ int Search(int argc, char** argv) {
       throw platform::IoError("the dictionary holds characters that the fast engine cannot take");
     }
     resume_word = result.resume_word;
+    resume_position = result.resume_position;
   } else {
-    for (const std::string& word : words) {
-      if (stop_requested) break;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      // A stop ends the run in progress, which still writes what it has and its closing
+      // lines (a stop before the first run ends that one at once); the words after it are
+      // not searched.
+      if (i > 0 && stop_requested) break;
+      const std::string& word = words[i];
       const bool fast = options.engine == search::Engine::kFast && !word.empty() &&
                         word.size() <= static_cast<std::size_t>(search::kMaxWordSize);
       if (fast) {
@@ -544,6 +550,10 @@ int Search(int argc, char** argv) {
       std::string shown;
       encoding.Encode(resume_word, shown);
       message += "; to go on, run again with --from " + shown;
+      if (options.bulk.positions) {
+        // Its lines so far are in the output: they are to be dropped before the rest goes on.
+        message += " (position " + std::to_string(resume_position) + ")";
+      }
     }
     Say(kProgram, message);
     return 128 + signal_number;

@@ -221,7 +221,8 @@ TEST_F(ToolRunTest, SignalsStopAllWithTheWordToGoOnFrom) {
       const std::string err = ReadAll(child.err);
       EXPECT_EQ(Wait(child.pid), 128 + c.signal);
       const std::vector<std::string> lines = Lines(out);
-      ASSERT_FALSE(out.empty() || out.back() != '\n') << out;
+      // (On a slow machine the signal may come before the first word is done.)
+      ASSERT_TRUE(out.empty() || out.back() == '\n') << out;
       ASSERT_LT(lines.size(), order.size());
       for (std::size_t i = 0; i < lines.size(); ++i) {
         ASSERT_TRUE(std::regex_match(lines[i], std::regex("[B-F][A-H]{5}\t[0-9]+"))) << lines[i];
