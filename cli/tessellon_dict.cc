@@ -15,6 +15,7 @@
 #include "dictionary/dic.h"
 #include "dictionary/dic_file.h"
 #include "dictionary/dic_form.h"
+#include "platform/ascii.h"
 #include "platform/console_toolkit.h"
 #include "platform/files.h"
 #include "platform/io_error.h"
@@ -94,8 +95,7 @@ int Convert(const std::vector<std::string>& args, platform::ConsoleToolkit& tool
 }
 
 char LetterOption(const std::string& option, const std::string& value) {
-  const bool letter = value.size() == 1 && ((value[0] >= 'a' && value[0] <= 'z') ||
-                                            (value[0] >= 'A' && value[0] <= 'Z'));
+  const bool letter = value.size() == 1 && platform::IsAsciiLetter(value[0]);
   if (!letter) {
     throw UsageError(option + " needs one letter a to z, not \"" + value + "\"");
   }

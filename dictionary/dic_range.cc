@@ -1,10 +1,10 @@
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <limits>
 
 #include "dictionary/dic.h"
 #include "dictionary/entry_coding.h"
+#include "platform/ascii.h"
 
 namespace tessellon::dictionary {
 namespace {
@@ -13,11 +13,7 @@ constexpr int kSlots = 27;  // 'a'..'z' and '{'
 
 int Slot(char letter) { return static_cast<unsigned char>(letter) - 'a'; }
 
-// Only the ASCII letters lower to 'a'..'z'.
-bool IsAsciiLetter(char c) {
-  const int lowered = std::tolower(static_cast<unsigned char>(c));
-  return lowered >= 'a' && lowered <= 'z';
-}
+using platform::IsAsciiLetter;
 
 }  // namespace
 

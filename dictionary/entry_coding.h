@@ -45,6 +45,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ascii.h"
+
 namespace tessellon::dictionary {
 
 inline constexpr unsigned char kCoderBit = 0x80;
@@ -54,7 +56,8 @@ inline constexpr unsigned char kMarkCBit = 0x10;
 inline constexpr unsigned char kCountMask = 0x0F;
 inline constexpr int kMaxSharedPrefix = 15;
 
-inline bool IsWordLetter(char c) { return c >= 'a' && c <= 'z'; }
+// The letters of a stored word: lowercase a to z.
+inline bool IsWordLetter(char c) { return platform::IsAsciiLower(c); }
 
 // Number of leading bytes `a` and `b` share, at most kMaxSharedPrefix.
 std::size_t SharedPrefixCount(std::string_view a, std::string_view b);

@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/ascii.h"
+
 namespace tessellon::search {
 
 namespace {
 
-unsigned char FoldCase(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return (byte >= 'A' && byte <= 'Z') ? static_cast<unsigned char>(byte + ('a' - 'A')) : byte;
-}
+unsigned char FoldCase(char c) { return static_cast<unsigned char>(platform::LowerAscii(c)); }
 
 }  // namespace
 

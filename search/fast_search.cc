@@ -4,6 +4,7 @@
 #include <atomic>
 #include <limits>
 
+#include "platform/ascii.h"
 #include "search/candidate_list.h"
 
 namespace tessellon::search {
@@ -11,7 +12,9 @@ namespace tessellon::search {
 namespace {
 
 // The order of the candidate lists: A to Z fold onto a to z, other bytes keep their value.
-unsigned OrderKey(unsigned byte) { return byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte; }
+unsigned OrderKey(unsigned byte) {
+  return static_cast<unsigned char>(platform::LowerAscii(static_cast<char>(byte)));
+}
 
 }  // namespace
 

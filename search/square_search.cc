@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dictionary/dic.h"
+#include "platform/ascii.h"
 #include "search/fast_search.h"
 #include "search/report.h"
 
@@ -15,13 +16,7 @@ namespace {
 constexpr std::int64_t kYieldMask = 4096 - 1;
 
 // The candidates are capital copies: only a to z change.
-std::string UpperCaseLetters(std::string_view word) {
-  std::string upper(word);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
-  }
-  return upper;
-}
+std::string UpperCaseLetters(std::string_view word) { return platform::UpperAscii(word); }
 
 }  // namespace
 
@@ -205,7 +200,7 @@ std::string EditBoxUpperCase(std::string_view text) {
   std::string upper(text);
   for (char& c : upper) {
     const auto byte = static_cast<unsigned char>(c);
-    if ((byte >= 'a' && byte <= 'z') || (byte >= 0xE0 && byte <= 0xFE && byte != 0xF7)) {
+    if (platform::IsAsciiLower(c) || (byte >= 0xE0 && byte <= 0xFE && byte != 0xF7)) {
       c = static_cast<char>(byte - 0x20);
     }
   }

@@ -10,6 +10,7 @@
 #include "dictionary/dic.h"
 #include "dictionary/entry_coding.h"
 #include "tests/dictionary/dic_test_util.h"
+#include "tests/platform/test_locale.h"
 
 namespace tessellon::dictionary::testing {
 namespace {
@@ -311,6 +312,38 @@ TEST_F(RangeTest, WalkOverEveryWordTakesWordsOfAnyLengthWithTheirMarks) {
                           Marked{long_word + "s", false, false, false}));
   TDic empty;
   empty.VisitWords([](std::string_view word, bool, bool, bool) { ADD_FAILURE() << word; });
+}
+
+// Both programs take the locale from the environment. A letter is a letter in every one of
+// them: in Turkish 'I' and 'i' are not each other's case in the C library, and under
+// ISO-8859-9 the byte 0xDD lowers to 'i'; neither may change what a range gives.
+TEST_F(RangeTest, LettersAreTheAsciiOnesInEveryLocale) {
+  std::vector<std::string> words;
+  for (char letter = 'a'; letter <= 'z'; ++letter) {
+    words.push_back(std::string(1, letter) + "it");
+    words.push_back(std::string(1, letter) + "ota");
+  }
+  for (const char* name : platform::testing::kTurkicLocales) {
+    SCOPED_TRACE(name);
+    const platform::testing::ScopedGeneratedLocale locale(name);
+    if (!locale.ok()) {
+      GTEST_SKIP() << locale.reason();
+    }
+    auto dic = DicOf(words);
+    for (int byte = 0; byte < 256; ++byte) {
+      const char c = static_cast<char>(byte);
+      const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+      const char lower = static_cast<char>(letter ? c | 0x20 : 0);
+      const std::vector<std::string> expected =
+          letter ? std::vector<std::string>{std::string(1, lower) + "it"}
+                 : std::vector<std::string>{};
+      EXPECT_EQ(RangeWords(*dic, c, 3, c, 3), expected) << "byte " << byte;
+      std::vector<std::string> walked;
+      for (const Marked& m : WalkWords(*dic, c, 3)) walked.push_back(std::get<0>(m));
+      EXPECT_EQ(walked, expected) << "byte " << byte;
+    }
+    EXPECT_EQ(RangeWords(*dic, 'H', 4, 'J', 4), (std::vector<std::string>{"hota", "iota", "jota"}));
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/platform/test_locale.h"
 #include "tests/search/search_test_util.h"
 
 namespace tessellon::search {
@@ -440,6 +441,32 @@ TEST(SquareSearchTest, WithoutDictionaryEveryRowIsEmpty) {
   dictionary::PrimaryDic = previous;
   EXPECT_EQ(host.lines[1], "Check 0 words starting with I");
   EXPECT_EQ(host.lines[4], "No solutions found");
+}
+
+TEST(SquareSearchTest, BothEnginesFindTheSquaresOfIInEveryLocale) {
+  // In Turkish the C library does not lower 'I' to 'i': the row of I must not come out empty.
+  for (const char* name : platform::testing::kTurkicLocales) {
+    SCOPED_TRACE(name);
+    const platform::testing::ScopedGeneratedLocale locale(name);
+    if (!locale.ok()) {
+      GTEST_SKIP() << locale.reason();
+    }
+    for (const Engine engine : {Engine::kReference, Engine::kFast}) {
+      TestDictionary dic(Words(kBitWords));
+      RecordingHost host("BIT");
+      SquareSearch search;
+      search.engine = engine;
+      search.SearchBtnClick(host);
+      ASSERT_GE(host.lines.size(), 3u);
+      EXPECT_EQ(host.lines[1], "Check 3 words starting with I");
+      EXPECT_EQ(search.SolutionCount, 6);
+      // A byte that is a capital letter under ISO-8859-9 (I with dot above) is no letter here.
+      RecordingHost other("B\xDD");
+      search.SearchBtnClick(other);
+      ASSERT_GE(other.lines.size(), 2u);
+      EXPECT_EQ(other.lines[1], "Check 0 words starting with \xDD");
+    }
+  }
 }
 
 TEST(EditBoxUpperCaseTest, LettersBecomeCapitals) {

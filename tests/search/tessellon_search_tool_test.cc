@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/platform/test_locale.h"
 #include "tests/platform/unprivileged.h"
 #include "tests/search/search_test_util.h"
 
@@ -245,6 +246,31 @@ TEST_F(ToolTest, BadDictionariesExactly) {
     EXPECT_EQ(err_,
               "tessellon-search: Cannot open file " + dic_.string() + ": Permission denied\n");
   });
+}
+
+TEST_F(ToolTest, TurkishAndAzeriLocalesFindTheSquaresOfI) {
+  // The tool takes its locale from the environment; the letters stay A to Z in every one.
+  for (const char* name : tessellon::platform::testing::kTurkicLocales) {
+    SCOPED_TRACE(name);
+    const std::string made = tessellon::platform::testing::GeneratedLocales::Get().Make(name);
+    if (!made.empty()) {
+      GTEST_SKIP() << made;
+    }
+    const std::string env =
+        "LOCPATH=" + tessellon::platform::testing::GeneratedLocales::Get().folder() +
+        " LC_ALL=" + name;
+    for (const char* engine : {"reference", "fast"}) {
+      SCOPED_TRACE(engine);
+      EXPECT_EQ(
+          Run(std::string("TOOL --engine ") + engine + " --dic " + dic_.string() + " BIT", env), 0)
+          << err_;
+      EXPECT_EQ(WithoutRunTimeFigure(out_), kBitReport);
+    }
+    EXPECT_EQ(Run("TOOL --format count --dic " + dic_.string() + " --all 3", env), 0) << err_;
+    EXPECT_NE(out_.find("BIT\t4\n"), std::string::npos) << out_;
+    EXPECT_EQ(Run("TOOL --format squares --dic " + dic_.string() + " --all 3", env), 0) << err_;
+    EXPECT_NE(out_.find("BIT IRE TEN\n"), std::string::npos) << out_;
+  }
 }
 
 TEST_F(ToolTest, ExitStatusesAndMessages) {
