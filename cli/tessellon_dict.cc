@@ -2,6 +2,9 @@
 // and prints facts about a file. A thin main on the dictionary module: files are loaded with
 // TDic::LoadDicFile and written with TDic::SaveDicFile, and their questions and messages go
 // through the console toolkit.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -76,17 +79,33 @@ bool Load(dictionary::TDic& dic, const std::string& name) {
   return dic.Loaded;
 }
 
+// Whether `name` is where standard output goes (/dev/stdout, or the file or pipe behind it).
+bool IsStandardOutput(const std::string& name) {
+  struct stat out;
+  struct stat named;
+  return ::fstat(STDOUT_FILENO, &out) == 0 && ::stat(name.c_str(), &named) == 0 &&
+         out.st_dev == named.st_dev && out.st_ino == named.st_ino;
+}
+
 int Convert(const std::vector<std::string>& args, platform::ConsoleToolkit& toolkit) {
   dictionary::TDic dic;
   if (!Load(dic, args[0])) {
     return kExitUsage;
   }
+  // Written to standard output ("convert IN /dev/stdout | gzip"), the data stays alone there
+  // and the summary goes to standard error.
+  FILE* const summary = IsStandardOutput(args[1]) ? stderr : stdout;
   dic.SaveDicFile(args[1]);
   if (toolkit.declined() > 0) {
     cli::Say("tessellon-dict", "nothing written: " + args[1] + " was kept");
     return kExitIoError;
   }
   const bool text = dictionary::IsPlainWordListName(args[1]);
+  if (summary == stderr) {
+    std::fprintf(stderr, "%s: %zu words written (%s)\n", args[1].c_str(), dic.EntryList.Count(),
+                 text ? "plain word list" : "compressed form");
+    return kExitOk;
+  }
   Output out;
   out << args[1] << ": " << dic.EntryList.Count() << " words written ("
       << (text ? "plain word list" : "compressed form") << ")\n";

@@ -390,7 +390,8 @@ bool LoadDictionary(const std::string& dic_file) {
   } else if (IsFolder(name)) {
     throw ArgumentError("dictionary " + name + " is a folder, not a file");
   } else if (!platform::FileExists(name)) {
-    throw ArgumentError("dictionary file " + name + " not found");
+    throw ArgumentError("dictionary file " + name +
+                        (platform::IsSpecialFile(name) ? " is not a regular file" : " not found"));
   }
   dictionary::PrimaryDic->LoadDicFile(name);
   return dictionary::PrimaryDic->Loaded;

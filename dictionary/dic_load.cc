@@ -48,7 +48,10 @@ void TDic::LoadDicFile(const std::string& Name) {
     file_name = DicForm->OpenDialog1.FileName;
   }
   if (!platform::FileExists(file_name)) {
-    platform::CurrentToolkit().ShowMessage("Dictionary file " + file_name + " not found");
+    // A FIFO or a device is there, but is read as no dictionary file: say so, not "not found".
+    platform::CurrentToolkit().ShowMessage(
+        "Dictionary file " + file_name +
+        (platform::IsSpecialFile(file_name) ? " is not a regular file" : " not found"));
     return;
   }
 

@@ -2,9 +2,11 @@
 // overwrite leaves the file alone.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "tests/dictionary/dic_test_util.h"
@@ -79,6 +81,34 @@ TEST_F(DictToolTest, ConvertToTextAndTheOverwriteQuestion) {
   r = Run("convert " + Path("in.dic") + " " + Path("out.TXT") + " --yes");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(Get("out.TXT"), "ant\r\nanthem\r\n");
+}
+
+TEST_F(DictToolTest, StreamsAreWrittenIntoAndSpecialFilesAreNamedForWhatTheyAre) {
+  Put("in.txt", "Ant anthem\nbee, dog\n");
+  const std::string bytes =
+      CompressedBytes({E(0x80, "ant"), E(0x83, "hem"), E(0x80, "bee"), E(0x80, "dog")});
+  // Standard output on a pipe: the data alone goes down it, the summary to standard error
+  // (the line's status is that of ':', after cat has written the file).
+  RunResult r = Run("convert " + Path("in.txt") + " /dev/stdout 2>" + Path("err") + " | cat >" +
+                    Path("piped") + "; :");
+  EXPECT_EQ(Get("piped"), bytes);
+  EXPECT_THAT(Get("err"), HasSubstr("/dev/stdout: 4 words written (compressed form)"));
+  // A FIFO, or standard input on a device, given as a dictionary is no regular file.
+  ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+  for (const std::string& name : {Path("fifo"), std::string("/dev/stdin")}) {
+    for (const std::string command : {"info ", "words ", "convert "}) {
+      const std::string args = command + name + (command == "convert " ? " " + Path("x") : "");
+      r = Run(args);
+      EXPECT_EQ(r.status, 2) << args;
+      EXPECT_THAT(r.out, HasSubstr("Dictionary file " + name + " is not a regular file"));
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(Path("fifo")));
+  EXPECT_FALSE(std::filesystem::exists(Path("x")));
+  // A descriptor open on a file is that file.
+  r = Run("info /dev/fd/3 3<" + Path("in.txt"));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("entries: 4\n"));
 }
 
 TEST_F(DictToolTest, ExitStatus) {

@@ -1,6 +1,7 @@
 // Runs the built tessellon-search on small dictionaries written here.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -274,6 +275,7 @@ TEST_F(ToolTest, TurkishAndAzeriLocalesFindTheSquaresOfI) {
 }
 
 TEST_F(ToolTest, ExitStatusesAndMessages) {
+  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
   struct Case {
     std::string command;
     int status;
@@ -282,6 +284,9 @@ TEST_F(ToolTest, ExitStatusesAndMessages) {
   const Case cases[] = {
       {"TOOL --dic " + (dir_ / "none.dic").string() + " BIT", 2, "none.dic not found"},
       {"TOOL --dic " + dir_.string() + " BIT", 2, "is a folder, not a file"},
+      {"TOOL --dic " + (dir_ / "fifo").string() + " BIT", 2,
+       "dictionary file " + (dir_ / "fifo").string() + " is not a regular file"},
+      {"TOOL --dic /dev/stdin BIT", 2, "dictionary file /dev/stdin is not a regular file"},
       {"TOOL --dic", 2, "--dic needs a value"},
       {"TOOL --dic " + dic_.string(), 2, "no WORD given"},
       {"TOOL --engine quick BIT", 2, "unknown engine"},
