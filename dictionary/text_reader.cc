@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dictionary/entry_coding.h"
+#include "platform/ascii.h"
 
 namespace tessellon::dictionary {
 namespace {
@@ -21,9 +22,8 @@ enum : unsigned char { kSeparator, kLetter, kDropped, kEndOfText };
 
 constexpr std::array<unsigned char, 256> MakeTextClasses() {
   std::array<unsigned char, 256> classes{};
-  for (int c = 'a'; c <= 'z'; ++c) {
-    classes[c] = kLetter;
-    classes[c - 'a' + 'A'] = kLetter;
+  for (int c = 0; c < 256; ++c) {
+    if (platform::IsAsciiLetter(static_cast<char>(c))) classes[c] = kLetter;
   }
   classes['\r'] = kDropped;
   classes[26] = kEndOfText;
@@ -141,7 +141,7 @@ void BuildEntriesFromText(std::string& text, platform::CompactStringList& entrie
     const unsigned char kind = kTextClasses[c];
     if (kind == kLetter) {
       in_word = true;
-      buffer[write++] = static_cast<char>(c | 0x20);
+      buffer[write++] = platform::LowerAscii(static_cast<char>(c));
     } else if (kind == kSeparator) {
       if (in_word) {
         add_word(word_start, write);

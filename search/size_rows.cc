@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/ascii.h"
 #include "platform/thread_pool.h"
 
 namespace tessellon::search {
@@ -20,7 +21,7 @@ void FillFromWalk(const dictionary::TDic& dic, char letter, std::uint8_t size, C
     if (mark_a || mark_b) return;
     upper.assign(word);
     for (char& c : upper) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
+      c = platform::UpperAscii(c);
       used[static_cast<unsigned char>(c)] = true;
     }
     list.Add(upper);
