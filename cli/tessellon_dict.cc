@@ -88,7 +88,7 @@ bool IsStandardOutput(const std::string& name) {
 }
 
 int Convert(const std::vector<std::string>& args, platform::ConsoleToolkit& toolkit) {
-  dictionary::TDic dic;
+  dictionary::TDic dic{dictionary::TDic::WithoutDicIni{}};  // names its files itself
   if (!Load(dic, args[0])) {
     return kExitUsage;
   }
@@ -156,7 +156,7 @@ int Words(const std::vector<std::string>& args) {
       throw UsageError("unknown option " + option);
     }
   }
-  dictionary::TDic dic;
+  dictionary::TDic dic{dictionary::TDic::WithoutDicIni{}};  // names its files itself
   if (!Load(dic, args[0])) {
     return kExitUsage;
   }
@@ -176,7 +176,7 @@ int Words(const std::vector<std::string>& args) {
 }
 
 int Info(const std::string& name) {
-  dictionary::TDic dic;
+  dictionary::TDic dic{dictionary::TDic::WithoutDicIni{}};  // names its files itself
   if (!Load(dic, name)) {
     return kExitUsage;
   }

@@ -368,7 +368,11 @@ const char* SignalName(int signal_number) {
 // Loads the dictionary into PrimaryDic: `dic_file`, or the window's large dictionary. Throws
 // ArgumentError when there is none; false when the load failed (the toolkit has said why).
 bool LoadDictionary(const std::string& dic_file) {
-  dictionary::MakeDictionaries();  // reads Dic.ini as the window's start does
+  if (dic_file.empty()) {
+    dictionary::MakeDictionaries();  // reads Dic.ini as the window's start does
+  } else {
+    dictionary::MakeDictionaries(dictionary::TDic::WithoutDicIni{});  // the file is named
+  }
   std::string name = dic_file;
   if (name.empty()) {
     name = dictionary::PrimaryDic->LargeDicName;  // empty when the configured file is missing

@@ -11,6 +11,10 @@
 #include "platform/string_list.h"
 #include "platform/toolkit.h"
 
+namespace tessellon::platform {
+class IniFileSnapshot;
+}  // namespace tessellon::platform
+
 namespace tessellon::dictionary {
 
 // A dictionary: the words as prefix-compressed entries in alphabetical order (see
@@ -28,6 +32,10 @@ namespace tessellon::dictionary {
 class TDic {
  public:
   TDic();  // ends with the Dic.ini lookup of the small, medium and large names
+  // Without the lookup, for a caller that names its dictionary file itself (tessellon-dict,
+  // tessellon-search --dic): Dic.ini is not read at all, and the three names stay empty.
+  struct WithoutDicIni {};
+  explicit TDic(WithoutDicIni);
 
   // Loading: replaces the entries from a compressed or plain-text file; an empty Name lets the
   // user choose the file.
@@ -108,9 +116,13 @@ class TDic {
   std::string LargeDicName;
 
  private:
+  friend void MakeDictionaries();
+  // The constructor with the lookup in a Dic.ini read before (the module start reads it once
+  // for both objects).
+  explicit TDic(const platform::IniFileSnapshot& dic_ini);
   // The configuration lookup that ends the constructor: the three names from Dic.ini, each
   // emptied when it names no file.
-  void LookUpDicNames();
+  void LookUpDicNames(const platform::IniFileSnapshot& dic_ini);
   // One step of the range cursor (GetNextWord, NextRangeWord and the text export). Words
   // longer than `max_length` are passed over; the export lifts the 8-bit bound with it.
   bool NextInRange(std::string& word, std::int32_t* entry_index, bool& MarkA, bool& MarkB,
@@ -121,10 +133,13 @@ class TDic {
 };
 
 // The module's globals. MakeDictionaries() is the module start: it makes PrimaryDic and then
-// SecondaryDic (each reads Dic.ini). They live until the process ends.
+// SecondaryDic, both with the names of one read of Dic.ini (which the first LoadLargeDic
+// uses too, so that a start reads the file once). The WithoutDicIni form makes them without
+// reading it. They live until the process ends.
 extern TDic* PrimaryDic;
 extern TDic* SecondaryDic;
 void MakeDictionaries();
+void MakeDictionaries(TDic::WithoutDicIni);
 
 }  // namespace tessellon::dictionary
 

@@ -10,6 +10,8 @@
 #include "platform/io_error.h"
 #include "platform/user_folders.h"
 
+#include <optional>
+
 namespace tessellon::dictionary {
 namespace {
 
@@ -27,13 +29,24 @@ void RememberLargeDic(platform::IniFile& ini, const DicIniPlace& place, const st
   }
 }
 
+// Dic.ini as the module start read it, until the first LoadLargeDic takes it.
+std::optional<platform::IniFileSnapshot>& DicIniAtStart() {
+  static std::optional<platform::IniFileSnapshot> snapshot;
+  return snapshot;
+}
+
 }  // namespace
 
-void TDic::LookUpDicNames() {
-  const platform::IniFile ini(FindDicIni(ProgramDir).name);
+std::string DicIniPath(const std::string& program_dir) { return FindDicIni(program_dir).name; }
+
+const platform::IniFileSnapshot& ReadDicIniAtStart(const std::string& program_dir) {
+  return DicIniAtStart().emplace(DicIniPath(program_dir));
+}
+
+void TDic::LookUpDicNames(const platform::IniFileSnapshot& dic_ini) {
   const auto look_up = [&](const char* key, const char* default_name) {
     std::string name =
-        ini.ReadString(kFilesSection, key, BundledFileName(ProgramDir, default_name));
+        dic_ini.ReadString(kFilesSection, key, BundledFileName(ProgramDir, default_name));
     return platform::FileExists(name) ? name : std::string();
   };
   SmallDicName = look_up(kSmallDictionaryKey, kSmallDicDefault);
@@ -45,7 +58,13 @@ void TDic::LoadLargeDic() {
   const DicIniPlace place = FindDicIni(ProgramDir);
   platform::IniFile ini(place.name);
   const std::string default_name = BundledFileName(ProgramDir, kLargeDicDefault);
-  LargeDicName = ini.ReadString(kFilesSection, kLargeDictionaryKey, default_name);
+  // The first call after the module start takes the name from the Dic.ini read there a
+  // moment ago; every later one reads the file again.
+  std::optional<platform::IniFileSnapshot> at_start;
+  at_start.swap(DicIniAtStart());
+  LargeDicName = at_start.has_value() && at_start->Path() == ini.Path()
+                     ? at_start->ReadString(kFilesSection, kLargeDictionaryKey, default_name)
+                     : ini.ReadString(kFilesSection, kLargeDictionaryKey, default_name);
   if (!platform::FileExists(LargeDicName)) {
     if (DicForm == nullptr) {
       EnsureDicForm();

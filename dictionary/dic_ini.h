@@ -6,6 +6,10 @@
 // Names are used exactly as written, with this file system's letter case: "Dic.ini" and the
 // default "Full.Dic" must be spelt so, and a stored name matches only that file.
 
+#include <string>
+
+#include "platform/ini_file.h"
+
 namespace tessellon::dictionary {
 
 inline constexpr char kDicIniName[] = "Dic.ini";
@@ -21,6 +25,13 @@ inline constexpr char kLargeChooserTitle[] = "Select Large dictionary";
 // Dic.ini (the first is the write's error); the file is loaded all the same.
 inline constexpr char kChoiceNotRemembered[] =
     "The choice of dictionary could not be remembered: it holds for this run only.";
+
+// The path of Dic.ini for a program in `program_dir` (ending in '/').
+std::string DicIniPath(const std::string& program_dir);
+
+// Reads Dic.ini once at the module start; the snapshot serves both dictionaries' lookups and
+// the first LoadLargeDic after it.
+const platform::IniFileSnapshot& ReadDicIniAtStart(const std::string& program_dir);
 
 }  // namespace tessellon::dictionary
 

@@ -10,8 +10,10 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -57,6 +59,32 @@ class FdCloser {
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Reads from `fd` into `data` (from its start, growing it as needed) until the end of the
+// file, or until more than `limit` bytes have come. Returns the number of bytes read.
+std::size_t ReadUpTo(int fd, const std::string& name, std::string& data, std::size_t limit) {
+  std::size_t used = 0;
+  for (;;) {
+    if (used == data.size()) {
+      if (used > limit) {
+        break;
+      }
+      data.resize(std::min(limit, std::max<std::size_t>(2 * data.size(), 2) - 1) + 1);
+    }
+    const ssize_t got = ::read(fd, data.data() + used, data.size() - used);
+    if (got < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      throw IoError("Cannot read file " + name + ": " + ErrnoText(errno));
+    }
+    if (got == 0) {
+      break;
+    }
+    used += static_cast<std::size_t>(got);
+  }
+  return used;
 }
 
 // Whether `name` is a symbolic link (any link, also one that leads nowhere).
@@ -346,24 +374,7 @@ std::string ReadWholeFile(const std::string& name) {
                              ? static_cast<std::size_t>(info.st_size) + 1
                              : std::size_t{64} * 1024;
   data.resize(capacity);
-  std::size_t used = 0;
-  for (;;) {
-    if (used == data.size()) {
-      data.resize(data.size() * 2);
-    }
-    const ssize_t got = ::read(fd, data.data() + used, data.size() - used);
-    if (got < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      throw IoError("Cannot read file " + name + ": " + ErrnoText(errno));
-    }
-    if (got == 0) {
-      break;
-    }
-    used += static_cast<std::size_t>(got);
-  }
-  data.resize(used);
+  data.resize(ReadUpTo(fd, name, data, std::numeric_limits<std::size_t>::max()));
   return data;
 }
 
@@ -467,6 +478,53 @@ void ReplaceRegularFile(const std::string& name, const std::string& target, bool
 }
 
 }  // namespace
+
+SmallFileRead ReadSmallRegularFile(const std::string& name, std::size_t limit, std::string& data) {
+  data.clear();
+  if (const ReadHook hook = read_hook.load(); hook != nullptr) {
+    hook(name);
+  }
+  struct stat info;
+  if (::stat(name.c_str(), &info) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) {
+      return SmallFileRead::kMissing;
+    }
+    throw IoError("Cannot open file " + name + ": " + ErrnoText(errno));
+  }
+  if (S_ISDIR(info.st_mode)) {
+    return SmallFileRead::kMissing;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    return SmallFileRead::kNotRegularFile;  // not even opened: a FIFO's open could wait
+  }
+  if (static_cast<std::uintmax_t>(info.st_size) > limit) {
+    return SmallFileRead::kTooLarge;
+  }
+  // (O_NONBLOCK: should the name have become a FIFO since, the open does not wait.)
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) {
+      return SmallFileRead::kMissing;
+    }
+    throw IoError("Cannot open file " + name + ": " + ErrnoText(errno));
+  }
+  FdCloser closer(fd);
+  if (::fstat(fd, &info) != 0) {
+    throw IoError("Cannot read file " + name + ": " + ErrnoText(errno));
+  }
+  if (!S_ISREG(info.st_mode)) {
+    return S_ISDIR(info.st_mode) ? SmallFileRead::kMissing : SmallFileRead::kNotRegularFile;
+  }
+  // One byte more than the bound tells a file that has grown past it.
+  data.resize(std::min<std::size_t>(limit, static_cast<std::size_t>(info.st_size)) + 1);
+  const std::size_t used = ReadUpTo(fd, name, data, limit);
+  if (used > limit) {
+    data.clear();
+    return SmallFileRead::kTooLarge;
+  }
+  data.resize(used);
+  return SmallFileRead::kRead;
+}
 
 void WriteFileReplacing(const std::string& name, std::string_view data) {
   if (name.empty()) {

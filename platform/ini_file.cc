@@ -165,18 +165,60 @@ Place Find(const std::vector<Line>& lines, std::string_view section, std::string
   return place;
 }
 
-// Reads the file for a rewrite; a missing file has no lines. Anything else that keeps the file
-// from being read would lose its contents, so it stops the write.
+// The file's bytes for reading its entries: nothing when it is missing, no regular file (a
+// FIFO, /dev/zero: never read, never waited for), larger than kMaxIniFileBytes, or unreadable.
+std::optional<std::string> ReadForEntries(const std::string& path) {
+  std::string content;
+  try {
+    if (ReadSmallRegularFile(path, kMaxIniFileBytes, content) == SmallFileRead::kRead) {
+      return content;
+    }
+  } catch (const IoError&) {
+  }
+  return std::nullopt;
+}
+
+// Reads the file for a rewrite; a missing file has no lines, and neither has one that is no
+// regular file (the new lines are written into it as a stream). Anything else that keeps the
+// file from being read (no permission, a file that vanished or is too large to be a profile)
+// would lose its contents, so it stops the write.
 std::optional<std::string> ReadForRewrite(const std::string& path) {
   struct stat info;
   if (::stat(path.c_str(), &info) != 0 && errno == ENOENT) {
     return std::string();
   }
+  std::string content;
   try {
-    return ReadWholeFile(path);
+    switch (ReadSmallRegularFile(path, kMaxIniFileBytes, content)) {
+      case SmallFileRead::kRead:
+        return content;
+      case SmallFileRead::kNotRegularFile:
+        return std::string();
+      case SmallFileRead::kMissing:
+      case SmallFileRead::kTooLarge:
+        break;
+    }
   } catch (const IoError&) {
-    return std::nullopt;
   }
+  return std::nullopt;
+}
+
+// The value of `key` in `section` of `content`, or `default_value`.
+std::string ValueIn(std::string_view content, const std::string& section, const std::string& key,
+                    const std::string& default_value) {
+  const std::vector<Line> lines = SplitLines(WithoutByteOrderMark(content));
+  const Place place = Find(lines, section, key);
+  if (!place.entry.has_value()) {
+    return default_value;
+  }
+  std::string_view value = Parse(lines[*place.entry].text).value;
+  if (HasEnclosingQuotes(value)) {
+    value = value.substr(1, value.size() - 2);
+  }
+  // The value ends at a byte 0, as the zero-terminated text of the read buffer does: no file
+  // name holds one, so what follows it would name nothing.
+  value = value.substr(0, std::min(value.find('\0'), kMaxValueLength));
+  return std::string(value);
 }
 
 // The line break that a line needs when more lines follow it: the file's own for a last line
@@ -209,25 +251,17 @@ IniFile::IniFile(std::string path) : path_(std::move(path)) {}
 
 std::string IniFile::ReadString(const std::string& section, const std::string& key,
                                 const std::string& default_value) const {
-  std::string content;
-  try {
-    content = ReadWholeFile(path_);
-  } catch (const IoError&) {
-    return default_value;  // a file that cannot be read has no entries
-  }
-  const std::vector<Line> lines = SplitLines(WithoutByteOrderMark(content));
-  const Place place = Find(lines, section, key);
-  if (!place.entry.has_value()) {
-    return default_value;
-  }
-  std::string_view value = Parse(lines[*place.entry].text).value;
-  if (HasEnclosingQuotes(value)) {
-    value = value.substr(1, value.size() - 2);
-  }
-  // The value ends at a byte 0, as the zero-terminated text of the read buffer does: no file
-  // name holds one, so what follows it would name nothing.
-  value = value.substr(0, std::min(value.find('\0'), kMaxValueLength));
-  return std::string(value);
+  const std::optional<std::string> content = ReadForEntries(path_);
+  // A file that cannot be read has no entries.
+  return content.has_value() ? ValueIn(*content, section, key, default_value) : default_value;
+}
+
+IniFileSnapshot::IniFileSnapshot(std::string path)
+    : path_(std::move(path)), content_(ReadForEntries(path_)) {}
+
+std::string IniFileSnapshot::ReadString(const std::string& section, const std::string& key,
+                                        const std::string& default_value) const {
+  return content_.has_value() ? ValueIn(*content_, section, key, default_value) : default_value;
 }
 
 void IniFile::WriteString(const std::string& section, const std::string& key,

@@ -1,6 +1,8 @@
 #ifndef TESSELLON_PLATFORM_INI_FILE_H_
 #define TESSELLON_PLATFORM_INI_FILE_H_
 
+#include <cstddef>
+#include <optional>
 #include <string>
 
 namespace tessellon::platform {
@@ -12,6 +14,9 @@ namespace tessellon::platform {
 // - a value enclosed in matching single or double quotation marks is read without them;
 // - a value is read up to 2047 characters, and ends at a byte 0;
 // - a missing file reads as having no entries; opening creates nothing;
+// - so does a name that is no regular file (a FIFO, /dev/zero: never read or waited for), a
+//   file of more than kMaxIniFileBytes, and one that cannot be read; rewriting one of the
+//   last two is refused, since its lines would be lost;
 // - a UTF-8 byte-order mark at the start of the file is passed over (a rewrite keeps it);
 // - lines end at LF (a CR before it is part of the break), the last line also at a CR that
 //   ends the file.
@@ -23,6 +28,10 @@ namespace tessellon::platform {
 // quotes) is written in double quotes, so it reads back as written; a line break or byte 0
 // in a name or value, a key holding '=' or starting with ';' or '[', or a section name
 // holding ']' cannot be stored and fails like an unwritable file.
+// Larger files are no profile this program reads (a long comment may make one pass a
+// mebibyte; 4 MiB bounds the memory and time a hostile file can take).
+inline constexpr std::size_t kMaxIniFileBytes = std::size_t{4} << 20;
+
 class IniFile {
  public:
   explicit IniFile(std::string path);
@@ -39,6 +48,23 @@ class IniFile {
 
  private:
   std::string path_;
+};
+
+// The entries of an initialisation file as they stood when the snapshot was taken: the file
+// is read once, by IniFile's rules, however many keys are looked up afterwards.
+class IniFileSnapshot {
+ public:
+  explicit IniFileSnapshot(std::string path);
+
+  const std::string& Path() const { return path_; }
+
+  // As IniFile::ReadString, on the bytes read when the snapshot was taken.
+  std::string ReadString(const std::string& section, const std::string& key,
+                         const std::string& default_value) const;
+
+ private:
+  std::string path_;
+  std::optional<std::string> content_;  // none: the file had no entries to give
 };
 
 }  // namespace tessellon::platform

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "dictionary/dic.h"
 #include "dictionary/dic_ini.h"
@@ -60,6 +61,53 @@ TEST_F(ConfigTest, MakeDictionariesMakesPrimaryThenSecondary) {
   delete SecondaryDic;
   PrimaryDic = old_primary;
   SecondaryDic = old_secondary;
+}
+
+// Counts the reads of files named Dic.ini.
+int dic_ini_reads = 0;
+void CountDicIniReads(const std::string& name) {
+  if (name.ends_with("/Dic.ini")) ++dic_ini_reads;
+}
+
+TEST_F(ConfigTest, AStartReadsDicIniOnceAndNamedFilesNeedItNot) {
+  Put("mine.dic", E(0x80, "ox\r\n"));
+  Put("Dic.ini", "[Files]\nLarge Dictionary=" + Path("mine.dic") + "\n");
+  TDic* const old_primary = PrimaryDic;
+  TDic* const old_secondary = SecondaryDic;
+  dic_ini_reads = 0;
+  platform::SetReadHookForTesting(&CountDicIniReads);
+  // The module start and the first activation's LoadLargeDic: one read in all.
+  MakeDictionaries();
+  PrimaryDic->LoadLargeDic();
+  EXPECT_EQ(dic_ini_reads, 1);
+  EXPECT_EQ(PrimaryDic->LargeDicName, Path("mine.dic"));
+  EXPECT_EQ(SecondaryDic->LargeDicName, Path("mine.dic"));
+  EXPECT_TRUE(PrimaryDic->Loaded);
+  // A later LoadLargeDic reads it again, and sees a change.
+  Put("other.dic", E(0x80, "ax\r\n"));
+  Put("Dic.ini", "[Files]\nLarge Dictionary=" + Path("other.dic") + "\n");
+  PrimaryDic->LoadLargeDic();
+  EXPECT_EQ(dic_ini_reads, 2);
+  EXPECT_EQ(PrimaryDic->DicFileName, Path("other.dic"));
+  delete PrimaryDic;
+  delete SecondaryDic;
+  // A caller that names its file itself does not read it at all.
+  MakeDictionaries(TDic::WithoutDicIni{});
+  const TDic alone{TDic::WithoutDicIni{}};
+  EXPECT_EQ(dic_ini_reads, 2);
+  for (const TDic* dic : std::vector<const TDic*>{PrimaryDic, SecondaryDic, &alone}) {
+    EXPECT_EQ(dic->LargeDicName, "");
+    EXPECT_EQ(dic->SmallDicName, "");
+    EXPECT_EQ(dic->ProgramDir, folder_);
+    EXPECT_TRUE(dic->IndexStale);
+  }
+  platform::SetReadHookForTesting(nullptr);
+  delete PrimaryDic;
+  delete SecondaryDic;
+  PrimaryDic = old_primary;
+  SecondaryDic = old_secondary;
+  // Two loads, no question or message.
+  EXPECT_THAT(toolkit_.log, ElementsAre("busy", "normal", "busy", "normal"));
 }
 
 TEST_F(ConfigTest, FullDicBesideTheProgramLoadsWithoutQuestion) {

@@ -3,9 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/files.h"
@@ -123,6 +125,63 @@ TEST_F(IniFileTest, MissingOrUnreadableFileHasNoEntries) {
   std::filesystem::create_directory(Path("folder.ini"));
   IniFile folder(Path("folder.ini"));
   EXPECT_EQ(folder.ReadString("Files", "Large Dictionary", "d"), "d");
+}
+
+// Runs `read` in a child process that is given five seconds; false when it did not return in
+// time (it waited on the file, or read without end).
+bool ReturnsInTime(const std::function<void()>& read) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::alarm(5);
+    read();
+    ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  return WIFEXITED(status);
+}
+
+TEST_F(IniFileTest, SpecialAndHugeFilesHaveNoEntriesAndAreNeverWaitedFor) {
+  // A FIFO (whose reading would wait for a writer for ever), an endless device, and a file
+  // larger than any profile: none is read, each gives the defaults at once.
+  ASSERT_EQ(::mkfifo(Path("fifo.ini").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", Path("zero.ini"));
+  const std::string entry = "[Files]\nLarge Dictionary=big\n";
+  Put("huge.ini", entry + std::string(kMaxIniFileBytes, ';'));
+  Put("largest.ini", entry + std::string(kMaxIniFileBytes - entry.size(), ';'));
+  EXPECT_TRUE(ReturnsInTime([&] {
+    for (const char* name : {"fifo.ini", "zero.ini", "huge.ini"}) {
+      EXPECT_EQ(IniFile(Path(name)).ReadString("Files", "Large Dictionary", "d"), "d") << name;
+      EXPECT_EQ(IniFileSnapshot(Path(name)).ReadString("Files", "Large Dictionary", "d"), "d");
+    }
+    EXPECT_EQ(IniFile(Path("largest.ini")).ReadString("Files", "Large Dictionary", "d"), "big");
+  }));
+  // Rewriting the huge one would lose its lines: refused, as for an unreadable file. The FIFO
+  // that no process reads is refused at once; both stay as they are.
+  IniFile huge(Path("huge.ini"));
+  ExpectWriteFails(huge, "Large Dictionary", "new");
+  EXPECT_TRUE(ReturnsInTime([&] {
+    IniFile fifo(Path("fifo.ini"));
+    ExpectWriteFails(fifo, "Large Dictionary", "new");
+  }));
+  EXPECT_TRUE(std::filesystem::is_fifo(Path("fifo.ini")));
+}
+
+TEST_F(IniFileTest, SnapshotReadsTheFileOnceAndKeepsWhatItRead) {
+  Put("Dic.ini", "[Files]\nLarge Dictionary=old\nSmall Dictionary=s\n");
+  static int reads = 0;
+  reads = 0;
+  SetReadHookForTesting([](const std::string&) { ++reads; });
+  const IniFileSnapshot snapshot(Path("Dic.ini"));
+  Put("Dic.ini", "[Files]\nLarge Dictionary=new\n");
+  EXPECT_EQ(snapshot.ReadString("files", "large dictionary", "d"), "old");
+  EXPECT_EQ(snapshot.ReadString("Files", "Small Dictionary", "d"), "s");
+  EXPECT_EQ(snapshot.ReadString("Files", "Medium Dictionary", "d"), "d");
+  EXPECT_EQ(snapshot.Path(), Path("Dic.ini"));
+  EXPECT_EQ(reads, 1);
+  EXPECT_EQ(IniFile(Path("Dic.ini")).ReadString("Files", "Large Dictionary", "d"), "new");
+  EXPECT_EQ(reads, 2);
 }
 
 TEST_F(IniFileTest, WriteCreatesTheFileAndReadsBack) {

@@ -331,6 +331,20 @@ TEST_F(ToolTest, FindsTheDictionaryBesideTheProgramNeverAsks) {
   EXPECT_NE(err_.find("no dictionary found"), std::string::npos) << err_;
 }
 
+TEST_F(ToolTest, ADicIniThatIsAFifoNeverHoldsTheToolUp) {
+  const fs::path tool = dir_ / "tessellon-search";
+  fs::copy_file(TESSELLON_SEARCH_TOOL, tool);
+  ASSERT_EQ(::mkfifo((dir_ / "Dic.ini").c_str(), 0600), 0);
+  fs::copy_file(dic_, dir_ / "Full.Dic");
+  // With --dic it is not even looked at; without, it counts as missing and Full.Dic is used.
+  for (const std::string& args : {" --dic " + dic_.string() + " BIT", std::string(" BIT")}) {
+    SCOPED_TRACE(args);
+    EXPECT_EQ(Run("timeout 20 TOOL" + args, "LC_ALL=C.UTF-8", tool.string()), 0) << err_;
+    EXPECT_EQ(WithoutRunTimeFigure(out_), kBitReport);
+  }
+  EXPECT_TRUE(fs::is_fifo(dir_ / "Dic.ini"));
+}
+
 // A 4 x 4 search with squares by the hundred thousand: every word of "a" and three of eight
 // letters.
 std::string ManySquaresDic() {
