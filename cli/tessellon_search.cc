@@ -25,6 +25,7 @@
 #include "dictionary/dic.h"
 #include "dictionary/dic_ini.h"
 #include "dictionary/dic_places.h"
+#include "platform/ascii.h"
 #include "platform/console_toolkit.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
@@ -405,11 +406,7 @@ bool LoadDictionary(const std::string& dic_file) {
 // only a to z are letters.
 std::string UpperCase(const std::string& word, const TerminalEncoding& encoding) {
   if (!encoding.bytes()) return search::EditBoxUpperCase(word);
-  std::string upper = word;
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
+  return platform::UpperAscii(word);
 }
 
 // Decodes WORD from the terminal's encoding and takes its letters to capitals unless
@@ -436,7 +433,7 @@ std::string PrepareWord(const std::string& given, const Options& options,
 void WarnAboutOddCharacters(const std::string& given, const std::string& word) {
   std::string positions;
   for (std::size_t i = 1; i < word.size() && i < 256; ++i) {
-    if (word[i] < 'A' || word[i] > 'Z') {
+    if (!platform::IsAsciiUpper(word[i])) {
       positions += (positions.empty() ? "" : ", ") + std::to_string(i + 1);
     }
   }
