@@ -43,7 +43,8 @@ constexpr char kProgram[] = "tessellon-search";
 
 constexpr char kUsage[] =
     "Usage: tessellon-search [OPTION]... WORD...\n"
-    "       tessellon-search [OPTION]... --all N\n";
+    "       tessellon-search [OPTION]... --all N\n"
+    "       tessellon-search --double [--repeats] [OPTION]... WORD... | --all N\n";
 
 constexpr char kHelp[] =
     "\n"
@@ -83,6 +84,13 @@ constexpr char kHelp[] =
     "      --positions     with --all: begin each line with its first word's position and a\n"
     "                      tab, so that shards merge back into the order of one run:\n"
     "                      sort -m -s -t TAB -k1,1n SHARD... | cut -f2-\n"
+    "      --double        double word squares instead: n rows and n columns, every one a\n"
+    "                      word and 2n different words, the first row WORD (a word or not),\n"
+    "                      in the order of their rows from the second down. With --all each\n"
+    "                      square is given once, as the one of it and its transpose whose\n"
+    "                      first row comes before its first column.\n"
+    "      --repeats       with --double: a word may appear more than once, so symmetric\n"
+    "                      squares are found too.\n"
     "      --progress      show the progress on standard error (parts or first words done,\n"
     "                      squares, time so far and left) also when it is no terminal, one\n"
     "                      line per update; by default it shows on a terminal, during runs\n"
@@ -92,8 +100,8 @@ constexpr char kHelp[] =
     "  -V, --version       the version.\n"
     "      --              ends the options, so that a WORD may begin with '-'.\n"
     "\n"
-    "--format squares and count, --all, --from, --to, --shard and --positions need the\n"
-    "fast engine.\n"
+    "--format squares and count, --all, --from, --to, --shard, --positions and --double\n"
+    "need the fast engine.\n"
     "\n"
     "WORD is read in the terminal's encoding (the locale) and counts one character per\n"
     "letter. Every character must be in Latin-1 (U+0000 to U+00FF): a word with any other\n"
@@ -152,6 +160,8 @@ enum LongOnly {
   kTo,
   kProgress,
   kNoProgress,
+  kDouble,
+  kRepeats,
 };
 
 constexpr char kShortOptions[] = ":d:e:t:f:a:uhV";
@@ -169,6 +179,8 @@ const struct option kLongOptions[] = {
     {"to", required_argument, nullptr, kTo},
     {"progress", no_argument, nullptr, kProgress},
     {"no-progress", no_argument, nullptr, kNoProgress},
+    {"double", no_argument, nullptr, kDouble},
+    {"repeats", no_argument, nullptr, kRepeats},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -298,6 +310,12 @@ bool ParseArguments(int argc, char** argv, Options& options, FdOutput& out) {
       case kNoProgress:
         options.progress = false;
         break;
+      case kDouble:
+        options.bulk.double_squares = true;
+        break;
+      case kRepeats:
+        options.bulk.repeats = true;
+        break;
       default:
         ParseValue(option, optarg != nullptr ? optarg : "", options);
         break;
@@ -314,6 +332,10 @@ bool ParseArguments(int argc, char** argv, Options& options, FdOutput& out) {
   }
   for (int i = optind; i < argc; ++i) options.words.push_back(argv[i]);
   const bool fast = options.engine == search::Engine::kFast;
+  if (options.bulk.repeats && !options.bulk.double_squares) {
+    throw UsageError("--repeats needs --double");
+  }
+  if (options.bulk.double_squares && !fast) throw UsageError("--double needs the fast engine");
   if (options.all_size > 0) {
     if (!options.words.empty()) throw UsageError("--all takes no WORD");
     if (!fast) throw UsageError("--all needs the fast engine");
@@ -427,12 +449,17 @@ std::string PrepareWord(const std::string& given, const Options& options,
       (word.empty() || word.size() > static_cast<std::size_t>(search::kMaxWordSize))) {
     throw ArgumentError("WORD needs 1 to 255 characters for --format squares or count");
   }
+  if (options.bulk.double_squares && options.all_size == 0 &&
+      (word.empty() || word.size() > static_cast<std::size_t>(search::kMaxWordSize))) {
+    throw ArgumentError("WORD needs 1 to 255 characters for --double");
+  }
   return word;
 }
 
-void WarnAboutOddCharacters(const std::string& given, const std::string& word) {
+// A double square's columns begin with every letter of WORD, the first too.
+void WarnAboutOddCharacters(const std::string& given, const std::string& word, bool columns) {
   std::string positions;
-  for (std::size_t i = 1; i < word.size() && i < 256; ++i) {
+  for (std::size_t i = columns ? 0 : 1; i < word.size() && i < 256; ++i) {
     if (!platform::IsAsciiUpper(word[i])) {
       positions += (positions.empty() ? "" : ", ") + std::to_string(i + 1);
     }
@@ -440,7 +467,8 @@ void WarnAboutOddCharacters(const std::string& given, const std::string& word) {
   if (positions.empty()) return;
   Say(kProgram, "warning: WORD '" + given + "' has characters other than A to Z at position" +
                     (positions.find(',') == std::string::npos ? " " : "s ") + positions +
-                    ": the rows there find no words to complete a square");
+                    (columns ? ": the columns there find no words to complete a square"
+                             : ": the rows there find no words to complete a square"));
 }
 
 // The output with the progress line beside it: the line is taken off the terminal before
@@ -480,7 +508,9 @@ int Search(int argc, char** argv) {
   std::vector<std::string> words;
   for (const std::string& given : options.words) {
     words.push_back(PrepareWord(given, options, encoding));
-    if (options.all_size == 0) WarnAboutOddCharacters(given, words.back());
+    if (options.all_size == 0) {
+      WarnAboutOddCharacters(given, words.back(), options.bulk.double_squares);
+    }
   }
   for (const std::string* bound : {&options.from, &options.to}) {
     if (bound->empty()) continue;
@@ -527,7 +557,7 @@ int Search(int argc, char** argv) {
       if (fast) {
         const search::BulkResult result = search::BulkSearchWord(context, word, options.bulk, sink);
         if (result.taken) continue;
-        if (options.bulk.format != search::OutputFormat::kReport) {
+        if (options.bulk.format != search::OutputFormat::kReport || options.bulk.double_squares) {
           throw platform::IoError(
               "the dictionary holds characters that the fast engine cannot take");
         }

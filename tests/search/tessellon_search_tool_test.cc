@@ -308,6 +308,65 @@ TEST_F(ToolTest, ExitStatusesAndMessages) {
   EXPECT_NE(err_.find("Cannot write"), std::string::npos) << err_;
 }
 
+// Double squares: rows and columns words, 2n distinct unless --repeats; BOT is marked and
+// passed over. BAT ARE TED, BAT ARE TEN, BIT ICE TED, BIT ICE TEN and BOW ORE WED read the
+// same down (symmetric); BAT ORE WED reads BOW ARE TED down, so --all keeps it once, under
+// BAT.
+TEST_F(ToolTest, DoubleSquares) {
+  const fs::path dic = dir_ / "double.dic";
+  WriteFile(dic, CompressedDic({{"are", 0},
+                                {"bat", 0},
+                                {"bit", 0},
+                                {"bot", 0x40},
+                                {"bow", 0},
+                                {"ice", 0},
+                                {"ore", 0},
+                                {"ted", 0},
+                                {"ten", 0},
+                                {"wed", 0}}));
+  const std::string tool = "TOOL --dic " + dic.string() + " ";
+  EXPECT_EQ(Run(tool + "--double BAT"), 0);
+  EXPECT_EQ(WithoutRunTimeFigure(out_),
+            "Check for double word squares starting with BAT\n"
+            "Check 3 words starting with B\n"
+            "Check 1 words starting with A\n"
+            "Check 2 words starting with T\n"
+            "Check 9 words for rows 2 to 3\n"
+            "\n"
+            "\n#1\nBAT\nORE\nWED\n"
+            "\n"
+            "Run time (HH:MM:SS) ");
+  EXPECT_EQ(err_, "");
+  EXPECT_EQ(Run(tool + "--double --repeats --format squares --threads 3 BAT"), 0);
+  EXPECT_EQ(out_, "BAT ARE TED\nBAT ARE TEN\nBAT ORE WED\n");
+  EXPECT_EQ(Run(tool + "--double --format count BOW"), 0);
+  EXPECT_EQ(out_, "BOW\t1\n");
+  EXPECT_EQ(Run(tool + "--double --repeats ICE"), 0);
+  EXPECT_NE(out_.find("Check for double word squares, words may repeat, starting with ICE\n"),
+            std::string::npos);
+  EXPECT_NE(out_.find("\nNo solutions found\n"), std::string::npos);
+  EXPECT_EQ(Run(tool + "--all 3 --double --format squares"), 0);
+  EXPECT_EQ(out_, "BAT ORE WED\n");
+  EXPECT_EQ(Run(tool + "--all 3 --double --repeats --format squares --threads 4"), 0);
+  EXPECT_EQ(out_, "BAT ARE TED\nBAT ARE TEN\nBAT ORE WED\nBIT ICE TED\nBIT ICE TEN\nBOW ORE WED\n");
+
+  struct Case {
+    std::string command;
+    std::string in_err;
+  };
+  const Case cases[] = {
+      {tool + "--repeats BAT", "--repeats needs --double"},
+      {tool + "--double --engine reference BAT", "--double needs the fast engine"},
+      {tool + "--double", "no WORD given"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    EXPECT_EQ(Run(c.command), 2);
+    EXPECT_NE(err_.find(c.in_err), std::string::npos) << err_;
+    EXPECT_EQ(out_, "");
+  }
+}
+
 TEST_F(ToolTest, FindsTheDictionaryBesideTheProgramNeverAsks) {
   const fs::path tool = dir_ / "tessellon-search";
   fs::copy_file(TESSELLON_SEARCH_TOOL, tool);
