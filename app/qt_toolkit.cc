@@ -2,10 +2,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QMessageBox>
 
 #include "app/application.h"
@@ -58,7 +60,7 @@ bool QtToolkit::ExecuteOpenDialog(platform::OpenDialog& dialog) {
                           : 0;
     chooser.selectNameFilter(filters[index]);
   }
-  chooser.setDefaultSuffix(QtDefaultSuffix(dialog.DefaultExt));
+  ShowEveryFileForStarDotStar(chooser, QtFilterPatterns(dialog.Filter));
   if (!dialog.InitialDir.empty()) {
     chooser.setDirectory(QFile::decodeName(dialog.InitialDir.c_str()));
   }
@@ -69,7 +71,9 @@ bool QtToolkit::ExecuteOpenDialog(platform::OpenDialog& dialog) {
   if (chooser.exec() != QDialog::Accepted) return false;
   const QStringList chosen = chooser.selectedFiles();
   if (chosen.isEmpty()) return false;
-  dialog.FileName = QFile::encodeName(QFileInfo(chosen.first()).absoluteFilePath()).toStdString();
+  const QString name = WithDefaultSuffix(QFileInfo(chosen.first()).absoluteFilePath(),
+                                         QtDefaultSuffix(dialog.DefaultExt));
+  dialog.FileName = QFile::encodeName(name).toStdString();
   const qsizetype used = filters.indexOf(chooser.selectedNameFilter());
   if (used >= 0) dialog.FilterIndex = static_cast<int>(used) + 1;
   return true;
@@ -89,21 +93,77 @@ void ShowBusyCursor(bool busy) {
   }
 }
 
-QStringList QtNameFilters(const std::string& filter) {
+namespace {
+
+struct NameFilter {
+  QString description;
+  QStringList patterns;
+};
+
+// The filter's pairs "description|patterns" (patterns apart by ';'), blanks trimmed; a pair
+// without patterns is dropped.
+std::vector<NameFilter> ParseFilter(const std::string& filter) {
   const QStringList parts = QFile::decodeName(filter.c_str()).split(u'|');
-  QStringList filters;
+  std::vector<NameFilter> filters;
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    const QString description = parts[i].trimmed();
     QStringList patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts);
     for (QString& pattern : patterns) pattern = pattern.trimmed();
     patterns.removeAll(QString());
-    if (patterns.isEmpty()) continue;
-    const QString shown = QStringLiteral("(") + patterns.join(u' ') + QStringLiteral(")");
-    if (description.isEmpty()) {
+    if (!patterns.isEmpty()) filters.push_back({parts[i].trimmed(), patterns});
+  }
+  return filters;
+}
+
+}  // namespace
+
+std::vector<QStringList> QtFilterPatterns(const std::string& filter) {
+  std::vector<QStringList> all;
+  for (NameFilter& parsed : ParseFilter(filter)) {
+    for (QString& pattern : parsed.patterns) {
+      if (pattern == u"*.*") pattern = QStringLiteral("*");
+    }
+    all.push_back(parsed.patterns);
+  }
+  return all;
+}
+
+void ShowEveryFileForStarDotStar(QFileDialog& chooser, const std::vector<QStringList>& patterns) {
+  auto* model = chooser.findChild<QFileSystemModel*>();
+  auto* combo = chooser.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+  if (model == nullptr || combo == nullptr) return;
+  // The chooser sets the model's patterns from the filter's text whenever a filter is
+  // chosen; these run after it and put the file system's patterns in their place. A chosen
+  // entry tells by filterSelected; a change by the program (selectNameFilter) sets the
+  // index first and the patterns after, hence the queued call.
+  const auto apply = [model, combo, patterns] {
+    const int index = combo->currentIndex();
+    if (index < 0 || static_cast<std::size_t>(index) >= patterns.size()) return;
+    if (model->nameFilters() != patterns[static_cast<std::size_t>(index)]) {
+      model->setNameFilters(patterns[static_cast<std::size_t>(index)]);
+    }
+  };
+  QObject::connect(&chooser, &QFileDialog::filterSelected, model, apply);
+  QObject::connect(combo, &QComboBox::currentIndexChanged, model, apply, Qt::QueuedConnection);
+  apply();
+}
+
+QString WithDefaultSuffix(const QString& path, const QString& suffix) {
+  if (suffix.isEmpty()) return path;
+  const QFileInfo info(path);
+  if (info.fileName().contains(u'.') || info.exists() || info.isSymLink()) return path;
+  return path + u'.' + suffix;
+}
+
+QStringList QtNameFilters(const std::string& filter) {
+  QStringList filters;
+  for (const NameFilter& parsed : ParseFilter(filter)) {
+    const QString shown = QStringLiteral("(") + parsed.patterns.join(u' ') + QStringLiteral(")");
+    if (parsed.description.isEmpty()) {
       filters.append(shown);
     } else {
-      filters.append(description.endsWith(shown) ? description
-                                                 : description + QStringLiteral(" ") + shown);
+      filters.append(parsed.description.endsWith(shown)
+                         ? parsed.description
+                         : parsed.description + QStringLiteral(" ") + shown);
     }
   }
   return filters;

@@ -4,8 +4,11 @@
 #include <QString>
 #include <QStringList>
 #include <string>
+#include <vector>
 
 #include "platform/toolkit.h"
+
+class QFileDialog;
 
 namespace tessellon::app {
 
@@ -23,9 +26,12 @@ class QtToolkit : public platform::Toolkit {
   // A QFileDialog (Qt's own, the same on every desktop) that opens files but lets the user
   // type the name of a file that does not exist. It shows the Title, the Filter as name
   // filters with the filter FilterIndex selected, opens in the folder of FileName, else in
-  // InitialDir, with FileName preselected, and adds DefaultExt to a name typed without an
-  // extension. On a confirmed choice FileName becomes the chosen file's absolute path and
-  // FilterIndex the filter in use.
+  // InitialDir, with FileName preselected. The pattern "*.*" shows every file, as it does
+  // on the system the filters were written for (here it would show only names with a
+  // point: none of the word lists in /usr/share/dict). DefaultExt is added to a name without
+  // an extension only when no file of that name exists (WithDefaultSuffix). On a confirmed
+  // choice FileName becomes the chosen file's absolute path and FilterIndex the filter in
+  // use.
   bool ExecuteOpenDialog(platform::OpenDialog& dialog) override;
   void SetBusyCursor() override;
   void SetNormalCursor() override;
@@ -40,6 +46,18 @@ void ShowBusyCursor(bool busy);
 // A description that does not end in its patterns in parentheses gets them appended
 // ("Words|*.txt;*.lst" -> "Words (*.txt *.lst)"); a description without patterns is dropped.
 QStringList QtNameFilters(const std::string& filter);
+
+// The patterns of each filter, as the chooser applies them on this system: "*.*" becomes
+// "*" (every file).
+std::vector<QStringList> QtFilterPatterns(const std::string& filter);
+
+// Makes `chooser` apply `patterns` (one list per name filter, in order) whenever a filter is
+// chosen, in place of the patterns in the filter's text, which stay what it shows.
+void ShowEveryFileForStarDotStar(QFileDialog& chooser, const std::vector<QStringList>& patterns);
+
+// `path` with "." + `suffix` added when its file name has no point and nothing of that name
+// exists (a picked or typed existing file is taken as it is); `path` itself otherwise.
+QString WithDefaultSuffix(const QString& path, const QString& suffix);
 
 // The default extension without leading '*' and '.': "*.dic" -> "dic", ".txt" -> "txt".
 QString QtDefaultSuffix(const std::string& default_ext);

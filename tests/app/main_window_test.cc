@@ -30,6 +30,7 @@
 #include "app/app_settings.h"
 #include "app/main_window.h"
 #include "dictionary/dic.h"
+#include "dictionary/dic_form.h"
 #include "dictionary/dic_ini.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
@@ -576,7 +577,10 @@ void MainWindowTest::WithoutDictionaryTheChooserAsksAndTheChoiceIsKept() {
   QCOMPARE(script_->seen, QStringList({"Select Large dictionary"}));
   QCOMPARE(directory, QDir(folder).absolutePath());
   QCOMPARE(filters, QStringList({"Dictionaries (*.dic)", "Text files (*.txt)", "Any file (*.*)"}));
-  QCOMPARE(suffix, QStringLiteral("dic"));
+  // The chooser's default extension is the dictionary's; the toolkit adds it by its own rule
+  // (only to a new name without a point), not Qt's.
+  QCOMPARE(dictionary::DicForm->OpenDialog1.DefaultExt, std::string("*.dic"));
+  QCOMPARE(suffix, QString());
   const std::string chosen = QFile::encodeName(Path("my words.txt")).toStdString();
   const platform::IniFile ini(QFile::encodeName(Path("Dic.ini")).toStdString());
   QCOMPARE(ini.ReadString("Files", "Large Dictionary", ""), chosen);

@@ -2,10 +2,14 @@
 // what carries over between its uses, the busy cursor.
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -140,7 +144,9 @@ class QtToolkitTest : public QObject {
     QCOMPARE(first_look,
              QStringList({"Select Large dictionary", QDir(folder.path()).absolutePath(),
                           "Dictionaries (*.dic)", "Text files (*.txt)", "Any file (*.*)",
-                          "Dictionaries (*.dic)", "dic", QString::number(QFileDialog::AnyFile),
+                          // The default extension is the program's to add (WithDefaultSuffix):
+                          // Qt's own would be added to existing files without a point too.
+                          "Dictionaries (*.dic)", "", QString::number(QFileDialog::AnyFile),
                           QString::number(QFileDialog::AcceptOpen)}));
     QCOMPARE(QString::fromStdString(chooser.FileName), folder.filePath("fresh.dic"));
     QCOMPARE(chooser.FilterIndex, 1);
@@ -165,6 +171,127 @@ class QtToolkitTest : public QObject {
     QCOMPARE(third_look, QStringList({folder.filePath("words.txt"), "Text files (*.txt)"}));
     QCOMPARE(QString::fromStdString(chooser.FileName), folder.filePath("words.txt"));
     QCOMPARE(chooser.FilterIndex, 2);
+    QVERIFY(script.unexpected.isEmpty());
+  }
+
+  void DefaultSuffixOnlyForANewNameWithoutPoint() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QDir dir(folder.path());
+    QVERIFY(QFile(dir.filePath("american-english")).open(QIODevice::WriteOnly));
+    QVERIFY(dir.mkdir("lists"));
+    QVERIFY(QFile::link(dir.filePath("gone"), dir.filePath("dangling")));
+    struct Case {
+      const char* typed;
+      const char* suffix;
+      const char* expected;
+    };
+    const Case cases[] = {
+        {"fresh", "dic", "fresh.dic"},                    // new, no point: added
+        {"american-english", "dic", "american-english"},  // exists: as it is
+        {"lists", "dic", "lists"},                        // a folder of that name
+        {"dangling", "dic", "dangling"},                  // a link, even to nothing
+        {"fresh.txt", "dic", "fresh.txt"},                // has an extension
+        {"v1.2/fresh", "dic", "v1.2/fresh.dic"},          // a point in the folder only
+        {"fresh", "", "fresh"},                           // no default extension
+    };
+    for (const Case& c : cases) {
+      QCOMPARE(WithDefaultSuffix(dir.filePath(c.typed), QString::fromLatin1(c.suffix)),
+               dir.filePath(c.expected));
+    }
+  }
+
+  void FilterPatternsOnThisSystem() {
+    const std::vector<QStringList> patterns = QtFilterPatterns(
+        "Dictionaries (*.dic)|*.dic|Text files (*.txt)|*.txt|Any file (*.*)|*.*|Two|*.a; *.*");
+    QCOMPARE(patterns.size(), std::size_t{4});
+    QCOMPARE(patterns[0], QStringList({"*.dic"}));
+    QCOMPARE(patterns[1], QStringList({"*.txt"}));
+    QCOMPARE(patterns[2], QStringList({"*"}));
+    QCOMPARE(patterns[3], QStringList({"*.a", "*"}));
+  }
+
+  // The names the chooser's list shows (enabled entries of its folder), sorted.
+  static QStringList ShownNames(QFileDialog* chooser) {
+    auto* list = chooser->findChild<QListView*>(QStringLiteral("listView"));
+    if (list == nullptr || list->model() == nullptr) return {"no list"};
+    QStringList names;
+    const QModelIndex root = list->rootIndex();
+    for (int row = 0; row < list->model()->rowCount(root); ++row) {
+      const QModelIndex index = list->model()->index(row, 0, root);
+      if (index.flags() & Qt::ItemIsEnabled) names << index.data().toString();
+    }
+    names.sort();
+    return names;
+  }
+
+  // Chooses the filter with the mouse's way: the combo box's activation.
+  static void UseFilter(QFileDialog* chooser, int index) {
+    auto* combo = chooser->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    QVERIFY(combo != nullptr);
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+    emit combo->textActivated(combo->itemText(index));
+  }
+
+  void AnyFileShowsEveryFileAndAListWithoutExtensionIsTakenAsItIs() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QDir dir(folder.path());
+    for (const char* name : {"american-english", "Full.Dic", "notes.txt"}) {
+      QVERIFY(QFile(dir.filePath(name)).open(QIODevice::WriteOnly));
+    }
+    platform::OpenDialog chooser;
+    chooser.Title = "Select Large dictionary";
+    chooser.Filter = "Dictionaries (*.dic)|*.dic|Text files (*.txt)|*.txt|Any file (*.*)|*.*";
+    chooser.DefaultExt = "*.dic";
+    chooser.InitialDir = QFile::encodeName(folder.path() + "/").toStdString();
+    QtToolkit toolkit;
+    platform::ScopedToolkit installed(toolkit);
+    DialogScript script;
+
+    // Clicked through: every file under "Any file (*.*)", the label as it is; the picked
+    // list keeps its name.
+    QStringList labels;
+    QStringList shown_by_filter[3];
+    script.Then([&](QWidget* dialog) {
+      auto* d = static_cast<QFileDialog*>(dialog);
+      labels = d->nameFilters();
+      for (const int index : {2, 0, 1, 2}) {
+        UseFilter(d, index);
+        const QStringList expected[] = {
+            {"Full.Dic"}, {"notes.txt"}, {"Full.Dic", "american-english", "notes.txt"}};
+        QTRY_COMPARE(ShownNames(d), expected[index]);
+        shown_by_filter[index] = ShownNames(d);
+      }
+      // The view on show (the list or the details), as the user sees it.
+      QAbstractItemView* list = d->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+      if (!list->isVisible()) list = d->findChild<QAbstractItemView*>(QStringLiteral("treeView"));
+      QVERIFY(list != nullptr && list->isVisible());
+      QModelIndex picked;
+      for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row) {
+        const QModelIndex index = list->model()->index(row, 0, list->rootIndex());
+        if (index.data().toString() == u"american-english") picked = index;
+      }
+      QVERIFY(picked.isValid());
+      list->scrollTo(picked);
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(picked).center());
+      QTRY_COMPARE(d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(),
+                   QStringLiteral("american-english"));
+      static_cast<QDialog*>(d)->accept();
+    });
+    QVERIFY(chooser.Execute());
+    QCOMPARE(labels, QStringList({"Dictionaries (*.dic)", "Text files (*.txt)", "Any file (*.*)"}));
+    QCOMPARE(shown_by_filter[2], QStringList({"Full.Dic", "american-english", "notes.txt"}));
+    QCOMPARE(QString::fromStdString(chooser.FileName), dir.filePath("american-english"));
+    QCOMPARE(chooser.FilterIndex, 3);
+
+    // Typed, under a filter that does not show it: taken as it is too.
+    chooser.FileName.clear();
+    chooser.FilterIndex = 1;
+    script.Then(ChooseFile(dir.filePath("american-english")));
+    QVERIFY(chooser.Execute());
+    QCOMPARE(QString::fromStdString(chooser.FileName), dir.filePath("american-english"));
     QVERIFY(script.unexpected.isEmpty());
   }
 
