@@ -4,8 +4,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFont>
@@ -13,6 +15,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -134,6 +138,14 @@ class MainWindowTest : public QObject {
   void OnlyWebAddressesAreOpened_data();
   void OnlyWebAddressesAreOpened();
   void CreditLineClickOpensTheHomePage();
+  void MemoIsReadOnlyButSelectsAndCopies();
+  void NotSmallerThanDesignedAndTheMemoTakesTheRoom();
+  void EscapeStopsARunAsStopDoes();
+  void PastedTextLosesBlanksAtItsEnds_data();
+  void PastedTextLosesBlanksAtItsEnds();
+  void MemoMenuChoosesADictionaryAfterACancelAtStart();
+  void MemoMenuSavesTheReport();
+  void MemoMenuWaitsForTheRunToEnd();
 
  private:
   QString Path(const QString& name) const { return folder_->filePath(name); }
@@ -279,7 +291,10 @@ void MainWindowTest::LayoutIsScaledFromTheTable() {
     QCOMPARE(control->geometry(), QRect(0, form_->Scaled(700) - form_->Scaled(23),
                                         form_->Scaled(900), form_->Scaled(23)));
     QCOMPARE(form_->Panel1->height(), form_->Scaled(700) - form_->Scaled(23));
-    QCOMPARE(form_->SearchBtn->pos(), QPoint(form_->Scaled(596), form_->Scaled(155)));
+    // The controls on the right keep their place beside the memo's right edge.
+    QCOMPARE(
+        form_->SearchBtn->pos(),
+        QPoint(form_->Scaled(596) + form_->Scaled(900) - form_->Scaled(802), form_->Scaled(155)));
   }
 }
 
@@ -299,12 +314,18 @@ void MainWindowTest::KeyboardOrderAndNoDefaultButton() {
         static_cast<QWidget*>(form_->Panel1), static_cast<QWidget*>(form_->Label1)}) {
     QCOMPARE(skipped->focusPolicy(), Qt::NoFocus);
   }
-  // Enter in the edit box starts nothing: the button is not the default one.
+  // The button is not the default one: Enter in the memo starts nothing.
   QVERIFY(!form_->SearchBtn->isDefault());
   QVERIFY(!form_->SearchBtn->autoDefault());
-  QTest::keyClick(form_->Edit1, Qt::Key_Return);
-  QTest::keyClick(form_->Edit1, Qt::Key_Enter);
+  QTest::keyClick(form_->Memo1, Qt::Key_Return);
+  QTest::keyClick(form_->Memo1, Qt::Key_Enter);
   QCOMPARE(form_->Memo1->toPlainText(), IntroductionText());
+  // Enter in the edit box starts a search, as a click on Search does.
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+    form_->Memo1->setPlainText(IntroductionText());
+    QTest::keyClick(form_->Edit1, key);
+    ExpectReport(kBitReport);
+  }
   // The focused button answers Enter and Space.
   for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
     form_->Memo1->setPlainText(IntroductionText());
@@ -747,6 +768,234 @@ void MainWindowTest::CreditLineClickOpensTheHomePage() {
   QDesktopServices::unsetUrlHandler("https");
   QCOMPARE(desktop.opened, QList<QUrl>({QUrl(QString::fromUtf8(kHomeUrl))}));
   QCOMPARE(form_->Memo1->toPlainText(), IntroductionText());
+}
+
+void MainWindowTest::MemoIsReadOnlyButSelectsAndCopies() {
+  Put("Full.Dic", kBitWords);
+  ShowWindow();
+  QTest::mouseClick(form_->SearchBtn, Qt::LeftButton);
+  const QString report = form_->Memo1->toPlainText();
+  form_->Memo1->setFocus();
+  // Select all, then keys that would replace, delete or paste over the report.
+  QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+  QTest::keyClick(form_->Memo1, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(form_->Memo1, QStringLiteral("xy"));
+  QTest::keyClick(form_->Memo1, Qt::Key_Delete);
+  QTest::keyClick(form_->Memo1, Qt::Key_Backspace);
+  QTest::keyClick(form_->Memo1, Qt::Key_V, Qt::ControlModifier);
+  QTest::keyClick(form_->Memo1, Qt::Key_X, Qt::ControlModifier);
+  QCOMPARE(form_->Memo1->toPlainText(), report);
+  QVERIFY(form_->Memo1->isReadOnly());
+  // The selection is there, and copies.
+  QTest::keyClick(form_->Memo1, Qt::Key_C, Qt::ControlModifier);
+  QCOMPARE(QGuiApplication::clipboard()->text(), report);
+}
+
+void MainWindowTest::NotSmallerThanDesignedAndTheMemoTakesTheRoom() {
+  Put("Full.Dic", kBitWords);
+  ShowWindow();
+  const QSize designed(form_->Scaled(802), form_->Scaled(620));
+  QCOMPARE(form_->size(), designed);
+  QCOMPARE(form_->minimumSize(), designed);
+  form_->resize(designed - QSize(100, 100));
+  QCOMPARE(form_->size(), designed);
+  const auto place = [this](QWidget* w) { return w->geometry(); };
+  const QRect memo = place(form_->Memo1);
+  const QRect controls[] = {place(form_->Label1), place(form_->SearchBtn), place(form_->Edit1),
+                            place(form_->StopPanel)};
+  for (const QSize& more : {QSize(150, 0), QSize(0, 90), QSize(317, 211)}) {
+    form_->resize(designed + more);
+    QCOMPARE(form_->Memo1->geometry(), memo.adjusted(0, 0, more.width(), more.height()));
+    int i = 0;
+    for (QWidget* w :
+         {static_cast<QWidget*>(form_->Label1), static_cast<QWidget*>(form_->SearchBtn),
+          static_cast<QWidget*>(form_->Edit1), static_cast<QWidget*>(form_->StopPanel)}) {
+      QCOMPARE(w->geometry(), controls[i++].translated(more.width(), 0));
+    }
+    QCOMPARE(form_->StaticText1->geometry(),
+             QRect(0, form_->height() - form_->Scaled(23), form_->width(), form_->Scaled(23)));
+  }
+  // Back at the designed size, everything is where the table puts it.
+  form_->resize(designed);
+  QCOMPARE(form_->Memo1->geometry(), memo);
+  QCOMPARE(form_->StopPanel->geometry(), controls[3]);
+}
+
+void MainWindowTest::EscapeStopsARunAsStopDoes() {
+  Put("Full.Dic", AllWordsOverFiveLetters());
+  ShowWindow();
+  // Esc outside a run does nothing.
+  QTest::keyClick(form_->Edit1, Qt::Key_Escape);
+  QCOMPARE(form_->Tag, 0);
+  form_->Edit1->setText(QStringLiteral("ABCD"));
+  form_->Edit1->setFocus();
+  // The key waits in the queue until the run yields, after square #1, as the click does.
+  QTimer::singleShot(0, form_.get(), [&] { QTest::keyClick(form_->Edit1, Qt::Key_Escape); });
+  QTest::mouseClick(form_->SearchBtn, Qt::LeftButton);
+  QCOMPARE(form_->Tag, 1);
+  QCOMPARE(form_->SolutionCount, 5);
+  QVERIFY2(kRunTimeLine.match(MemoLines().last()).hasMatch(), "no closing lines");
+  // The same from the memo, where the focus may be too.
+  form_->Memo1->setFocus();
+  QTimer::singleShot(0, form_.get(), [&] { QTest::keyClick(form_->Memo1, Qt::Key_Escape); });
+  QTest::mouseClick(form_->SearchBtn, Qt::LeftButton);
+  QCOMPARE(form_->SolutionCount, 5);
+}
+
+void MainWindowTest::PastedTextLosesBlanksAtItsEnds_data() {
+  QTest::addColumn<QString>("way");
+  QTest::addColumn<QString>("pasted");
+  QTest::addColumn<QString>("expected");
+  for (const char* way : {"keys", "shift-insert", "menu", "drop"}) {
+    const QString w = QString::fromLatin1(way);
+    QTest::newRow(qPrintable(w + ", blanks and a line break"))
+        << w << QStringLiteral("  bit\n") << QStringLiteral("BIT");
+    QTest::newRow(qPrintable(w + ", tab and CR LF"))
+        << w << QStringLiteral("\tdog \r\n") << QStringLiteral("DOG");
+    QTest::newRow(qPrintable(w + ", inner blank kept"))
+        << w << QStringLiteral(" a b ") << QStringLiteral("A B");
+  }
+}
+
+void MainWindowTest::PastedTextLosesBlanksAtItsEnds() {
+  QFETCH(QString, way);
+  QFETCH(QString, pasted);
+  QFETCH(QString, expected);
+  Put("Full.Dic", kBitWords);
+  ShowWindow();
+  form_->Edit1->clear();
+  form_->Edit1->setFocus();
+  QGuiApplication::clipboard()->setText(pasted);
+  if (way == u"keys") {
+    QTest::keyClick(form_->Edit1, Qt::Key_V, Qt::ControlModifier);
+  } else if (way == u"shift-insert") {
+    QTest::keyClick(form_->Edit1, Qt::Key_Insert, Qt::ShiftModifier);
+  } else if (way == u"menu") {
+    QContextMenuEvent menu_event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                 form_->Edit1->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(form_->Edit1, &menu_event);
+    QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(menu != nullptr);
+    QAction* paste = nullptr;
+    for (QAction* action : menu->actions()) {
+      if (action->text().remove(u'&').startsWith(u"Paste")) paste = action;
+    }
+    QVERIFY2(paste != nullptr, "no Paste in the menu");
+    paste->trigger();
+    menu->close();
+  } else {
+    QMimeData data;
+    data.setText(pasted);
+    QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form_->Edit1, &enter);
+    QDropEvent drop(QPointF(2, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form_->Edit1, &drop);
+  }
+  QCOMPARE(form_->Edit1->text(), expected);
+  // Typing is untouched: a blank typed stays.
+  QTest::keyClick(form_->Edit1, Qt::Key_Space);
+  QCOMPARE(form_->Edit1->text(), expected + u' ');
+}
+
+// The memo's context menu, as the program makes it.
+QAction* MenuAction(QMenu* menu, const QString& name) {
+  for (QAction* action : menu->actions()) {
+    if (action->objectName() == name) return action;
+  }
+  return nullptr;
+}
+
+void MainWindowTest::MemoMenuChoosesADictionaryAfterACancelAtStart() {
+  Put("words.txt", kBitWords);
+  script_->Then(CancelChooser());
+  script_->Then(PressButton(QMessageBox::Ok));  // "... not found"
+  ShowWindow();
+  std::unique_ptr<QMenu> menu(form_->CreateMemoMenu(QPoint(1, 1)));
+  QStringList texts;
+  for (QAction* action : menu->actions()) {
+    if (!action->isSeparator()) texts << action->text().section(u'\t', 0, 0);
+  }
+  QVERIFY2(texts.contains("&Copy") && texts.contains("Select All"), qPrintable(texts.join("|")));
+  QCOMPARE(texts.mid(texts.size() - 2), QStringList({QStringLiteral("Choose dictionary\u2026"),
+                                                     QStringLiteral("Save report as\u2026")}));
+  // A cancel in the menu's chooser changes nothing.
+  script_->Then(CancelChooser());
+  MenuAction(menu.get(), "ChooseDictionary")->trigger();
+  QVERIFY(!QFile::exists(Path("Dic.ini")));
+  QVERIFY(!dictionary::PrimaryDic->Loaded);
+  // A choice: loaded and remembered, as at the first start.
+  QString title;
+  script_->Then(ChooseFile(Path("words.txt"), [&title](QWidget* d) { title = d->windowTitle(); }));
+  MenuAction(menu.get(), "ChooseDictionary")->trigger();
+  QVERIFY(script_->Done());
+  QCOMPARE(title, QStringLiteral("Select Large dictionary"));
+  QCOMPARE(script_->seen.size(), 4);
+  const std::string chosen = QFile::encodeName(Path("words.txt")).toStdString();
+  const platform::IniFile ini(QFile::encodeName(Path("Dic.ini")).toStdString());
+  QCOMPARE(ini.ReadString("Files", "Large Dictionary", ""), chosen);
+  QCOMPARE(dictionary::PrimaryDic->DicFileName, chosen);
+  ExpectBitReport(kBitReport);
+}
+
+void MainWindowTest::MemoMenuSavesTheReport() {
+  Put("Full.Dic", kBitWords);
+  ShowWindow();
+  QTest::mouseClick(form_->SearchBtn, Qt::LeftButton);
+  const QString report = form_->Memo1->toPlainText();
+  QVERIFY(report.count(u'\n') > 10);
+  std::unique_ptr<QMenu> menu(form_->CreateMemoMenu(QPoint(1, 1)));
+  // Through the save chooser: the text, a line break after every line.
+  QString title;
+  script_->Then(ChooseFile(Path("bit.txt"), [&title](QWidget* d) { title = d->windowTitle(); }));
+  MenuAction(menu.get(), "SaveReport")->trigger();
+  QCOMPARE(title, QStringLiteral("Save report as"));
+  QFile saved(Path("bit.txt"));
+  QVERIFY(saved.open(QIODevice::ReadOnly));
+  QCOMPARE(QString::fromUtf8(saved.readAll()), report + u'\n');
+  saved.close();
+  // A replace that fails keeps the old file and says why.
+  form_->SetSaveReportNameForTesting([this] { return Path("bit.txt"); });
+  form_->Memo1->setPlainText(QStringLiteral("other"));
+  platform::SetWriteFaultHookForTesting([](const std::string&, std::size_t) { return false; });
+  script_->Then(PressButton(QMessageBox::Ok));
+  MenuAction(menu.get(), "SaveReport")->trigger();
+  platform::SetWriteFaultHookForTesting(nullptr);
+  QCOMPARE(script_->seen.last().section(u':', 0, 1),
+           QStringLiteral("Tessellon: Cannot write file ") + Path("bit.txt").section(u':', 0, 0));
+  QVERIFY(saved.open(QIODevice::ReadOnly));
+  QCOMPARE(QString::fromUtf8(saved.readAll()), report + u'\n');
+  QCOMPARE(QDir(folder_->path()).entryList(QDir::Files, QDir::Name),
+           QStringList({"Full.Dic", "bit.txt"}));  // no leftover
+  // A cancel (an empty name) writes nothing.
+  form_->SetSaveReportNameForTesting([] { return QString(); });
+  MenuAction(menu.get(), "SaveReport")->trigger();
+  QCOMPARE(QDir(folder_->path()).entryList(QDir::Files, QDir::Name),
+           QStringList({"Full.Dic", "bit.txt"}));
+}
+
+void MainWindowTest::MemoMenuWaitsForTheRunToEnd() {
+  Put("Full.Dic", AllWordsOverFiveLetters());
+  ShowWindow();
+  form_->Edit1->setText(QStringLiteral("ABCD"));
+  bool choose_enabled = true;
+  bool save_enabled = true;
+  QTimer::singleShot(0, form_.get(), [&] {
+    std::unique_ptr<QMenu> menu(form_->CreateMemoMenu(QPoint(1, 1)));
+    choose_enabled = MenuAction(menu.get(), "ChooseDictionary")->isEnabled();
+    save_enabled = MenuAction(menu.get(), "SaveReport")->isEnabled();
+    // Called anyway during the run (no chooser is scripted: one would fail the test).
+    form_->ChooseDictionaryClick(form_.get());
+    form_->SaveReportClick(form_.get());
+    form_->StopPanelClick(form_.get());
+  });
+  QTest::mouseClick(form_->SearchBtn, Qt::LeftButton);
+  QVERIFY(!choose_enabled);
+  QVERIFY(!save_enabled);
+  QCOMPARE(form_->SolutionCount, 5);
+  std::unique_ptr<QMenu> menu(form_->CreateMemoMenu(QPoint(1, 1)));
+  QVERIFY(MenuAction(menu.get(), "ChooseDictionary")->isEnabled());
+  QVERIFY(MenuAction(menu.get(), "SaveReport")->isEnabled());
 }
 
 }  // namespace
