@@ -45,16 +45,6 @@ std::set<std::string> RandomWords(std::mt19937& rng, int n) {
   return words;
 }
 
-std::vector<std::string> Coded(const std::map<std::string, Marks>& words) {
-  std::vector<std::string> entries;
-  std::string prev;
-  for (const auto& [w, m] : words) {
-    entries.push_back(EncodeEntry(prev, w, m & kMarkABit, m & kMarkBBit, m & kMarkCBit));
-    prev = w;
-  }
-  return entries;
-}
-
 // The words of a list read in order from its start, with their marks.
 std::vector<std::pair<std::string, Marks>> DecodedInOrder(const platform::CompactStringList& l) {
   std::vector<std::pair<std::string, Marks>> out;

@@ -9,6 +9,7 @@
 
 #include "dictionary/dic.h"
 #include "dictionary/entry_coding.h"
+#include "dictionary/entry_list_builder.h"
 #include "tests/dictionary/dic_test_util.h"
 #include "tests/platform/test_locale.h"
 
@@ -21,12 +22,11 @@ using ::testing::IsEmpty;
 // A dictionary holding `words` (sorted, distinct), coded in order, with its index built.
 std::unique_ptr<TDic> DicOf(const std::vector<std::string>& words) {
   auto dic = std::make_unique<TDic>();
-  std::string prev;
+  EntryListBuilder builder;
   for (const std::string& w : words) {
-    dic->EntryList.Add(EncodeEntry(prev, w, false, false, false));
-    prev = w;
+    EXPECT_TRUE(builder.Add(w, 0)) << w;
   }
-  dic->BuildLetterIndex();
+  builder.FinishInto(*dic);
   return dic;
 }
 

@@ -6,7 +6,7 @@
 
 #include "dictionary/dic.h"
 #include "dictionary/dic_form.h"
-#include "dictionary/entry_coding.h"
+#include "dictionary/entry_list_builder.h"
 #include "platform/io_error.h"
 #include "tests/dictionary/dic_test_util.h"
 
@@ -68,12 +68,11 @@ TEST_F(SaveTest, TextExportWritesWordsOfAnyLength) {
   TDic dic;
   const std::string w300 = "b" + std::string(299, 'q');  // 300 & 0xFF is 44
   const std::string w256 = "c" + std::string(255, 'r');  // 256 & 0xFF is 0
-  std::string prev;
+  EntryListBuilder builder;
   for (const std::string& w : {std::string("ant"), w300, w256, std::string("cz")}) {
-    dic.EntryList.Add(EncodeEntry(prev, w, false, false, false));
-    prev = w;
+    ASSERT_TRUE(builder.Add(w, 0));
   }
-  dic.BuildLetterIndex();
+  builder.FinishInto(dic);
   dic.SaveDicFile(Path("long.txt"));
   EXPECT_EQ(Get("long.txt"), "ant\r\n" + w300 + "\r\n" + w256 + "\r\ncz\r\n");
   EXPECT_EQ(dic.MaxLength, 255);

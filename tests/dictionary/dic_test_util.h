@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "dictionary/dic.h"
 #include "dictionary/dic_form.h"
+#include "dictionary/entry_coding.h"
 #include "platform/files.h"
 #include "platform/scripted_toolkit.h"
 #include "platform/string_list.h"
@@ -31,6 +33,18 @@ inline std::vector<std::string> Entries(const platform::CompactStringList& list)
     out.emplace_back(list[i]);
   }
   return out;
+}
+
+// The entries of words with their marks (the flag byte's 0x70 bits), each coded by
+// EncodeEntry against the one before it.
+inline std::vector<std::string> Coded(const std::map<std::string, unsigned char>& words) {
+  std::vector<std::string> entries;
+  std::string prev;
+  for (const auto& [w, m] : words) {
+    entries.push_back(EncodeEntry(prev, w, m & kMarkABit, m & kMarkBBit, m & kMarkCBit));
+    prev = w;
+  }
+  return entries;
 }
 
 inline platform::CompactStringList ListOf(const std::vector<std::string>& entries) {

@@ -4,28 +4,35 @@
 
 #include <algorithm>
 
+#include "dictionary/entry_list_builder.h"
+#include "platform/string_list.h"
+
 namespace tessellon::search::testing {
 
-std::vector<std::string> CodedEntries(const std::vector<DicWord>& words) {
-  std::vector<std::string> entries;
-  std::string previous;
+namespace {
+
+// A builder holding `words`; repeats are kept, as a file made elsewhere may hold them. A word
+// the builder refuses fails the test.
+dictionary::EntryListBuilder Filled(const std::vector<DicWord>& words) {
+  dictionary::EntryListBuilder builder(dictionary::EntryListBuilder::Repeats::kKept);
   for (const DicWord& w : words) {
-    std::size_t shared = 0;
-    while (shared < 15 && shared < w.word.size() && shared < previous.size() &&
-           w.word[shared] == previous[shared]) {
-      ++shared;
-    }
-    entries.push_back(std::string(1, static_cast<char>(0x80 | w.marks | shared)) +
-                      w.word.substr(shared));
-    previous = w.word;
+    EXPECT_TRUE(builder.Add(w.word, w.marks)) << "not after the word before it: " << w.word;
   }
+  return builder;
+}
+
+}  // namespace
+
+std::vector<std::string> CodedEntries(const std::vector<DicWord>& words) {
+  const platform::CompactStringList list = Filled(words).Finish();
+  std::vector<std::string> entries;
+  for (std::size_t i = 0; i < list.Count(); ++i) entries.emplace_back(list[i]);
   return entries;
 }
 
 TestDictionary::TestDictionary(const std::vector<DicWord>& words)
     : dic_(std::make_unique<dictionary::TDic>()), previous_(dictionary::PrimaryDic) {
-  for (const std::string& entry : CodedEntries(words)) dic_->EntryList.Add(entry);
-  dic_->BuildLetterIndex();
+  Filled(words).FinishInto(*dic_);
   dictionary::PrimaryDic = dic_.get();
 }
 

@@ -21,9 +21,8 @@ struct DicWord {
   unsigned char marks = 0;
 };
 
-// A dictionary whose entries are coded here, byte by byte (flag byte 0x80 | marks | shared
-// prefix count, then the suffix), from words given in dictionary order; it is PrimaryDic
-// while the object lives.
+// A dictionary of words given in dictionary order (repeats allowed), built by the
+// dictionary's EntryListBuilder; it is PrimaryDic while the object lives.
 class TestDictionary {
  public:
   explicit TestDictionary(const std::vector<DicWord>& words);
