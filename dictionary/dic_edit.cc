@@ -1,6 +1,8 @@
 #include "dictionary/dic_edit.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <unordered_set>
@@ -22,14 +24,14 @@ bool IsWord(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), IsWordLetter);
 }
 
-// Calls visit(word, marks) for every word of `dic` in list order, whatever its length.
+// Calls visit(word, marks) for every word of `dic` in list order, whatever its length, with
+// its marker bits.
 template <typename Visit>
 void ForEachWord(const TDic& dic, Visit&& visit) {
-  std::string word;
-  for (std::size_t i = 0; i < dic.EntryList.Count(); ++i) {
-    const unsigned char flag = DecodeEntryInPlace(dic.EntryList[i], word);
-    visit(std::string_view(word), static_cast<unsigned char>(flag & kMarkBits));
-  }
+  dic.VisitWords([&](std::string_view word, bool mark_a, bool mark_b, bool mark_c) {
+    visit(word, static_cast<unsigned char>((mark_a ? kMarkABit : 0) | (mark_b ? kMarkBBit : 0) |
+                                           (mark_c ? kMarkCBit : 0)));
+  });
 }
 
 // Adds a word of the old list to the new one; the old list is sound, so the builder takes it.
@@ -47,6 +49,42 @@ std::optional<std::string> DictionaryWord(std::string_view text) {
     return std::nullopt;
   }
   return word;
+}
+
+unsigned char MarkBitOf(std::string_view letter) {
+  if (letter.size() != 1) {
+    return 0;
+  }
+  switch (platform::LowerAscii(letter[0])) {
+    case 'a':
+      return kMarkABit;
+    case 'b':
+      return kMarkBBit;
+    case 'c':
+      return kMarkCBit;
+    default:
+      return 0;
+  }
+}
+
+CompressedReadReport FillFromFileBytes(TDic& dic, std::string data) {
+  CompressedReadReport report;
+  if (IsCompressedForm(data)) {
+    report = ReadCompressedEntries(data, dic.EntryList);
+  } else {
+    BuildEntriesFromText(data, dic.EntryList);
+  }
+  if (report.letter_index) {
+    // The reader learnt the index on its way through a sound file: the index that
+    // BuildLetterIndex would make, without another pass over the entries.
+    dic.LetterStart = report.letter_index->start;
+    dic.MaxWordLength = static_cast<std::int32_t>(std::min<std::size_t>(
+        report.letter_index->longest, std::numeric_limits<std::int32_t>::max()));
+    dic.IndexStale = false;
+  } else {
+    dic.BuildLetterIndex();
+  }
+  return report;
 }
 
 EditReport EditWords(TDic& dic, EditKind kind, unsigned char mark, std::vector<std::string> words) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dictionary/dic.h"
+#include "dictionary/dic_file.h"
 
 namespace tessellon::dictionary {
 
@@ -21,6 +22,17 @@ namespace tessellon::dictionary {
 // changes, whatever the locale) and the result must be made of the letters a to z. Empty when
 // it is not a word ("don't", "café", "", "x1").
 std::optional<std::string> DictionaryWord(std::string_view text);
+
+// Fills the empty entry list of `dic` from the bytes of a dictionary file, in the form they
+// are in, as LoadDicFile does but without a dialog: the compressed form by its reader (what it
+// skipped or repaired is in the report returned), plain text by the plain-text rules; then
+// the letter index. Loaded, Modified and DicFileName stay as they are.
+// REQUIRES: dic.EntryList.Empty().
+CompressedReadReport FillFromFileBytes(TDic& dic, std::string data);
+
+// The marker bit that a letter names: A, B or C in either case give MarkA (0x40), MarkB (0x20)
+// or MarkC (0x10); anything else gives 0.
+unsigned char MarkBitOf(std::string_view letter);
 
 enum class EditKind { kAdd, kRemove, kMark, kUnmark };
 

@@ -1,9 +1,8 @@
-#include <algorithm>
-#include <cstdint>
-#include <limits>
 #include <string>
+#include <utility>
 
 #include "dictionary/dic.h"
+#include "dictionary/dic_edit.h"
 #include "dictionary/dic_file.h"
 #include "dictionary/dic_form.h"
 #include "platform/files.h"
@@ -57,24 +56,8 @@ void TDic::LoadDicFile(const std::string& Name) {
 
   // The file is read once: the form test looks at the bytes in memory.
   std::string data = platform::ReadWholeFile(file_name);
-  const bool compressed = IsCompressedForm(data);
   BusyCursor busy;
-  CompressedReadReport report;
-  if (compressed) {
-    report = ReadCompressedEntries(data, EntryList);
-  } else {
-    BuildEntriesFromText(data, EntryList);
-  }
-  if (report.letter_index) {
-    // The reader learnt the index on its way through a sound file: the index that
-    // BuildLetterIndex would make, without another pass over the entries.
-    LetterStart = report.letter_index->start;
-    MaxWordLength = static_cast<std::int32_t>(std::min<std::size_t>(
-        report.letter_index->longest, std::numeric_limits<std::int32_t>::max()));
-    IndexStale = false;
-  } else {
-    BuildLetterIndex();
-  }
+  const CompressedReadReport report = FillFromFileBytes(*this, std::move(data));
   Loaded = true;
   Modified = false;
   DicFileName = file_name;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/dictionary/dic_test_util.h"
 
@@ -23,9 +24,11 @@ struct RunResult {
 
 class DictToolTest : public DicTest {
  protected:
-  // Runs the tool with `args` (shell words), standard input not a terminal.
-  RunResult Run(const std::string& args) {
-    const std::string command = std::string(TESSELLON_DICT_TOOL) + " " + args + " </dev/null 2>&1";
+  // Runs the tool with `args` (shell words), standard input not a terminal: `input` when
+  // given, else empty.
+  RunResult Run(const std::string& args, const std::string& input = "/dev/null") {
+    const std::string command =
+        std::string(TESSELLON_DICT_TOOL) + " " + args + " <'" + input + "' 2>&1";
     RunResult result{-1, ""};
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) {
@@ -139,6 +142,303 @@ TEST_F(DictToolTest, ExitStatus) {
     EXPECT_EQ(r.status, t.status) << t.args << "\n" << r.out;
     EXPECT_THAT(r.out, HasSubstr(t.says)) << t.args;
   }
+}
+
+TEST_F(DictToolTest, WordsByMarkersAndOfAnyLength) {
+  const std::string w300 = "b" + std::string(299, 'q');
+  Put("m.dic", CompressedBytes({E(0x80, "ant"), E(0xC3, "hem"), E(0xE0, "bee"),
+                                E(0x81, w300.substr(1)), E(0xB0, "cow"), E(0x80, "dog")}));
+  struct Case {
+    std::string options;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"--marked B", "bee\tAB-\ncow\t-BC\n"},
+      {"--marked a", "anthem\tA--\nbee\tAB-\n"},
+      {"--marked A --marked B", "bee\tAB-\n"},
+      {"--marked B --first c --last z", "cow\t-BC\n"},
+      {"--unmarked", "ant\t---\ndog\t---\n"},
+      // The range stops at 255 letters; --any-length does not.
+      {"--first b --last b", "bee\tAB-\n"},
+      {"--first B --last b --any-length", "bee\tAB-\n" + w300 + "\t---\n"},
+      {"--any-length --unmarked", "ant\t---\n" + w300 + "\t---\ndog\t---\n"},
+      {"--any-length --first d", "dog\t---\n"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = Run("words " + Path("m.dic") + " " + c.options);
+    EXPECT_EQ(r.status, 0) << c.options << "\n" << r.out;
+    EXPECT_EQ(r.out, c.out) << c.options;
+  }
+  const Case refused[] = {
+      {"--marked D", "--marked needs A, B or C, not \"D\""},
+      {"--marked", "--marked needs a value"},
+      {"--marked A --unmarked", "--marked and --unmarked exclude each other"},
+      {"--any-length --max 4", "--any-length takes no --min or --max"},
+      {"--anylength", "unknown option --anylength"},
+  };
+  for (const Case& c : refused) {
+    const RunResult r = Run("words " + Path("m.dic") + " " + c.options);
+    EXPECT_EQ(r.status, 2) << c.options;
+    EXPECT_THAT(r.out, HasSubstr(c.out)) << c.options;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Editing: add, remove, mark, unmark.
+
+class DictEditTest : public DictToolTest {
+ protected:
+  // The file's identity and time, which a command that writes nothing must not change.
+  std::string Stamp(const std::string& name) {
+    struct stat info {};
+    EXPECT_EQ(::stat(Path(name).c_str(), &info), 0);
+    return std::to_string(info.st_ino) + "/" + std::to_string(info.st_mtim.tv_sec) + "." +
+           std::to_string(info.st_mtim.tv_nsec);
+  }
+  const std::vector<std::string> kStart = {E(0x80, "ant"), E(0xC3, "hem"), E(0xA0, "bee"),
+                                           E(0x90, "dog")};
+};
+
+TEST_F(DictEditTest, EachCommandEditsTheWordsAndSaysWhatItDid) {
+  struct Case {
+    std::string args;
+    std::string out;
+    std::vector<std::string> entries;
+  };
+  const Case cases[] = {
+      {"add F cat Dog ANT a",
+       "F: 2 added, 2 already there\n",
+       {E(0x80, "a"), E(0x81, "nt"), E(0xC3, "hem"), E(0xA0, "bee"), E(0x80, "cat"),
+        E(0x90, "dog")}},
+      {"remove F anthem cow dog eel",
+       "tessellon-dict: not in the dictionary: cow\n"
+       "tessellon-dict: not in the dictionary: eel\nF: 2 removed, 2 not in the dictionary\n",
+       {E(0x80, "ant"), E(0xA0, "bee")}},
+      {"remove F ant", "F: 1 removed\n", {E(0xC0, "anthem"), E(0xA0, "bee"), E(0x90, "dog")}},
+      {"mark F b ant bee anthem",
+       "F: 2 marked B, 1 already marked B\n",
+       {E(0xA0, "ant"), E(0xE3, "hem"), E(0xA0, "bee"), E(0x90, "dog")}},
+      {"unmark F A anthem ant yak",
+       "tessellon-dict: not in the dictionary: yak\n"
+       "F: 1 unmarked A, 1 not marked A, 1 not in the dictionary\n",
+       {E(0x80, "ant"), E(0x83, "hem"), E(0xA0, "bee"), E(0x90, "dog")}},
+      {"mark F C dog -- bee",
+       "F: 1 marked C, 1 already marked C\n",
+       {E(0x80, "ant"), E(0xC3, "hem"), E(0xB0, "bee"), E(0x90, "dog")}},
+  };
+  for (const Case& c : cases) {
+    Put("f.dic", CompressedBytes(kStart));
+    std::string args = c.args;
+    args.replace(args.find(" F"), 2, " " + Path("f.dic"));
+    std::string out = c.out;
+    for (std::size_t at; (at = out.find("F: ")) != std::string::npos;) {
+      out.replace(at, 1, Path("f.dic"));
+    }
+    const RunResult r = Run(args);
+    EXPECT_EQ(r.status, 0) << args;
+    EXPECT_EQ(r.out, out) << args;
+    EXPECT_EQ(Get("f.dic"), CompressedBytes(c.entries)) << args;
+    EXPECT_EQ(Names(), std::vector<std::string>{"f.dic"}) << "a file left beside it";
+  }
+}
+
+TEST_F(DictEditTest, NothingToChangeAndDryRunsWriteNothing) {
+  const std::string bytes = CompressedBytes(kStart);
+  Put("f.dic", bytes);
+  const std::string before = Stamp("f.dic");
+  const std::string f = Path("f.dic");
+  struct Case {
+    std::string args;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"add " + f + " ant dog", f + ": 2 already there; nothing to change, nothing written\n"},
+      {"mark " + f + " A anthem", f + ": 1 already marked A; nothing to change, nothing written\n"},
+      {"unmark " + f + " b dog", f + ": 1 not marked B; nothing to change, nothing written\n"},
+      {"remove " + f + " zebra",
+       "tessellon-dict: not in the dictionary: zebra\n" + f +
+           ": 1 not in the dictionary; nothing to change, nothing written\n"},
+      {"add --dry-run " + f + " cat ant",
+       "add cat\n" + f + " (dry run): 1 added, 1 already there; nothing written\n"},
+      {"mark -n " + f + " B dog ant",
+       "mark B ant\nmark B dog\n" + f + " (dry run): 2 marked B; nothing written\n"},
+      {"remove " + f + " --dry-run ant bee",
+       "remove ant\nremove bee\n" + f + " (dry run): 2 removed; nothing written\n"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = Run(c.args);
+    EXPECT_EQ(r.status, 0) << c.args;
+    EXPECT_EQ(r.out, c.out) << c.args;
+  }
+  EXPECT_EQ(Get("f.dic"), bytes);
+  EXPECT_EQ(Stamp("f.dic"), before);
+  EXPECT_EQ(Names(), std::vector<std::string>{"f.dic"});
+}
+
+TEST_F(DictEditTest, WordsFromStandardInputAndFromAList) {
+  Put("f.dic", CompressedBytes(kStart));
+  Put("in.txt", "cat  Cow\r\n\n\teel\r\nant\n");
+  RunResult r = Run("add " + Path("f.dic") + " -", Path("in.txt"));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, Path("f.dic") + ": 3 added, 1 already there\n");
+  Put("list", "cow eel\nyak\n");
+  r = Run("remove --from " + Path("list") + " " + Path("f.dic") + " bee");
+  EXPECT_EQ(r.out, "tessellon-dict: not in the dictionary: yak\n" + Path("f.dic") +
+                       ": 3 removed, 1 not in the dictionary\n");
+  r = Run("mark " + Path("f.dic") + " A --from=" + Path("list"));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_THAT(r.out, HasSubstr(": 3 not in the dictionary; nothing to change"));
+  EXPECT_EQ(Get("f.dic"),
+            CompressedBytes({E(0x80, "ant"), E(0xC3, "hem"), E(0x80, "cat"), E(0x90, "dog")}));
+  // An empty input: nothing to do, nothing written.
+  r = Run("add " + Path("f.dic") + " -");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_THAT(r.out, HasSubstr(": 0 added; nothing to change, nothing written"));
+}
+
+TEST_F(DictEditTest, ARefusedWordStopsTheWholeCommand) {
+  const std::string bytes = CompressedBytes(kStart);
+  Put("f.dic", bytes);
+  Put("words", "fox\nheart's\n");
+  RunResult r = Run("add " + Path("f.dic") + " cat \"don't\" caf\xC3\xA9 x1 zebra");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(
+      r.out,
+      "tessellon-dict: not a word (only the letters a to z, in either case): \"don't\"\n"
+      "tessellon-dict: not a word (only the letters a to z, in either case): \"caf\xC3\xA9\"\n"
+      "tessellon-dict: not a word (only the letters a to z, in either case): \"x1\"\n"
+      "tessellon-dict: 3 words refused; nothing written\n");
+  r = Run("remove " + Path("f.dic") + " -", Path("words"));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_THAT(r.out, HasSubstr("\"heart's\""));
+  EXPECT_EQ(Get("f.dic"), bytes);
+}
+
+TEST_F(DictEditTest, APlainWordListStaysOneAndTakesNoMarkers) {
+  Put("p.txt", "dog\ncat\n\ncat\n");  // unsorted, a repeat, LF only
+  RunResult r = Run("add " + Path("p.txt") + " ant Eel");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(Get("p.txt"), "ant\r\ncat\r\ndog\r\neel\r\n");
+  r = Run("remove " + Path("p.txt") + " cat");
+  EXPECT_EQ(Get("p.txt"), "ant\r\ndog\r\neel\r\n");
+  for (const char* command : {"mark", "unmark"}) {
+    r = Run(std::string(command) + " " + Path("p.txt") + " B dog");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_THAT(r.out, HasSubstr(Path("p.txt") + " is a plain word list, which holds no markers: "
+                                                 "convert it to the compressed form first"));
+  }
+  // Plain text that is no word list would lose its lines: refused, whatever the edit.
+  const std::string text = "Ant\nheart's\n";
+  Put("t.txt", text);
+  r = Run("add " + Path("t.txt") + " bee");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_THAT(r.out, HasSubstr("rewriting it would lose line 1 (\"Ant\")"));
+  EXPECT_EQ(Get("t.txt"), text);
+  EXPECT_EQ(Get("p.txt"), "ant\r\ndog\r\neel\r\n");
+}
+
+TEST_F(DictEditTest, AnEmptyFileTakesTheFormItsNameGives) {
+  Put("new.Dic", "");
+  Put("new.txt", "\r\n");
+  RunResult r = Run("add " + Path("new.Dic") + " dog cat");
+  EXPECT_EQ(r.status, 0) << r.out;
+  r = Run("mark " + Path("new.Dic") + " C cat");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(Get("new.Dic"), CompressedBytes({E(0x90, "cat"), E(0x80, "dog")}));
+  r = Run("add " + Path("new.txt") + " dog cat");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(Get("new.txt"), "cat\r\ndog\r\n");
+}
+
+TEST_F(DictEditTest, LongWordsAndTheOtherEntriesSurvive) {
+  const std::string w300 = std::string(300, 'k');
+  const std::string w301 = w300 + "s";
+  Put("f.dic",
+      CompressedBytes({E(0x80, "ant"), E(0xA0, w300), E(0x9F, w301.substr(15)), E(0x80, "zoo")}));
+  RunResult r = Run("add " + Path("f.dic") + " kiwi");
+  EXPECT_EQ(r.status, 0) << r.out;
+  // The word after kiwi is coded against it; the 301-letter word still against the 300.
+  EXPECT_EQ(Get("f.dic"), CompressedBytes({E(0x80, "ant"), E(0x80, "kiwi"), E(0xA1, w300.substr(1)),
+                                           E(0x9F, w301.substr(15)), E(0x80, "zoo")}));
+  r = Run("unmark " + Path("f.dic") + " B " + w300);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(Get("f.dic"), CompressedBytes({E(0x80, "ant"), E(0x80, "kiwi"), E(0x81, w300.substr(1)),
+                                           E(0x9F, w301.substr(15)), E(0x80, "zoo")}));
+}
+
+TEST_F(DictEditTest, ADamagedFileIsLeftAsItIs) {
+  const std::string bytes = CompressedBytes({E(0x80, "bee"), E(0x80, "ant"), E(0x80, "cow")});
+  Put("f.dic", bytes);
+  const RunResult r = Run("add " + Path("f.dic") + " dog");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_THAT(r.out, HasSubstr("Dictionary file " + Path("f.dic") +
+                               " is damaged: 1 entry was skipped; nothing written"));
+  EXPECT_EQ(Get("f.dic"), bytes);
+}
+
+TEST_F(DictEditTest, UsageErrors) {
+  Put("f.dic", CompressedBytes(kStart));
+  const std::string f = Path("f.dic");
+  struct Case {
+    std::string args;
+    int status;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"add", 2, "add needs FILE and WORD... (or - or --from LIST)"},
+      {"add " + f, 2, "add needs FILE and WORD..."},
+      {"mark " + f + " cat", 2, "mark needs the marker A, B or C before the words, not \"cat\""},
+      {"unmark " + f, 2, "unmark needs FILE, A, B or C and WORD..."},
+      {"mark " + f + " D cat", 2, "not \"D\""},
+      {"add " + f + " cat -", 2, "- reads the words from standard input and must be the only WORD"},
+      {"add " + f + " --from", 2, "--from needs a LIST"},
+      {"add " + f + " --from " + Path("none"), 2, "word list " + Path("none") + " not found"},
+      {"add " + f + " --force cat", 2, "unknown option --force"},
+      {"add " + Path("none.dic") + " cat", 2, "Dictionary file " + Path("none.dic") + " not found"},
+  };
+  for (const Case& t : cases) {
+    const RunResult r = Run(t.args);
+    EXPECT_EQ(r.status, t.status) << t.args << "\n" << r.out;
+    EXPECT_THAT(r.out, HasSubstr(t.says)) << t.args;
+  }
+  EXPECT_EQ(Get("f.dic"), CompressedBytes(kStart));
+}
+
+TEST_F(DictEditTest, ConvertMarksNamesAndPieces) {
+  Put("list",
+      "Polish\npolish\nTrent\nheart's\nheart\n\xC3\xA9"
+      "clair\nice\n");
+  RunResult r = Run("convert " + Path("list") + " " + Path("out.Dic") + " --mark-names B");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, Path("out.Dic") + ": 6 words written (compressed form), 3 of them marked B\n");
+  EXPECT_EQ(Get("out.Dic"), CompressedBytes({E(0xA0, "clair"), E(0x80, "heart"), E(0x80, "ice"),
+                                             E(0x80, "polish"), E(0xA0, "s"), E(0xA0, "trent")}));
+  r = Run("words " + Path("out.Dic") + " --marked B");
+  EXPECT_EQ(r.out, "clair\t-B-\ns\t-B-\ntrent\t-B-\n");
+  // Without the option the plain-text load is as it always was.
+  r = Run("convert " + Path("list") + " " + Path("plain.Dic"));
+  EXPECT_EQ(Get("plain.Dic"), CompressedBytes({E(0x80, "clair"), E(0x80, "heart"), E(0x80, "ice"),
+                                               E(0x80, "polish"), E(0x80, "s"), E(0x80, "trent")}));
+  struct Case {
+    std::string args;
+    std::string says;
+  };
+  const Case refused[] = {
+      {"convert " + Path("list") + " " + Path("x.txt") + " --mark-names B",
+       "--mark-names needs a compressed OUT: a plain word list holds no markers"},
+      {"convert " + Path("out.Dic") + " " + Path("x.Dic") + " --mark-names=C",
+       "--mark-names needs a plain-text IN"},
+      {"convert " + Path("list") + " " + Path("x.Dic") + " --mark-names D",
+       "--mark-names needs A, B or C, not \"D\""},
+      {"convert " + Path("list") + " " + Path("x.Dic") + " --mark-names",
+       "--mark-names needs A, B or C"},
+  };
+  for (const Case& c : refused) {
+    r = Run(c.args);
+    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_THAT(r.out, HasSubstr(c.says)) << c.args;
+  }
+  EXPECT_EQ(Names(), (std::vector<std::string>{"list", "out.Dic", "plain.Dic"}));
 }
 
 }  // namespace

@@ -62,7 +62,8 @@ check_man() {  # PAGE TEXT...
 }
 check_man tessellon "tessellon - " "--version" "Dic.ini" "tessellon $version"
 check_man tessellon-search "tessellon-search - " "--format" "--engine" "--dic" "Exit status"
-check_man tessellon-dict "tessellon-dict - " "convert" "words" "info" "--yes"
+check_man tessellon-dict "tessellon-dict - " "convert" "words" "info" "--yes" "unmark" \
+  "--mark-names" "--dry-run"
 
 # --version on all three, from the project's version; --help without a display.
 for program in tessellon tessellon-search tessellon-dict; do
@@ -125,7 +126,15 @@ expect_completion "" tessellon-search -- --
 expect_completion "convert " tessellon-dict con
 expect_completion "list.txt words.dic " tessellon-dict info ""
 expect_completion "--yes " tessellon-dict convert a.dic --y
-expect_completion "--max --min " tessellon-dict words w.dic --m
+expect_completion "--marked --max --min " tessellon-dict words w.dic --m
+expect_completion "A B C " tessellon-dict words w.dic --marked ""
+expect_completion "add " tessellon-dict ad
+expect_completion "list.txt words.dic " tessellon-dict add ""
+expect_completion "--dry-run " tessellon-dict remove w.dic --d
+expect_completion "A B C " tessellon-dict mark w.dic ""
+expect_completion "" tessellon-dict mark w.dic B ""
+expect_completion "list.txt words.dic " tessellon-dict add w.dic --from ""
+expect_completion "A B C " tessellon-dict convert a b --mark-names ""
 
 [ "$failures" -eq 0 ] || { echo "$failures failure(s)" >&2; exit 1; }
 echo "install: all checks passed"

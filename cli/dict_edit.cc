@@ -1,0 +1,278 @@
+// tessellon-dict add, remove, mark and unmark: a file is loaded in its form, the words are
+// edited in the dictionary module (dictionary/dic_edit.h), and the file is replaced in the
+// same form only when something changed.
+#include "cli/dict_edit.h"
+
+#include <unistd.h>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "cli/exit_status.h"
+#include "cli/fd_output.h"
+#include "cli/tool_main.h"
+#include "dictionary/dic.h"
+#include "dictionary/dic_edit.h"
+#include "dictionary/dic_file.h"
+#include "platform/files.h"
+#include "platform/io_error.h"
+
+namespace tessellon::cli {
+namespace {
+
+using dictionary::EditKind;
+
+// At most this many refused or missing words are named one by one.
+constexpr std::size_t kNamedAtMost = 20;
+
+struct EditCommand {
+  EditKind kind = EditKind::kAdd;
+  const char* name = "";
+  std::string file;
+  char mark_letter = 0;  // A, B or C for mark and unmark
+  unsigned char mark = 0;
+  std::vector<std::string> words;  // as given, not yet checked
+  bool from_stdin = false;
+  std::string from_list;
+  bool dry_run = false;
+};
+
+void Say(const std::string& line) { cli::Say("tessellon-dict", line); }
+
+// Words are separated by blanks, tabs and line breaks, any number on a line.
+void SplitWords(std::string_view text, std::vector<std::string>& words) {
+  constexpr std::string_view kBlanks = " \t\r\n\v\f";
+  std::size_t at = 0;
+  while ((at = text.find_first_not_of(kBlanks, at)) != std::string_view::npos) {
+    const std::size_t end = std::min(text.find_first_of(kBlanks, at), text.size());
+    words.emplace_back(text.substr(at, end - at));
+    at = end;
+  }
+}
+
+EditCommand Parse(const std::string& command, const std::vector<std::string>& args) {
+  EditCommand edit;
+  edit.name = command == "add"      ? "add"
+              : command == "remove" ? "remove"
+              : command == "mark"   ? "mark"
+                                    : "unmark";
+  edit.kind = command == "add"      ? EditKind::kAdd
+              : command == "remove" ? EditKind::kRemove
+              : command == "mark"   ? EditKind::kMark
+                                    : EditKind::kUnmark;
+  const bool marks = edit.kind == EditKind::kMark || edit.kind == EditKind::kUnmark;
+  std::vector<std::string> positional;
+  bool options_end = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (options_end || arg == "-" || arg.empty() || arg[0] != '-') {
+      positional.push_back(arg);
+    } else if (arg == "--") {
+      options_end = true;
+    } else if (arg == "--dry-run" || arg == "-n") {
+      edit.dry_run = true;
+    } else if (arg == "--from" || arg.rfind("--from=", 0) == 0) {
+      if (arg == "--from" && i + 1 == args.size()) {
+        throw UsageError("--from needs a LIST");
+      }
+      if (!edit.from_list.empty()) {
+        throw UsageError("--from may be given once");
+      }
+      edit.from_list = arg == "--from" ? args[++i] : arg.substr(7);
+      if (edit.from_list.empty()) {
+        throw UsageError("--from needs a LIST");
+      }
+    } else {
+      throw UsageError("unknown option " + arg);
+    }
+  }
+  const std::string needs = std::string(edit.name) + " needs FILE" + (marks ? ", A, B or C" : "") +
+                            " and WORD... (or - or --from LIST)";
+  std::size_t next = 0;
+  if (next == positional.size()) {
+    throw UsageError(needs);
+  }
+  edit.file = positional[next++];
+  if (marks) {
+    if (next == positional.size()) {
+      throw UsageError(needs);
+    }
+    const std::string& letter = positional[next++];
+    edit.mark = dictionary::MarkBitOf(letter);
+    if (edit.mark == 0) {
+      throw UsageError(std::string(edit.name) +
+                       " needs the marker A, B or C before the words, not \"" + letter + "\"");
+    }
+    edit.mark_letter = static_cast<char>(letter[0] & ~0x20);
+  }
+  edit.words.assign(positional.begin() + static_cast<std::ptrdiff_t>(next), positional.end());
+  for (const std::string& word : edit.words) {
+    if (word == "-") {
+      if (edit.words.size() != 1) {
+        throw UsageError("- reads the words from standard input and must be the only WORD");
+      }
+      edit.from_stdin = true;
+      edit.words.clear();
+      break;
+    }
+  }
+  if (edit.words.empty() && !edit.from_stdin && edit.from_list.empty()) {
+    throw UsageError(needs);
+  }
+  return edit;
+}
+
+// Names some of `words` after `what`, one line each.
+void NameSome(const std::vector<std::string>& words, const std::string& what) {
+  for (std::size_t i = 0; i < words.size() && i < kNamedAtMost; ++i) {
+    Say(what + words[i]);
+  }
+  if (words.size() > kNamedAtMost) {
+    Say("... and " + std::to_string(words.size() - kNamedAtMost) + " more");
+  }
+}
+
+std::string Count(std::size_t n, const std::string& what) { return std::to_string(n) + " " + what; }
+
+// "3 added, 1 already there": the parts that are not 0, or the first one when all are.
+std::string Summary(const EditCommand& edit, const dictionary::EditReport& report) {
+  const std::string letter(1, edit.mark_letter);
+  std::string changed, unchanged;
+  switch (edit.kind) {
+    case EditKind::kAdd:
+      changed = "added";
+      unchanged = "already there";
+      break;
+    case EditKind::kRemove:
+      changed = "removed";
+      break;
+    case EditKind::kMark:
+      changed = "marked " + letter;
+      unchanged = "already marked " + letter;
+      break;
+    case EditKind::kUnmark:
+      changed = "unmarked " + letter;
+      unchanged = "not marked " + letter;
+      break;
+  }
+  std::vector<std::string> parts;
+  if (!report.changed.empty()) parts.push_back(Count(report.changed.size(), changed));
+  if (!report.unchanged.empty()) parts.push_back(Count(report.unchanged.size(), unchanged));
+  if (!report.missing.empty())
+    parts.push_back(Count(report.missing.size(), "not in the dictionary"));
+  if (parts.empty()) parts.push_back(Count(0, changed));
+  std::string text;
+  for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
+  return text;
+}
+
+// True when `file` is the dictionary the window loads (the one Dic.ini names, else the bundled
+// Full.Dic).
+bool IsTheWindowsDictionary(const dictionary::TDic& dic, const std::string& file) {
+  std::error_code error;
+  return !dic.LargeDicName.empty() && std::filesystem::equivalent(file, dic.LargeDicName, error);
+}
+
+}  // namespace
+
+bool IsEditCommand(std::string_view command) {
+  return command == "add" || command == "remove" || command == "mark" || command == "unmark";
+}
+
+int RunEditCommand(const std::string& command, const std::vector<std::string>& args) {
+  EditCommand edit = Parse(command, args);
+
+  // The words, each checked before anything else is done.
+  std::vector<std::string> given = std::move(edit.words);
+  if (edit.from_stdin) {
+    SplitWords(platform::ReadWholeFile("/dev/stdin"), given);
+  }
+  if (!edit.from_list.empty()) {
+    if (!platform::FileExists(edit.from_list)) {
+      Say("word list " + edit.from_list + " not found");
+      return kExitUsage;
+    }
+    SplitWords(platform::ReadWholeFile(edit.from_list), given);
+  }
+  std::vector<std::string> words;
+  std::vector<std::string> refused;
+  for (const std::string& text : given) {
+    if (std::optional<std::string> word = dictionary::DictionaryWord(text)) {
+      words.push_back(std::move(*word));
+    } else {
+      refused.push_back("\"" + text + "\"");
+    }
+  }
+  if (!refused.empty()) {
+    NameSome(refused, "not a word (only the letters a to z, in either case): ");
+    Say(Count(refused.size(), refused.size() == 1 ? "word refused" : "words refused") +
+        "; nothing written");
+    return kExitUsage;
+  }
+
+  if (!platform::FileExists(edit.file)) {
+    Say("Dictionary file " + edit.file + " not found");
+    return kExitUsage;
+  }
+  std::string data = platform::ReadWholeFile(edit.file);
+  // A file without a line of its own (empty, or blank lines only) has no form yet: it takes
+  // the one that a save gives its name, so that an empty *.Dic file starts a compressed
+  // dictionary.
+  const bool blank = data.find_first_not_of("\r\n") == std::string::npos;
+  const bool compressed =
+      blank ? !dictionary::IsPlainWordListName(edit.file) : dictionary::IsCompressedForm(data);
+  if (!compressed) {
+    if (edit.kind == EditKind::kMark || edit.kind == EditKind::kUnmark) {
+      Say(edit.file + " is a plain word list, which holds no markers: convert it to the " +
+          "compressed form first (tessellon-dict convert " + edit.file + " NEW.Dic) and " +
+          edit.name + " the words there");
+      return kExitUsage;
+    }
+    if (const std::optional<std::string> other = dictionary::FirstLineNotAWord(data)) {
+      Say(edit.file + " is plain text but not a plain word list (one word in the letters a to " +
+          "z on each line), so rewriting it would lose " + *other +
+          ". Convert it first: tessellon-dict convert " + edit.file +
+          " NEW.Dic (or NEW.txt for a plain word list)");
+      return kExitUsage;
+    }
+  }
+  dictionary::TDic dic;  // with the Dic.ini lookup: LargeDicName is the window's dictionary
+  const dictionary::CompressedReadReport read = dictionary::FillFromFileBytes(dic, std::move(data));
+  if (read.Damaged()) {
+    Say(dictionary::DamageMessage(edit.file, read) + "; nothing written. tessellon-dict convert " +
+        edit.file + " NEW.Dic writes what loads of it to a new file");
+    return kExitIoError;
+  }
+
+  const dictionary::EditReport report = dictionary::EditWords(dic, edit.kind, edit.mark, words);
+  FdOutput out(STDOUT_FILENO, TerminalEncoding::Bytes(), /*immediate=*/false);
+  if (edit.dry_run) {
+    const std::string action = std::string(edit.name) +
+                               (edit.mark_letter != 0 ? std::string(" ") + edit.mark_letter : "") +
+                               " ";
+    for (const std::string& word : report.changed) {
+      out.AppendLine(action + word);
+    }
+    out.Flush();  // before the messages on standard error
+  }
+  NameSome(report.missing, "not in the dictionary: ");
+  const std::string summary = Summary(edit, report);
+  if (edit.dry_run) {
+    out.AppendLine(edit.file + " (dry run): " + summary + "; nothing written");
+  } else if (report.changed.empty()) {
+    out.AppendLine(edit.file + ": " + summary + "; nothing to change, nothing written");
+  } else {
+    dictionary::WriteDicFileInForm(dic, edit.file, !compressed);
+    out.AppendLine(edit.file + ": " + summary);
+    if (IsTheWindowsDictionary(dic, edit.file)) {
+      out.AppendLine(
+          "This is the window's dictionary: a window that is open keeps the words it loaded "
+          "until it is started again.");
+    }
+  }
+  out.Flush();
+  return kExitOk;
+}
+
+}  // namespace tessellon::cli
