@@ -585,8 +585,8 @@ QString IntroductionText() {
       "the run time. An 8 x 8 search on a large",
       "list can take minutes: STOP ends it early.",
       "",
-      "To add words, edit a plain word list and",
-      "make it a dictionary with tessellon-dict.",
+      "To add a word: tessellon-dict add FILE WORD",
+      "(mark FILE B WORD: kept, but not searched).",
   };
   QStringList lines;
   for (const char* line : kLines) lines.append(QString::fromLatin1(line));

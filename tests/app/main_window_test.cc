@@ -237,6 +237,7 @@ void MainWindowTest::StartShowsTheIntroductionBitAndNoStopPanel() {
   QCOMPARE(intro.size(), 23);
   QCOMPARE(form_->Memo1->toPlainText(), IntroductionText());
   QVERIFY(intro.contains("               N O          I C E"));
+  QVERIFY(intro.contains("To add a word: tessellon-dict add FILE WORD"));
   QCOMPARE(form_->Edit1->text(), QStringLiteral("BIT"));
   QVERIFY(!form_->StopPanel->isVisible());
   QCOMPARE(form_->windowTitle(), QStringLiteral("Tessellon"));
