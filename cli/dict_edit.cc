@@ -4,6 +4,9 @@
 #include "cli/dict_edit.h"
 
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -123,6 +126,34 @@ EditCommand Parse(const std::string& command, const std::vector<std::string>& ar
   return edit;
 }
 
+// The text of a list of words: the file `name`, or standard input when it is empty. A pipe
+// will do too (--from <(grep ...)): the words are read as a stream to its end.
+std::string ReadWordSource(const std::string& name) {
+  std::FILE* in = name.empty() ? stdin : std::fopen(name.c_str(), "rb");
+  const std::string shown = name.empty() ? "standard input" : "file " + name;
+  if (in == nullptr) {
+    if (errno == ENOENT) {
+      throw ArgumentError("word list " + name + " not found");
+    }
+    throw platform::IoError("Cannot open " + shown + ": " + std::strerror(errno));
+  }
+  std::string text;
+  char chunk[1 << 16];
+  std::size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) {
+    text.append(chunk, got);
+  }
+  const bool failed = std::ferror(in) != 0;
+  const int error = errno;
+  if (in != stdin) {
+    std::fclose(in);
+  }
+  if (failed) {
+    throw platform::IoError("Cannot read " + shown + ": " + std::strerror(error));
+  }
+  return text;
+}
+
 // Names some of `words` after `what`, one line each.
 void NameSome(const std::vector<std::string>& words, const std::string& what) {
   for (std::size_t i = 0; i < words.size() && i < kNamedAtMost; ++i) {
@@ -186,14 +217,10 @@ int RunEditCommand(const std::string& command, const std::vector<std::string>& a
   // The words, each checked before anything else is done.
   std::vector<std::string> given = std::move(edit.words);
   if (edit.from_stdin) {
-    SplitWords(platform::ReadWholeFile("/dev/stdin"), given);
+    SplitWords(ReadWordSource(""), given);
   }
   if (!edit.from_list.empty()) {
-    if (!platform::FileExists(edit.from_list)) {
-      Say("word list " + edit.from_list + " not found");
-      return kExitUsage;
-    }
-    SplitWords(platform::ReadWholeFile(edit.from_list), given);
+    SplitWords(ReadWordSource(edit.from_list), given);
   }
   std::vector<std::string> words;
   std::vector<std::string> refused;

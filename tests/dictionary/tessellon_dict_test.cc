@@ -7,7 +7,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/dictionary/dic_test_util.h"
@@ -290,6 +292,15 @@ TEST_F(DictEditTest, WordsFromStandardInputAndFromAList) {
   EXPECT_THAT(r.out, HasSubstr(": 3 not in the dictionary; nothing to change"));
   EXPECT_EQ(Get("f.dic"),
             CompressedBytes({E(0x80, "ant"), E(0xC3, "hem"), E(0x80, "cat"), E(0x90, "dog")}));
+  // A list on a pipe is read to its end.
+  ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+  std::thread writer([&] { std::ofstream(Path("fifo")) << "fox\ngnu\n"; });
+  r = Run("add " + Path("f.dic") + " --from " + Path("fifo"));
+  writer.join();
+  EXPECT_EQ(r.out, Path("f.dic") + ": 2 added\n");
+  r = Run("add " + Path("f.dic") + " --from " + folder_);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_THAT(r.out, HasSubstr("Cannot read file " + folder_ + ": Is a directory"));
   // An empty input: nothing to do, nothing written.
   r = Run("add " + Path("f.dic") + " -");
   EXPECT_EQ(r.status, 0);
