@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <exception>
@@ -17,8 +16,10 @@
 #include <thread>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#ifdef TESSELLON_POOL_TBB
+#include <oneapi/tbb/global_control.h>
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/task_arena.h>
 #endif
 
 namespace tessellon::platform {
@@ -81,12 +82,6 @@ int CgroupCpuQuota() {
   return best;
 }
 
-void Pause() {
-#if defined(__SSE2__)
-  _mm_pause();
-#endif
-}
-
 }  // namespace
 
 int UsableCpuCount() {
@@ -131,11 +126,10 @@ struct ThreadPool::State {
   std::condition_variable wake;
   std::condition_variable left;
   std::uint64_t generation = 0;  // counts the jobs; guarded by mutex
-  std::atomic<std::uint64_t> published{0};
-  Job* job = nullptr;  // the open job; guarded by mutex
-  int wanted = 0;      // workers that may take the open job; guarded by mutex
-  int inside = 0;      // workers inside the open job; guarded by mutex
-  int workers = 0;     // workers started
+  Job* job = nullptr;            // the open job; guarded by mutex
+  int wanted = 0;                // workers that may take the open job; guarded by mutex
+  int inside = 0;                // workers inside the open job; guarded by mutex
+  int workers = 0;               // workers started
   bool start_failed = false;
 
   static void* Serve(void* self) {
@@ -146,13 +140,9 @@ struct ThreadPool::State {
   void Loop() {
     std::uint64_t seen = 0;
     for (;;) {
-      // After a job the next often follows at once (loading gives two in a row): watch
-      // for a short while before sleeping.
-      const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(300);
-      while (published.load(std::memory_order_acquire) == seen &&
-             std::chrono::steady_clock::now() < until) {
-        for (int i = 0; i < 64; ++i) Pause();
-      }
+      // No spinning between jobs: on a busy machine (or one shared with other jobs) a
+      // watching worker takes the processor from the thread that prepares the next job,
+      // which costs more than the wake-up saves.
       Job* taken = nullptr;
       {
         std::unique_lock lock(mutex);
@@ -206,6 +196,39 @@ ThreadPool& ThreadPool::Shared() {
 
 void ThreadPool::SetThreadLimit(int threads) { limit_ = std::max(threads, 1); }
 
+#ifdef TESSELLON_POOL_TBB
+
+// The same pool on oneTBB (a build with -DTESSELLON_THREAD_POOL=tbb, for the benchmarks):
+// global_control bounds TBB's workers and their stacks, an arena per Run the threads taking
+// part, parallel_for hands the calls out one by one.
+void ThreadPool::Run(std::size_t count, const std::function<void(std::size_t)>& job_calls,
+                     int most_threads) {
+  static tbb::global_control* control = nullptr;
+  static tbb::global_control* stack = nullptr;
+  static int controlled = 0;
+  if (controlled != limit_) {
+    delete control;
+    control = new tbb::global_control(tbb::global_control::max_allowed_parallelism,
+                                      static_cast<std::size_t>(limit_));
+    if (stack == nullptr) {
+      stack = new tbb::global_control(tbb::global_control::thread_stack_size, kStackBytes);
+    }
+    controlled = limit_;
+  }
+  const int limit = most_threads > 0 ? std::min(most_threads, limit_) : limit_;
+  if (count <= 1 || limit <= 1) {
+    for (std::size_t i = 0; i < count; ++i) job_calls(i);
+    return;
+  }
+  tbb::task_arena arena(std::min<int>(limit, static_cast<int>(count)));
+  arena.execute([&] {
+    tbb::parallel_for(
+        std::size_t{0}, count, [&](std::size_t i) { job_calls(i); }, tbb::simple_partitioner());
+  });
+}
+
+#else
+
 void ThreadPool::Run(std::size_t count, const std::function<void(std::size_t)>& job_calls,
                      int most_threads) {
   Job job(job_calls, count);
@@ -229,10 +252,10 @@ void ThreadPool::Run(std::size_t count, const std::function<void(std::size_t)>& 
         state.job = &job;
         state.wanted = wanted;
         ++state.generation;
-        state.published.store(state.generation, std::memory_order_release);
       }
     }
-    if (wanted > 0) state.wake.notify_all();
+    // As many as may take part: the others sleep on.
+    for (int i = 0; i < wanted; ++i) state.wake.notify_one();
     job.Work();
     if (wanted > 0) {
       std::unique_lock lock(state.mutex);
@@ -243,5 +266,7 @@ void ThreadPool::Run(std::size_t count, const std::function<void(std::size_t)>& 
   }
   if (job.error) std::rethrow_exception(job.error);
 }
+
+#endif
 
 }  // namespace tessellon::platform

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# tessellon-search builds side by side, whole process, on wamerican-huge:
+#   bench/tools.sh BIN_DIR [BIN_DIR...]      (e.g. build/bin and a build with
+#                                              -DTESSELLON_THREAD_POOL=tbb, or an older build)
+# Environment: ROUNDS=N (default 5), WORK=DIR keeps the dictionary made here, PROGRESS=1 adds
+# the cases again with --progress (its line to /dev/null), for builds that have it.
+#
+# Each case runs once per build in a round, the builds interleaved, for ROUNDS rounds; it
+# prints per case and build the median wall time in seconds and its ratio to the first
+# build's. The machine is shared: `uptime` is printed before and after.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-packages wamerican-huge
+[ $# -ge 1 ] || { echo "usage: bench/tools.sh BIN_DIR [BIN_DIR...]" >&2; exit 2; }
+bins=()
+for dir in "$@"; do
+  [ -x "$dir/tessellon-search" ] || { echo "$dir/tessellon-search missing" >&2; exit 2; }
+  bins+=("$(cd "$dir" && pwd)")
+done
+rounds="${ROUNDS:-5}"
+if [ -n "${WORK:-}" ]; then
+  work="$WORK"
+  mkdir -p "$work"
+else
+  work="$(mktemp -d)"
+  trap 'rm -rf "$work"' EXIT
+fi
+export LC_ALL=C
+dic="$work/huge.dic"
+[ -f "$dic" ] || "${bins[0]}/tessellon-dict" convert /usr/share/dict/american-english-huge "$dic" \
+  --yes >/dev/null
+cores=$(nproc)
+
+# The cases: a name, then the arguments after --dic.
+cases=(
+  "load and HEART, 1 thread|--threads 1 --format count HEART"
+  "load and HEART, $cores threads|--threads $cores --format count HEART"
+  "load and 4 words, $cores threads|--threads $cores --format count HEART PLANET DIAMOND QUIZ"
+  "--all 5 count, 1 thread|--threads 1 --all 5 --format count"
+  "--all 5 count, $cores threads|--threads $cores --all 5 --format count"
+  "--all 6 count, $cores threads|--threads $cores --all 6 --format count"
+  "--all 5 squares >/dev/null, 1 thread|--threads 1 --all 5 --format squares"
+  "--all 5 squares >/dev/null, $cores threads|--threads $cores --all 5 --format squares"
+)
+if [ "${PROGRESS:-0}" = 1 ]; then
+  cases+=(
+    "--all 5 count, 1 thread, --progress|--threads 1 --all 5 --format count --progress"
+    "--all 5 squares, 1 thread, --progress|--threads 1 --all 5 --format squares --progress"
+  )
+fi
+
+seconds() {
+  local start end
+  start=$(date +%s%N)
+  "$@" >/dev/null 2>&1
+  end=$(date +%s%N)
+  awk -v ns=$((end - start)) 'BEGIN { printf "%.3f", ns / 1e9 }'
+}
+
+echo "load before: $(uptime)"
+declare -A times
+for ((round = 0; round < rounds; round++)); do
+  for entry in "${cases[@]}"; do
+    args="${entry#*|}"
+    for ((b = 0; b < ${#bins[@]}; b++)); do
+      # shellcheck disable=SC2086
+      times["$entry|$b"]+="$(seconds "${bins[b]}/tessellon-search" --dic "$dic" $args) "
+    done
+  done
+done
+echo "load after:  $(uptime)"
+median() { tr ' ' '\n' | grep . | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+printf '%-44s' "case (median of $rounds, seconds)"
+for ((b = 0; b < ${#bins[@]}; b++)); do printf ' | %-22s' "build $((b + 1))"; done
+echo
+for entry in "${cases[@]}"; do
+  name="${entry%%|*}"
+  printf '%-44s' "$name"
+  first=$(median <<<"${times["$entry|0"]}")
+  for ((b = 0; b < ${#bins[@]}; b++)); do
+    m=$(median <<<"${times["$entry|$b"]}")
+    printf ' | %7s s (%5s x)   ' "$m" "$(awk -v a="$m" -v f="$first" 'BEGIN { printf "%.2f", a / f }')"
+  done
+  echo
+done
+for ((b = 0; b < ${#bins[@]}; b++)); do echo "build $((b + 1)): ${bins[b]}"; done
