@@ -121,6 +121,7 @@ expect_completion() {  # EXPECTED PROGRAM WORD...
 expect_completion "--format " tessellon-search --fo
 expect_completion "count report squares " tessellon-search --format ""
 expect_completion "fast reference " tessellon-search --engine ""
+expect_completion "--double " tessellon-search --dou
 expect_completion "list.txt words.dic " tessellon-search --dic ""
 expect_completion "" tessellon-search -- --
 expect_completion "convert " tessellon-dict con

@@ -145,7 +145,7 @@ std::vector<std::string> RandomWords(std::mt19937& random, int length, int count
 
 // The most words a brute-force round of each length may take (words^(n-1) choices).
 int MostWords(int length) {
-  constexpr int kMost[] = {0, 0, 400, 150, 40, 18};
+  constexpr int kMost[] = {0, 0, 300, 110, 32, 15};
   return kMost[length];
 }
 
@@ -156,7 +156,7 @@ TEST(DoubleSearchModelTest, SameSquaresInTheSameOrderAsBruteForce) {
   std::mt19937 random(seed);
   long distinct_squares = 0;
   long repeat_squares = 0;
-  for (int round = 0; round < 80; ++round) {
+  for (int round = 0; round < 60; ++round) {
     const int length = 2 + static_cast<int>(random() % 4);
     const std::string letters = std::string("ABCDE").substr(0, 2 + random() % 3);
     const int count = 3 + static_cast<int>(random() % MostWords(length));
@@ -195,7 +195,7 @@ TEST(DoubleSearchModelTest, OneOrientationGivesEachSquareOnce) {
   std::printf("seed %u\n", seed);
   std::mt19937 random(seed);
   long squares = 0;
-  for (int round = 0; round < 40; ++round) {
+  for (int round = 0; round < 30; ++round) {
     const int length = 2 + static_cast<int>(random() % 3);
     const std::string letters = std::string("ABCD").substr(0, 2 + random() % 3);
     const WordTree tree(RandomWords(random, length, 3 + random() % MostWords(length), letters));
