@@ -119,6 +119,7 @@ expect_completion() {  # EXPECTED PROGRAM WORD...
   [ "$got" = "$expected" ] || fail "completing '$*': got '$got', expected '$expected'"
 }
 expect_completion "--format " tessellon-search --fo
+expect_completion "--double " tessellon-search --do
 expect_completion "count report squares " tessellon-search --format ""
 expect_completion "fast reference " tessellon-search --engine ""
 expect_completion "--double " tessellon-search --dou
