@@ -4,6 +4,8 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -11,6 +13,7 @@
 #include <stdexcept>
 
 #include "platform/io_error.h"
+#include "platform/version.h"
 #include "tests/app/dialog_script.h"
 
 namespace tessellon::app::testing {
@@ -36,6 +39,21 @@ class ApplicationTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void NamesTheProgramAndGivesItsIcon() {
+    QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("tessellon"));
+    QCOMPARE(QCoreApplication::applicationVersion(), QString::fromLatin1(platform::kVersion));
+    QCOMPARE(QGuiApplication::desktopFileName(), QString::fromLatin1(platform::kAppId));
+    const QIcon icon = QGuiApplication::windowIcon();
+    QCOMPARE(
+        icon.availableSizes(),
+        QList<QSize>({{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}}));
+    // Drawn, not blank: the 48-pixel image has the grid's two colours and the letters'.
+    const QImage image = icon.pixmap(48, 48).toImage();
+    QCOMPARE(image.size(), QSize(48, 48));
+    QVERIFY(image.pixelColor(24, 24) != image.pixelColor(1, 24));
+    QCOMPARE(image.pixelColor(0, 0).alpha(), 0);  // the rounded corner
+  }
+
   void ErrorEscapingAHandlerShowsInABoxAndTheProgramGoesOn() {
     DialogScript script;
     QString look;
