@@ -5,8 +5,8 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
-#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "dictionary/dic_file.h"
 #include "dictionary/entry_coding.h"
@@ -143,7 +143,9 @@ EditReport EditWords(TDic& dic, EditKind kind, unsigned char mark, std::vector<s
 
 std::size_t MarkWordsNotOnLinesOfTheirOwn(std::string_view text, unsigned char mark, TDic& dic) {
   mark &= kMarkBits;
-  std::unordered_set<std::string> own_lines;
+  // The lines that are a word on their own, sorted, so that one walk beside the dictionary's
+  // words (in the same order) tells each word's fate.
+  std::vector<std::string> own_lines;
   platform::TextLineReader reader(text);
   std::string line;
   while (reader.ReadLine(line)) {
@@ -154,13 +156,18 @@ std::size_t MarkWordsNotOnLinesOfTheirOwn(std::string_view text, unsigned char m
     const std::string_view word =
         std::string_view(line).substr(begin, line.find_last_not_of(" \t") + 1 - begin);
     if (IsWord(word)) {
-      own_lines.emplace(word);
+      own_lines.emplace_back(word);
     }
   }
+  std::sort(own_lines.begin(), own_lines.end());
   EntryListBuilder builder;
   std::size_t marked = 0;
+  std::size_t next = 0;
   ForEachWord(dic, [&](std::string_view word, unsigned char marks) {
-    if (own_lines.count(std::string(word)) == 0) {
+    while (next < own_lines.size() && own_lines[next] < word) {
+      ++next;
+    }
+    if (next == own_lines.size() || own_lines[next] != word) {
       marks |= mark;
       ++marked;
     }
