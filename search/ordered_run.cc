@@ -12,8 +12,9 @@ namespace tessellon::search {
 
 namespace {
 
-// A written task's buffer is kept for the next task up to this size.
-constexpr std::size_t kKeptSlotBytes = 1 << 16;
+// A written task's buffer is kept for the next task up to this size. With --all there is a
+// slot per first word, so what they keep adds up: at 64 KiB each it came to hundreds of MB.
+constexpr std::size_t kKeptSlotBytes = 1 << 12;
 // Polls between two looks at the clock (a poll comes every thousand or so search steps).
 constexpr unsigned kPollsPerClockLook = 64;
 
