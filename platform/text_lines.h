@@ -16,8 +16,8 @@ class TextLineReader {
  public:
   explicit TextLineReader(std::string_view text);
 
-  // REQUIRES: `line` buffer is the caller's; it is overwritten.
-  // Delivers the next line into `line`; false at the end of the text.
+  // Delivers the next line into `line`, overwriting what it held (its buffer is reused);
+  // false at the end of the text.
   bool ReadLine(std::string& line);
   bool AtEnd() const;
 

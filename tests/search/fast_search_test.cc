@@ -46,7 +46,7 @@ int SquareCount(const Lines& report) {
   return squares;
 }
 
-// The dictionary of the bundled Full.Dic, loaded once, as PrimaryDic.
+// The plain word list that the bundled Full.Dic is made from, loaded once, as PrimaryDic.
 class RealDictionaryTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
