@@ -51,8 +51,8 @@ struct CompressedReadReport {
 struct CompressedReadOptions {
   // Data of at least this many bytes is cut into chunks of about chunk_bytes for the
   // sound-file pass; shorter data is one chunk.
-  std::size_t parallel_bytes = 256 * 1024;
-  std::size_t chunk_bytes = 32 * 1024;
+  std::size_t parallel_bytes = std::size_t{256} * 1024;
+  std::size_t chunk_bytes = std::size_t{32} * 1024;
   // The chunks are shared out among the calling thread and the worker threads (one per
   // further hardware thread); false: all on the calling thread.
   bool worker_threads = true;

@@ -57,7 +57,7 @@ std::uint64_t PrefixOf(const char* word, std::uint32_t length) {
 // each bucket is sorted by comparisons that mostly look at the prefix numbers only. A bucket
 // of words shorter than three letters holds one word, however often, and needs no sorting.
 void SortWords(const char* buffer, std::vector<WordRef>& words) {
-  constexpr std::size_t kBuckets = 27 * 27 * 27;
+  constexpr std::size_t kBuckets = std::size_t{27} * 27 * 27;
   const auto bucket_of = [](const WordRef& w) {
     std::uint32_t bucket = 0;
     for (int shift = 56; shift >= 40; shift -= 8) {

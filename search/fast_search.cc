@@ -124,7 +124,7 @@ bool RowTrie::Build(const std::vector<std::string>& words, int length,
 void FastEngine::Reset(std::string_view first_word, const std::vector<const RowTrie*>& tries,
                        const FastAlphabet& alphabet, char row_end) {
   n_ = static_cast<int>(first_word.size());
-  const auto stride = static_cast<std::size_t>(n_ + 1);
+  const auto stride = static_cast<std::size_t>(n_) + 1;
   double_ = false;
   repeats_ = true;
   one_orientation_ = false;
@@ -157,7 +157,7 @@ void FastEngine::Reset(std::string_view first_word, const std::vector<const RowT
 void FastEngine::ResetDouble(std::string_view first_word, const RowTrie& words,
                              const FastAlphabet& alphabet, char row_end, DoubleRules rules) {
   n_ = static_cast<int>(first_word.size());
-  const auto stride = static_cast<std::size_t>(n_ + 1);
+  const auto stride = static_cast<std::size_t>(n_) + 1;
   double_ = true;
   repeats_ = rules.repeats;
   one_orientation_ = rules.one_orientation;

@@ -42,7 +42,7 @@ void AppendRunTime(std::string& line, std::int64_t elapsed_milliseconds) {
 }
 
 std::string FormatRunTime(std::int64_t elapsed_milliseconds) {
-  constexpr std::int64_t kSecondsPerDay = 24 * 60 * 60;
+  constexpr std::int64_t kSecondsPerDay = std::int64_t{24} * 60 * 60;
   const std::int64_t seconds =
       elapsed_milliseconds < 0 ? 0 : (elapsed_milliseconds / 1000) % kSecondsPerDay;
   char text[16];

@@ -452,5 +452,22 @@ TEST_F(DictEditTest, ConvertMarksNamesAndPieces) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"list", "out.Dic", "plain.Dic"}));
 }
 
+// Output that cannot be written is an error (status 1), however short: nothing may be lost
+// without a word, and the tool must not abort.
+TEST_F(DictToolTest, OutputThatCannotBeWrittenIsAnError) {
+  std::string many;
+  for (int i = 0; i < 26 * 26 * 26; ++i) {  // 17,576 words of four letters: over 64 KB of output
+    many += {'w', static_cast<char>('a' + i / 676), static_cast<char>('a' + i / 26 % 26),
+             static_cast<char>('a' + i % 26), '\n'};
+  }
+  Put("short.txt", "ant bee\n");
+  Put("long.txt", many);
+  for (const std::string& args :
+       {"words " + Path("short.txt"), "words " + Path("long.txt"), "info " + Path("short.txt")}) {
+    EXPECT_EQ(Run(args).status, 0) << args;
+    EXPECT_EQ(Run(args + " >/dev/full").status, 1) << args;
+  }
+}
+
 }  // namespace
 }  // namespace tessellon::dictionary::testing
