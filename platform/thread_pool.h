@@ -40,7 +40,7 @@ class ThreadPool {
   void Run(std::size_t count, const std::function<void(std::size_t)>& job, int most_threads = 0);
 
   // The stack size of a worker thread.
-  static constexpr std::size_t kStackBytes = 512 * 1024;
+  static constexpr std::size_t kStackBytes = std::size_t{512} * 1024;
 
  private:
   ThreadPool();

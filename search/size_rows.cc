@@ -85,7 +85,9 @@ SizeRows::SizeRows(const dictionary::TDic& dic, int size, std::string_view lette
   std::vector<char> built(lists_.size(), 0);
   platform::RunLargestFirst(
       weight,
-      [&](std::size_t i) { built[i] = tries_[i].Build(lists_[i].Words(), size, alphabet_); },
+      [&](std::size_t i) {
+        built[i] = tries_[i].Build(lists_[i].Words(), size, alphabet_) ? 1 : 0;
+      },
       threads);
   for (const char b : built) ok_ = ok_ && b != 0;
 }
