@@ -3,54 +3,52 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/dictionary/dic_test_util.h"
+#include "tests/support/process.h"
 
 namespace tessellon::dictionary::testing {
 namespace {
 
+using tessellon::testing::ProcessOptions;
+using tessellon::testing::ProcessResult;
+using tessellon::testing::RunProcess;
 using ::testing::HasSubstr;
 
-struct RunResult {
-  int status;
-  std::string out;  // standard output and standard error together
-};
+using Args = std::vector<std::string>;
 
 class DictToolTest : public DicTest {
  protected:
-  // Runs the tool with `args` (shell words), standard input not a terminal: `input` when
-  // given, else empty.
-  RunResult Run(const std::string& args, const std::string& input = "/dev/null") {
-    const std::string command =
-        std::string(TESSELLON_DICT_TOOL) + " " + args + " <'" + input + "' 2>&1";
-    RunResult result{-1, ""};
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-      ADD_FAILURE() << "cannot run " << command;
-      return result;
-    }
-    char chunk[4096];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) {
-      result.out.append(chunk, got);
-    }
-    const int status = ::pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+  // Runs the tool with `args`, standard input not a terminal: `input` when given, else
+  // empty; `out` holds its standard output and then its standard error.
+  static ProcessResult Run(const Args& args, const std::string& input = "/dev/null") {
+    Args argv = {TESSELLON_DICT_TOOL};
+    argv.insert(argv.end(), args.begin(), args.end());
+    ProcessOptions options;
+    options.input = input;
+    options.error_to_output = true;
+    return RunProcess(argv, options);
+  }
+  // The same with the arguments given as words separated by blanks (no shell in between:
+  // every other byte belongs to its word).
+  static ProcessResult Run(const std::string& words, const std::string& input = "/dev/null") {
+    Args args;
+    std::istringstream in(words);
+    for (std::string word; in >> word;) args.push_back(word);
+    return Run(args, input);
   }
 };
 
 TEST_F(DictToolTest, ConvertThenWordsAndInfo) {
   Put("in.txt", "Ant anthem\nbee, dog\n");
-  RunResult r = Run("convert " + Path("in.txt") + " " + Path("out.dic"));
+  ProcessResult r = Run("convert " + Path("in.txt") + " " + Path("out.dic"));
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(Get("out.dic"),
             CompressedBytes({E(0x80, "ant"), E(0x83, "hem"), E(0x80, "bee"), E(0x80, "dog")}));
@@ -78,7 +76,7 @@ TEST_F(DictToolTest, ConvertThenWordsAndInfo) {
 TEST_F(DictToolTest, ConvertToTextAndTheOverwriteQuestion) {
   Put("in.dic", CompressedBytes({E(0x80, "ant"), E(0xC3, "hem")}));
   Put("out.TXT", "keep me");
-  RunResult r = Run("convert " + Path("in.dic") + " " + Path("out.TXT"));
+  ProcessResult r = Run("convert " + Path("in.dic") + " " + Path("out.TXT"));
   EXPECT_EQ(r.status, 1);
   EXPECT_THAT(r.out, HasSubstr("Overwrite " + Path("out.TXT") + "?"));
   EXPECT_THAT(r.out, HasSubstr("nothing written"));
@@ -94,8 +92,9 @@ TEST_F(DictToolTest, StreamsAreWrittenIntoAndSpecialFilesAreNamedForWhatTheyAre)
       CompressedBytes({E(0x80, "ant"), E(0x83, "hem"), E(0x80, "bee"), E(0x80, "dog")});
   // Standard output on a pipe: the data alone goes down it, the summary to standard error
   // (the line's status is that of ':', after cat has written the file).
-  RunResult r = Run("convert " + Path("in.txt") + " /dev/stdout 2>" + Path("err") + " | cat >" +
-                    Path("piped") + "; :");
+  ProcessResult r =
+      RunProcess({"bash", "-c", "\"$0\" convert \"$1\" /dev/stdout 2>\"$2\" | cat >\"$3\"; :",
+                  TESSELLON_DICT_TOOL, Path("in.txt"), Path("err"), Path("piped")});
   EXPECT_EQ(Get("piped"), bytes);
   EXPECT_THAT(Get("err"), HasSubstr("/dev/stdout: 4 words written (compressed form)"));
   // A FIFO, or standard input on a device, given as a dictionary is no regular file.
@@ -111,7 +110,8 @@ TEST_F(DictToolTest, StreamsAreWrittenIntoAndSpecialFilesAreNamedForWhatTheyAre)
   EXPECT_TRUE(std::filesystem::is_fifo(Path("fifo")));
   EXPECT_FALSE(std::filesystem::exists(Path("x")));
   // A descriptor open on a file is that file.
-  r = Run("info /dev/fd/3 3<" + Path("in.txt"));
+  r = RunProcess(
+      {"bash", "-c", "\"$0\" info /dev/fd/3 3<\"$1\" 2>&1", TESSELLON_DICT_TOOL, Path("in.txt")});
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_THAT(r.out, HasSubstr("entries: 4\n"));
 }
@@ -140,7 +140,7 @@ TEST_F(DictToolTest, ExitStatus) {
        "Cannot create file " + Path("no/such/folder/x.dic")},
   };
   for (const Case& t : cases) {
-    const RunResult r = Run(t.args);
+    const ProcessResult r = Run(t.args);
     EXPECT_EQ(r.status, t.status) << t.args << "\n" << r.out;
     EXPECT_THAT(r.out, HasSubstr(t.says)) << t.args;
   }
@@ -167,7 +167,7 @@ TEST_F(DictToolTest, WordsByMarkersAndOfAnyLength) {
       {"--any-length --first d", "dog\t---\n"},
   };
   for (const Case& c : cases) {
-    const RunResult r = Run("words " + Path("m.dic") + " " + c.options);
+    const ProcessResult r = Run("words " + Path("m.dic") + " " + c.options);
     EXPECT_EQ(r.status, 0) << c.options << "\n" << r.out;
     EXPECT_EQ(r.out, c.out) << c.options;
   }
@@ -179,7 +179,7 @@ TEST_F(DictToolTest, WordsByMarkersAndOfAnyLength) {
       {"--anylength", "unknown option --anylength"},
   };
   for (const Case& c : refused) {
-    const RunResult r = Run("words " + Path("m.dic") + " " + c.options);
+    const ProcessResult r = Run("words " + Path("m.dic") + " " + c.options);
     EXPECT_EQ(r.status, 2) << c.options;
     EXPECT_THAT(r.out, HasSubstr(c.out)) << c.options;
   }
@@ -236,7 +236,7 @@ TEST_F(DictEditTest, EachCommandEditsTheWordsAndSaysWhatItDid) {
     for (std::size_t at; (at = out.find("F: ")) != std::string::npos;) {
       out.replace(at, 1, Path("f.dic"));
     }
-    const RunResult r = Run(args);
+    const ProcessResult r = Run(args);
     EXPECT_EQ(r.status, 0) << args;
     EXPECT_EQ(r.out, out) << args;
     EXPECT_EQ(Get("f.dic"), CompressedBytes(c.entries)) << args;
@@ -268,7 +268,7 @@ TEST_F(DictEditTest, NothingToChangeAndDryRunsWriteNothing) {
        "remove ant\nremove bee\n" + f + " (dry run): 2 removed; nothing written\n"},
   };
   for (const Case& c : cases) {
-    const RunResult r = Run(c.args);
+    const ProcessResult r = Run(c.args);
     EXPECT_EQ(r.status, 0) << c.args;
     EXPECT_EQ(r.out, c.out) << c.args;
   }
@@ -280,7 +280,7 @@ TEST_F(DictEditTest, NothingToChangeAndDryRunsWriteNothing) {
 TEST_F(DictEditTest, WordsFromStandardInputAndFromAList) {
   Put("f.dic", CompressedBytes(kStart));
   Put("in.txt", "cat  Cow\r\n\n\teel\r\nant\n");
-  RunResult r = Run("add " + Path("f.dic") + " -", Path("in.txt"));
+  ProcessResult r = Run("add " + Path("f.dic") + " -", Path("in.txt"));
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.out, Path("f.dic") + ": 3 added, 1 already there\n");
   Put("list", "cow eel\nyak\n");
@@ -311,7 +311,7 @@ TEST_F(DictEditTest, ARefusedWordStopsTheWholeCommand) {
   const std::string bytes = CompressedBytes(kStart);
   Put("f.dic", bytes);
   Put("words", "fox\nheart's\n");
-  RunResult r = Run("add " + Path("f.dic") + " cat \"don't\" caf\xC3\xA9 x1 zebra");
+  ProcessResult r = Run(Args{"add", Path("f.dic"), "cat", "don't", "caf\xC3\xA9", "x1", "zebra"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(
       r.out,
@@ -327,7 +327,7 @@ TEST_F(DictEditTest, ARefusedWordStopsTheWholeCommand) {
 
 TEST_F(DictEditTest, APlainWordListStaysOneAndTakesNoMarkers) {
   Put("p.txt", "dog\ncat\n\ncat\n");  // unsorted, a repeat, LF only
-  RunResult r = Run("add " + Path("p.txt") + " ant Eel");
+  ProcessResult r = Run("add " + Path("p.txt") + " ant Eel");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(Get("p.txt"), "ant\r\ncat\r\ndog\r\neel\r\n");
   r = Run("remove " + Path("p.txt") + " cat");
@@ -351,7 +351,7 @@ TEST_F(DictEditTest, APlainWordListStaysOneAndTakesNoMarkers) {
 TEST_F(DictEditTest, AnEmptyFileTakesTheFormItsNameGives) {
   Put("new.Dic", "");
   Put("new.txt", "\r\n");
-  RunResult r = Run("add " + Path("new.Dic") + " dog cat");
+  ProcessResult r = Run("add " + Path("new.Dic") + " dog cat");
   EXPECT_EQ(r.status, 0) << r.out;
   r = Run("mark " + Path("new.Dic") + " C cat");
   EXPECT_EQ(r.status, 0) << r.out;
@@ -366,7 +366,7 @@ TEST_F(DictEditTest, LongWordsAndTheOtherEntriesSurvive) {
   const std::string w301 = w300 + "s";
   Put("f.dic",
       CompressedBytes({E(0x80, "ant"), E(0xA0, w300), E(0x9F, w301.substr(15)), E(0x80, "zoo")}));
-  RunResult r = Run("add " + Path("f.dic") + " kiwi");
+  ProcessResult r = Run("add " + Path("f.dic") + " kiwi");
   EXPECT_EQ(r.status, 0) << r.out;
   // The word after kiwi is coded against it; the 301-letter word still against the 300.
   EXPECT_EQ(Get("f.dic"), CompressedBytes({E(0x80, "ant"), E(0x80, "kiwi"), E(0xA1, w300.substr(1)),
@@ -380,7 +380,7 @@ TEST_F(DictEditTest, LongWordsAndTheOtherEntriesSurvive) {
 TEST_F(DictEditTest, ADamagedFileIsLeftAsItIs) {
   const std::string bytes = CompressedBytes({E(0x80, "bee"), E(0x80, "ant"), E(0x80, "cow")});
   Put("f.dic", bytes);
-  const RunResult r = Run("add " + Path("f.dic") + " dog");
+  const ProcessResult r = Run("add " + Path("f.dic") + " dog");
   EXPECT_EQ(r.status, 1);
   EXPECT_THAT(r.out, HasSubstr("Dictionary file " + Path("f.dic") +
                                " is damaged: 1 entry was skipped; nothing written"));
@@ -408,7 +408,7 @@ TEST_F(DictEditTest, UsageErrors) {
       {"add " + Path("none.dic") + " cat", 2, "Dictionary file " + Path("none.dic") + " not found"},
   };
   for (const Case& t : cases) {
-    const RunResult r = Run(t.args);
+    const ProcessResult r = Run(t.args);
     EXPECT_EQ(r.status, t.status) << t.args << "\n" << r.out;
     EXPECT_THAT(r.out, HasSubstr(t.says)) << t.args;
   }
@@ -419,7 +419,7 @@ TEST_F(DictEditTest, ConvertMarksNamesAndPieces) {
   Put("list",
       "Polish\npolish\nTrent\nheart's\nheart\n\xC3\xA9"
       "clair\nice\n");
-  RunResult r = Run("convert " + Path("list") + " " + Path("out.Dic") + " --mark-names B");
+  ProcessResult r = Run("convert " + Path("list") + " " + Path("out.Dic") + " --mark-names B");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.out, Path("out.Dic") + ": 6 words written (compressed form), 3 of them marked B\n");
   EXPECT_EQ(Get("out.Dic"), CompressedBytes({E(0xA0, "clair"), E(0x80, "heart"), E(0x80, "ice"),
@@ -462,10 +462,17 @@ TEST_F(DictToolTest, OutputThatCannotBeWrittenIsAnError) {
   }
   Put("short.txt", "ant bee\n");
   Put("long.txt", many);
-  for (const std::string& args :
-       {"words " + Path("short.txt"), "words " + Path("long.txt"), "info " + Path("short.txt")}) {
-    EXPECT_EQ(Run(args).status, 0) << args;
-    EXPECT_EQ(Run(args + " >/dev/full").status, 1) << args;
+  ProcessOptions full;
+  full.output = "/dev/full";
+  for (const Args& args : {Args{"words", Path("short.txt")}, Args{"words", Path("long.txt")},
+                           Args{"info", Path("short.txt")}}) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    EXPECT_EQ(Run(args).status, 0);
+    Args argv = {TESSELLON_DICT_TOOL};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const ProcessResult r = RunProcess(argv, full);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "tessellon-dict: Cannot write the output: No space left on device\n");
   }
 }
 

@@ -2,10 +2,8 @@
 // number of threads; --all in its three formats; shards merged back; Ctrl-C; usage errors.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -15,36 +13,35 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/process.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr char kWordList[] = "/usr/share/dict/american-english";
 
-struct Result {
-  int status = -1;
-  std::string out;
-};
+using tessellon::testing::ProcessOptions;
+using tessellon::testing::ProcessResult;
+using tessellon::testing::RunProcess;
+using Args = std::vector<std::string>;
 
-// Runs a bash line in which TOOL stands for the program, with its standard output taken and
-// its standard error thrown away.
-Result Shell(const std::string& line) {
-  std::string command = line;
-  for (std::size_t at; (at = command.find("TOOL")) != std::string::npos;) {
-    command.replace(at, 4, TESSELLON_SEARCH_TOOL);
-  }
-  command = "LC_ALL=C bash -c '" + command + "' 2>/dev/null";
-  Result result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  char chunk[1 << 16];
-  for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) {
-    result.out.append(chunk, got);
-  }
-  const int status = pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return result;
+Args Join(Args args, const Args& more) {
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
 }
+
+// Runs `argv` in the C locale, TOOL standing for the program; its standard error is not
+// looked at.
+ProcessResult RunArgs(Args argv, ProcessOptions options = {}) {
+  for (std::string& arg : argv) {
+    if (arg == "TOOL") arg = TESSELLON_SEARCH_TOOL;
+  }
+  options.env.push_back("LC_ALL=C");
+  return RunProcess(argv, options);
+}
+
+ProcessResult Tool(const Args& args) { return RunArgs(Join({"TOOL"}, args)); }
 
 // The output with the figures of its "Run time" lines blanked.
 std::string NoRunTimes(std::string out) {
@@ -113,19 +110,18 @@ TEST_F(FastToolTest, EveryThreadCountGivesTheReferenceReport) {
   const std::string dense_five = DenseDic(5, 1000, 11);
   for (const char* word : {"ABCDE", "FADED"}) cases.push_back({dense_five, word});
   for (const Case& c : cases) {
-    const std::string base = "TOOL --dic " + c.dic + " ";
-    const Result reference = Shell(base + "--engine reference " + c.word);
+    const Args base = {"--dic", c.dic};
+    const ProcessResult reference = Tool(Join(base, {"--engine", "reference", c.word}));
     ASSERT_EQ(reference.status, 0) << c.word;
-    const Result one = Shell(base + "--threads 1 " + c.word);
+    const ProcessResult one = Tool(Join(base, {"--threads", "1", c.word}));
     EXPECT_EQ(NoRunTimes(one.out), NoRunTimes(reference.out)) << c.word;
     for (const char* threads : {"3", "16"}) {
-      EXPECT_EQ(NoRunTimes(Shell(base + "--threads " + threads + " " + c.word).out),
+      EXPECT_EQ(NoRunTimes(Tool(Join(base, {"--threads", threads, c.word})).out),
                 NoRunTimes(reference.out))
           << c.word << " on " << threads << " threads";
       for (const char* format : {"squares", "count"}) {
-        const std::string options = std::string("--format ") + format + " ";
-        EXPECT_EQ(Shell(base + options + "--threads " + threads + " " + c.word).out,
-                  Shell(base + options + "--threads 1 " + c.word).out)
+        EXPECT_EQ(Tool(Join(base, {"--format", format, "--threads", threads, c.word})).out,
+                  Tool(Join(base, {"--format", format, "--threads", "1", c.word})).out)
             << c.word << " " << format << " on " << threads << " threads";
       }
     }
@@ -148,27 +144,27 @@ std::vector<std::string> SquaresOfReport(const std::vector<std::string>& lines, 
 // dictionary's in capitals and in order; the squares and the counts say the same.
 TEST_F(FastToolTest, AllWordsInEachFormatAgreeWithTheirOwnReports) {
   const std::string dic = DenseDic(4, 150, 11);
-  const std::string base = "TOOL --dic " + dic + " --all 4 ";
-  const Result report = Shell(base);
+  const Args base = {"--dic", dic, "--all", "4"};
+  const ProcessResult report = Tool(base);
   ASSERT_EQ(report.status, 0);
   std::string expected_report;
   std::vector<std::string> expected_squares;
   std::vector<std::string> expected_counts;
   for (std::string word : dense_words_) {
     for (char& c : word) c = static_cast<char>(c - 'a' + 'A');
-    const std::string own = Shell("TOOL --dic " + dic + " " + word).out;
+    const std::string own = Tool({"--dic", dic, word}).out;
     expected_report += own;
     const std::vector<std::string> squares = SquaresOfReport(SplitLines(own), 4);
     expected_squares.insert(expected_squares.end(), squares.begin(), squares.end());
     expected_counts.push_back(word + "\t" + std::to_string(squares.size()));
   }
   EXPECT_EQ(NoRunTimes(report.out), NoRunTimes(expected_report));
-  EXPECT_EQ(SplitLines(Shell(base + "--format squares").out), expected_squares);
-  EXPECT_EQ(SplitLines(Shell(base + "--format count").out), expected_counts);
+  EXPECT_EQ(SplitLines(Tool(Join(base, {"--format", "squares"})).out), expected_squares);
+  EXPECT_EQ(SplitLines(Tool(Join(base, {"--format", "count"})).out), expected_counts);
   EXPECT_GT(expected_squares.size(), 300u);
   for (const char* format : {"report", "squares", "count"}) {
-    EXPECT_EQ(NoRunTimes(Shell(base + "--threads 5 --format " + format).out),
-              NoRunTimes(Shell(base + "--threads 1 --format " + format).out))
+    EXPECT_EQ(NoRunTimes(Tool(Join(base, {"--threads", "5", "--format", format})).out),
+              NoRunTimes(Tool(Join(base, {"--threads", "1", "--format", format})).out))
         << format;
   }
 }
@@ -177,24 +173,30 @@ TEST_F(FastToolTest, AllWordsInEachFormatAgreeWithTheirOwnReports) {
 // merged by position give the whole output, in every format.
 TEST_F(FastToolTest, ShardsMergeBackIntoTheWholeOutput) {
   const std::string dic = DenseDic(3, 120, 5);
-  const std::string base = "TOOL --dic " + dic + " --all 3 --threads 2 ";
+  const Args base = {"--dic", dic, "--all", "3", "--threads", "2"};
   for (const char* format : {"report", "squares", "count"}) {
-    const std::string options = base + "--format " + format + " ";
-    const std::string whole = NoRunTimes(Shell(options).out);
-    std::string files;
+    const Args options = Join(base, {"--format", format});
+    const std::string whole = NoRunTimes(Tool(options).out);
+    // Merged as the README does it, the shards' files given to the shell as arguments.
+    Args merge = {"bash", "-c",
+                  "LC_ALL=C sort -m -s -t \"$(printf '\\t')\" -k1,1n \"$@\" | cut -f2-", "merge"};
     for (int i = 0; i < 3; ++i) {
-      const std::string file = (dir_ / ("shard" + std::to_string(i))).string();
-      ASSERT_EQ(Shell(options + "--positions --shard " + std::to_string(i) + "/3 >" + file).status,
+      ProcessOptions to_file;
+      to_file.output = (dir_ / ("shard" + std::to_string(i))).string();
+      ASSERT_EQ(RunArgs(Join({"TOOL"},
+                             Join(options, {"--positions", "--shard", std::to_string(i) + "/3"})),
+                        to_file)
+                    .status,
                 0);
-      files += " " + file;
+      merge.push_back(to_file.output);
     }
-    const std::string merged =
-        Shell("sort -m -s -t \"$(printf \"\\t\")\" -k1,1n" + files + " | cut -f2-").out;
+    const std::string merged = RunArgs(merge).out;
     EXPECT_EQ(NoRunTimes(merged), whole) << format;
   }
   // Without --positions a shard is the whole count output's lines at its positions.
-  const std::vector<std::string> counts = SplitLines(Shell(base + "--format count").out);
-  const std::vector<std::string> shard = SplitLines(Shell(base + "--format count --shard 1/4").out);
+  const std::vector<std::string> counts = SplitLines(Tool(Join(base, {"--format", "count"})).out);
+  const std::vector<std::string> shard =
+      SplitLines(Tool(Join(base, {"--format", "count", "--shard", "1/4"})).out);
   std::vector<std::string> expected;
   for (std::size_t i = 1; i < counts.size(); i += 4) expected.push_back(counts[i]);
   EXPECT_EQ(shard, expected);
@@ -225,20 +227,20 @@ TEST_F(FastToolTest, InterruptEndsALongFastRunWithTheClosingLines) {
   // SIGKILL a minute after the SIGINT, should the tool not stop. The tool stops at its first
   // yield, but on a small, busy machine (a sanitizer build beside tests that run 16 threads)
   // its load alone can take seconds, so the bound is generous.
-  const std::string run =
-      "timeout --preserve-status -k 60 -s INT 0.5 TOOL --dic " + path.string() + " ";
+  const Args run = {"timeout", "--preserve-status", "-k", "60", "-s", "INT", "0.5", "TOOL",
+                    "--dic",   path.string()};
   const std::string head =
       "Check for word squares starting with ABCDEF\nCheck 32768 words starting with B\n"
       "Check 32768 words starting with C\nCheck 32768 words starting with D\n"
       "Check 32768 words starting with E\nCheck 512 words starting with F\n\n";
   for (const char* threads : {"1", "4"}) {
-    const Result result = Shell(run + "--threads " + threads + " ABCDEF");
+    const ProcessResult result = RunArgs(Join(run, {"--threads", threads, "ABCDEF"}));
     EXPECT_EQ(result.status, 130) << threads;  // 128 + SIGINT
     EXPECT_EQ(NoRunTimes(result.out), head + "No solutions found\n\nRun time (HH:MM:SS) hh:mm:ss\n")
         << threads;
   }
   // --all 6 stops too; the words counted before are whole lines, in order.
-  const Result all = Shell(run + "--all 6 --format count");
+  const ProcessResult all = RunArgs(Join(run, {"--all", "6", "--format", "count"}));
   EXPECT_EQ(all.status, 130);
   std::string previous;
   for (const std::string& line : SplitLines(all.out)) {
@@ -264,9 +266,11 @@ TEST_F(FastToolTest, SquaresStreamBeforeTheSearchEnds) {
   std::map<std::string, std::string> first;  // by format: the output on one thread
   for (const char* threads : {"1", "4"}) {
     for (const char* format : {"squares", "report"}) {
-      const Result result =
-          Shell("timeout -k 5 60 TOOL --dic " + path.string() + " --threads " + threads +
-                " --format " + format + " AAAAAA | head -c 3000000; exit ${PIPESTATUS[0]}");
+      // A pipeline: the shell gets the command as arguments, not as text.
+      const ProcessResult result =
+          RunArgs({"bash", "-c", "timeout -k 5 60 \"$@\" | head -c 3000000; exit ${PIPESTATUS[0]}",
+                   "stream", "TOOL", "--dic", path.string(), "--threads", threads, "--format",
+                   format, "AAAAAA"});
       EXPECT_EQ(result.status, 0) << threads << " " << format;
       ASSERT_EQ(result.out.size(), 3000000u) << threads << " " << format;
       if (first[format].empty()) first[format] = result.out;
@@ -277,13 +281,22 @@ TEST_F(FastToolTest, SquaresStreamBeforeTheSearchEnds) {
 }
 
 TEST_F(FastToolTest, UsageErrors) {
-  for (const char* arguments :
-       {"--all 5 HEART", "--shard 1/2 HEART", "--positions HEART", "--all 0", "--all 256",
-        "--threads 0 HEART", "--threads x HEART", "--shard 2/2 --all 5", "--shard 1 --all 5",
-        "--format lines HEART", "--engine slow HEART", "--engine reference --all 5",
-        "--engine reference --format count HEART"}) {
-    EXPECT_EQ(Shell(std::string("TOOL --dic ") + kWordList + " " + arguments).status, 2)
-        << arguments;
+  for (const Args& arguments :
+       std::vector<Args>{{"--all", "5", "HEART"},
+                         {"--shard", "1/2", "HEART"},
+                         {"--positions", "HEART"},
+                         {"--all", "0"},
+                         {"--all", "256"},
+                         {"--threads", "0", "HEART"},
+                         {"--threads", "x", "HEART"},
+                         {"--shard", "2/2", "--all", "5"},
+                         {"--shard", "1", "--all", "5"},
+                         {"--format", "lines", "HEART"},
+                         {"--engine", "slow", "HEART"},
+                         {"--engine", "reference", "--all", "5"},
+                         {"--engine", "reference", "--format", "count", "HEART"}}) {
+    EXPECT_EQ(Tool(Join({"--dic", kWordList}, arguments)).status, 2)
+        << ::testing::PrintToString(arguments);
   }
 }
 

@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,6 +13,7 @@
 #include "tests/platform/test_locale.h"
 #include "tests/platform/unprivileged.h"
 #include "tests/search/search_test_util.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -22,19 +21,16 @@ namespace fs = std::filesystem;
 
 using tessellon::search::testing::CodedEntries;
 using tessellon::search::testing::DicWord;
+using tessellon::testing::ProcessOptions;
+using tessellon::testing::ProcessResult;
+using tessellon::testing::RunProcess;
+using Args = std::vector<std::string>;
 
 // A compressed dictionary file: the entries one per line.
 std::string CompressedDic(const std::vector<DicWord>& words) {
   std::string file;
   for (const std::string& entry : CodedEntries(words)) file += entry + "\r\n";
   return file;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream data;
-  data << in.rdbuf();
-  return data.str();
 }
 
 void WriteFile(const fs::path& path, const std::string& data) {
@@ -65,20 +61,27 @@ class ToolTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  // Runs `command` (a shell line in which TOOL stands for the program) with the given
-  // environment settings; returns the exit status and fills out_ and err_.
-  int Run(const std::string& command, const std::string& env = "LC_ALL=C.UTF-8",
-          const std::string& tool = TESSELLON_SEARCH_TOOL) {
-    std::string line = command;
-    for (std::size_t at; (at = line.find("TOOL")) != std::string::npos;) {
-      line.replace(at, 4, "'" + tool + "'");
+  // Runs `argv` with the environment settings `env` (NAME=VALUE, separated by blanks: the
+  // terminal's encoding), TOOL standing for `tool` (the built program unless given); returns
+  // the exit status and fills out_ and err_.
+  int Run(const Args& argv, const std::string& env = "LC_ALL=C.UTF-8",
+          const std::string& tool = TESSELLON_SEARCH_TOOL, ProcessOptions options = {}) {
+    Args args = argv;
+    for (std::string& arg : args) {
+      if (arg == "TOOL") arg = tool;
     }
-    const std::string shell = "env " + env + " bash -c \"" + line + "\" >'" +
-                              (dir_ / "out").string() + "' 2>'" + (dir_ / "err").string() + "'";
-    const int status = std::system(shell.c_str());
-    out_ = ReadFile(dir_ / "out");
-    err_ = ReadFile(dir_ / "err");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::istringstream settings(env);
+    for (std::string setting; settings >> setting;) options.env.push_back(setting);
+    const ProcessResult result = RunProcess(args, options);
+    out_ = result.out;
+    err_ = result.err;
+    return result.status;
+  }
+  // The tool with `args`.
+  int RunTool(const Args& args, const std::string& env = "LC_ALL=C.UTF-8") {
+    Args argv = {"TOOL"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return Run(argv, env);
   }
 
   fs::path dir_;
@@ -100,62 +103,63 @@ const char kBitReport[] =
     "Run time (HH:MM:SS) ";
 
 TEST_F(ToolTest, PrintsTheReport) {
-  EXPECT_EQ(Run("TOOL --dic " + dic_.string() + " BIT"), 0);
+  EXPECT_EQ(RunTool({"--dic", dic_.string(), "BIT"}), 0);
   EXPECT_EQ(WithoutRunTimeFigure(out_), kBitReport);
   EXPECT_EQ(err_, "");
   // --exact takes the word as typed, with a warning about the letters that find nothing; by
   // default (and with --upper) the word gets capitals, as the edit box gives them.
-  EXPECT_EQ(Run("TOOL --exact --dic " + dic_.string() + " bit"), 0);
+  EXPECT_EQ(RunTool({"--exact", "--dic", dic_.string(), "bit"}), 0);
   EXPECT_NE(out_.find("Check 2 words starting with i\n"), std::string::npos);
   EXPECT_NE(out_.find("No solutions found\n"), std::string::npos);
   EXPECT_EQ(err_,
             "tessellon-search: warning: WORD 'bit' has characters other than A to Z at positions "
             "2, 3: the rows there find no words to complete a square\n");
-  for (const char* option : {"", "--upper ", "-u "}) {
-    EXPECT_EQ(Run(std::string("TOOL ") + option + "--dic " + dic_.string() + " bit"), 0);
-    EXPECT_EQ(WithoutRunTimeFigure(out_), kBitReport) << option;
-    EXPECT_EQ(err_, "") << option;
+  for (const Args& option : {Args{}, Args{"--upper"}, Args{"-u"}}) {
+    Args args = option;
+    args.insert(args.end(), {"--dic", dic_.string(), "bit"});
+    EXPECT_EQ(RunTool(args), 0);
+    EXPECT_EQ(WithoutRunTimeFigure(out_), kBitReport) << ::testing::PrintToString(option);
+    EXPECT_EQ(err_, "") << ::testing::PrintToString(option);
   }
 }
 
 TEST_F(ToolTest, DoubleHyphenEndsTheOptions) {
-  EXPECT_EQ(Run("TOOL --dic " + dic_.string() + " -- -IT"), 0);
+  EXPECT_EQ(RunTool({"--dic", dic_.string(), "--", "-IT"}), 0);
   std::string expected = kBitReport;
   for (std::size_t at; (at = expected.find("BIT")) != std::string::npos;) {
     expected.replace(at, 3, "-IT");
   }
   EXPECT_EQ(WithoutRunTimeFigure(out_), expected);
-  EXPECT_EQ(Run("TOOL --dic " + dic_.string() + " -IT"), 2);
+  EXPECT_EQ(RunTool({"--dic", dic_.string(), "-IT"}), 2);
   EXPECT_NE(err_.find("unknown option '-IT'"), std::string::npos) << err_;
 }
 
 TEST_F(ToolTest, Latin1WordsInTheTerminalsEncoding) {
   // "BITÉ" is four characters in UTF-8 and in Latin-1.
-  EXPECT_EQ(Run("TOOL --dic " + dic_.string() + " $'BIT\\xc3\\x89'"), 0);
+  EXPECT_EQ(RunTool({"--dic", dic_.string(), "BIT\xC3\x89"}), 0);
   EXPECT_EQ(out_.substr(0, 73),
             "Check for word squares starting with BIT\xC3\x89\n"
             "Check 0 words starting with I\n");
   EXPECT_NE(out_.find("Check 0 words starting with \xC3\x89\n"), std::string::npos);
-  EXPECT_EQ(Run("TOOL --dic " + dic_.string() + " $'BIT\\xe2\\x82\\xac'"), 2);
+  EXPECT_EQ(RunTool({"--dic", dic_.string(), "BIT\xE2\x82\xAC"}), 2);
   EXPECT_NE(err_.find("outside Latin-1"), std::string::npos) << err_;
   EXPECT_EQ(out_, "");
-  EXPECT_EQ(Run("TOOL --dic " + dic_.string() + " $'BIT\\xe9'"), 2);  // not UTF-8
+  EXPECT_EQ(RunTool({"--dic", dic_.string(), "BIT\xE9"}), 2);  // not UTF-8
   EXPECT_NE(err_.find("not valid"), std::string::npos) << err_;
   // In the C locale bytes pass as they are.
-  EXPECT_EQ(Run("TOOL --dic " + dic_.string() + " $'BIT\\xe9'", "LC_ALL=C"), 0);
+  EXPECT_EQ(RunTool({"--dic", dic_.string(), "BIT\xE9"}, "LC_ALL=C"), 0);
   EXPECT_EQ(out_.substr(0, 42), "Check for word squares starting with BIT\xE9\n");
 }
 
 // Words with bytes of 128 and above, and first words beyond 255 characters: the exact
 // status, report and message. The terminal speaks UTF-8 unless said otherwise.
 TEST_F(ToolTest, HighBytesAndLongWordsExactly) {
-  const std::string dic = " --dic " + dic_.string() + " ";
   const std::string w300(300, 'B');
   const std::string bit_squares =
       "\n#1\n\xC3\x89IT\nICE\nTEA\n\n#2\n\xC3\x89IT\nICE\nTEN\n"
       "\n#3\n\xC3\x89IT\nIRE\nTEA\n\n#4\n\xC3\x89IT\nIRE\nTEN\n";
   struct Case {
-    std::string args;
+    Args args;
     std::string env;
     int status;
     std::string out;  // without the run time figure
@@ -163,54 +167,82 @@ TEST_F(ToolTest, HighBytesAndLongWordsExactly) {
   };
   const Case cases[] = {
       // A Latin-1 letter at a row takes no words there; in row 1 it takes part in no test.
-      {"$'B\\xc3\\x89T'", "LC_ALL=C.UTF-8", 0,
+      {{"B\xC3\x89T"},
+       "LC_ALL=C.UTF-8",
+       0,
        "Check for word squares starting with B\xC3\x89T\nCheck 0 words starting with \xC3\x89\n"
        "Check 2 words starting with T\n\nNo solutions found\n\nRun time (HH:MM:SS) ",
        "tessellon-search: warning: WORD 'B\xC3\x89T' has characters other than A to Z at "
        "position 2: the rows there find no words to complete a square\n"},
-      {"$'\\xc3\\x89IT'", "LC_ALL=C.UTF-8", 0,
+      {{"\xC3\x89IT"},
+       "LC_ALL=C.UTF-8",
+       0,
        "Check for word squares starting with \xC3\x89IT\nCheck 2 words starting with I\n"
        "Check 2 words starting with T\n\n" +
            bit_squares + "\nRun time (HH:MM:SS) ",
        ""},
-      {"--engine reference $'\\xc3\\x89IT'", "LC_ALL=C.UTF-8", 0,
+      {{"--engine", "reference", "\xC3\x89IT"},
+       "LC_ALL=C.UTF-8",
+       0,
        "Check for word squares starting with \xC3\x89IT\nCheck 2 words starting with I\n"
        "Check 2 words starting with T\n\n" +
            bit_squares + "\nRun time (HH:MM:SS) ",
        ""},
       // --upper turns the Latin-1 small letters into capitals, as the edit box does.
-      {"--upper $'b\\xc3\\xa9t'", "LC_ALL=C.UTF-8", 0,
+      {{"--upper", "b\xC3\xA9t"},
+       "LC_ALL=C.UTF-8",
+       0,
        "Check for word squares starting with B\xC3\x89T\nCheck 0 words starting with \xC3\x89\n"
        "Check 2 words starting with T\n\nNo solutions found\n\nRun time (HH:MM:SS) ",
        "tessellon-search: warning: WORD 'b\xC3\xA9t' has characters other than A to Z at "
        "position 2: the rows there find no words to complete a square\n"},
-      {"$'BIT\\xe2\\x82\\xac'", "LC_ALL=C.UTF-8", 2, "",
+      {{"BIT\xE2\x82\xAC"},
+       "LC_ALL=C.UTF-8",
+       2,
+       "",
        "tessellon-search: WORD has a character outside Latin-1 (above U+00FF)\n"},
-      {"$'BI\\xc3'", "LC_ALL=C.UTF-8", 2, "",
+      {{"BI\xC3"},
+       "LC_ALL=C.UTF-8",
+       2,
+       "",
        "tessellon-search: WORD is not valid text in the terminal's encoding\n"},
-      {"$'BIT\\xe9'", "LC_ALL=C.UTF-8", 2, "",
+      {{"BIT\xE9"},
+       "LC_ALL=C.UTF-8",
+       2,
+       "",
        "tessellon-search: WORD is not valid text in the terminal's encoding\n"},
       // In the C locale the bytes are the characters.
-      {"$'B\\xe9T'", "LC_ALL=C", 0,
+      {{"B\xE9T"},
+       "LC_ALL=C",
+       0,
        "Check for word squares starting with B\xE9T\nCheck 0 words starting with \xE9\n"
        "Check 2 words starting with T\n\nNo solutions found\n\nRun time (HH:MM:SS) ",
        "tessellon-search: warning: WORD 'B\xE9T' has characters other than A to Z at "
        "position 2: the rows there find no words to complete a square\n"},
       // More than 255 characters: the report says so and searches nothing.
-      {w300, "LC_ALL=C.UTF-8", 0,
+      {{w300},
+       "LC_ALL=C.UTF-8",
+       0,
        "Check for word squares starting with " + w300 +
            "\nFirst word too long: 300 characters, at most 255\n",
        ""},
-      {"--engine reference " + w300, "LC_ALL=C.UTF-8", 0,
+      {{"--engine", "reference", w300},
+       "LC_ALL=C.UTF-8",
+       0,
        "Check for word squares starting with " + w300 +
            "\nFirst word too long: 300 characters, at most 255\n",
        ""},
-      {"--format squares " + w300, "LC_ALL=C.UTF-8", 2, "",
+      {{"--format", "squares", w300},
+       "LC_ALL=C.UTF-8",
+       2,
+       "",
        "tessellon-search: WORD needs 1 to 255 characters for --format squares or count\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args + " with " + c.env);
-    EXPECT_EQ(Run("TOOL" + dic + c.args, c.env), c.status);
+    SCOPED_TRACE(::testing::PrintToString(c.args) + " with " + c.env);
+    Args args = {"--dic", dic_.string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(RunTool(args, c.env), c.status);
     EXPECT_EQ(WithoutRunTimeFigure(out_), c.out);
     EXPECT_EQ(err_, c.err);
   }
@@ -223,11 +255,11 @@ TEST_F(ToolTest, BadDictionariesExactly) {
   damaged += "\r\n" + CompressedDic({{"tea", 0}, {"tee", 0x20}, {"ten", 0}});  // a blank line
   WriteFile(dir_ / "damaged.dic", damaged);
   WriteFile(dir_ / "garbage.dic", std::string("\xFF\xFE\r\n\x01\x02\r\x9A", 8));
-  EXPECT_EQ(Run("TOOL --dic " + (dir_ / "damaged.dic").string() + " BIT"), 0);
+  EXPECT_EQ(RunTool({"--dic", (dir_ / "damaged.dic").string(), "BIT"}), 0);
   EXPECT_EQ(WithoutRunTimeFigure(out_), kBitReport);
   EXPECT_EQ(err_, "tessellon-search: Dictionary file " + (dir_ / "damaged.dic").string() +
                       " is damaged: 1 entry was skipped\n");
-  EXPECT_EQ(Run("TOOL --dic " + (dir_ / "garbage.dic").string() + " BIT"), 0);
+  EXPECT_EQ(RunTool({"--dic", (dir_ / "garbage.dic").string(), "BIT"}), 0);
   EXPECT_EQ(WithoutRunTimeFigure(out_),
             "Check for word squares starting with BIT\nCheck 0 words starting with I\n"
             "Check 0 words starting with T\n\nNo solutions found\n\nRun time (HH:MM:SS) ");
@@ -239,10 +271,8 @@ TEST_F(ToolTest, BadDictionariesExactly) {
   fs::copy_file(TESSELLON_SEARCH_TOOL, tool);
   fs::permissions(dic_, fs::perms::owner_write);
   fs::permissions(dir_, fs::perms::all);
-  fs::remove(dir_ / "out");  // the user writes them anew
-  fs::remove(dir_ / "err");
   tessellon::platform::testing::RunUnprivileged([&] {
-    EXPECT_EQ(Run("TOOL --dic " + dic_.string() + " BIT", "LC_ALL=C.UTF-8", tool.string()), 1);
+    EXPECT_EQ(Run({"TOOL", "--dic", dic_.string(), "BIT"}, "LC_ALL=C.UTF-8", tool.string()), 1);
     EXPECT_EQ(out_, "");
     EXPECT_EQ(err_,
               "tessellon-search: Cannot open file " + dic_.string() + ": Permission denied\n");
@@ -262,14 +292,13 @@ TEST_F(ToolTest, TurkishAndAzeriLocalesFindTheSquaresOfI) {
         " LC_ALL=" + name;
     for (const char* engine : {"reference", "fast"}) {
       SCOPED_TRACE(engine);
-      EXPECT_EQ(
-          Run(std::string("TOOL --engine ") + engine + " --dic " + dic_.string() + " BIT", env), 0)
-          << err_;
+      EXPECT_EQ(RunTool({"--engine", engine, "--dic", dic_.string(), "BIT"}, env), 0) << err_;
       EXPECT_EQ(WithoutRunTimeFigure(out_), kBitReport);
     }
-    EXPECT_EQ(Run("TOOL --format count --dic " + dic_.string() + " --all 3", env), 0) << err_;
+    EXPECT_EQ(RunTool({"--format", "count", "--dic", dic_.string(), "--all", "3"}, env), 0) << err_;
     EXPECT_NE(out_.find("BIT\t4\n"), std::string::npos) << out_;
-    EXPECT_EQ(Run("TOOL --format squares --dic " + dic_.string() + " --all 3", env), 0) << err_;
+    EXPECT_EQ(RunTool({"--format", "squares", "--dic", dic_.string(), "--all", "3"}, env), 0)
+        << err_;
     EXPECT_NE(out_.find("BIT IRE TEN\n"), std::string::npos) << out_;
   }
 }
@@ -277,34 +306,39 @@ TEST_F(ToolTest, TurkishAndAzeriLocalesFindTheSquaresOfI) {
 TEST_F(ToolTest, ExitStatusesAndMessages) {
   ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
   struct Case {
-    std::string command;
+    Args args;
     int status;
     std::string in_err;
   };
   const Case cases[] = {
-      {"TOOL --dic " + (dir_ / "none.dic").string() + " BIT", 2, "none.dic not found"},
-      {"TOOL --dic " + dir_.string() + " BIT", 2, "is a folder, not a file"},
-      {"TOOL --dic " + (dir_ / "fifo").string() + " BIT", 2,
+      {{"--dic", (dir_ / "none.dic").string(), "BIT"}, 2, "none.dic not found"},
+      {{"--dic", dir_.string(), "BIT"}, 2, "is a folder, not a file"},
+      {{"--dic", (dir_ / "fifo").string(), "BIT"},
+       2,
        "dictionary file " + (dir_ / "fifo").string() + " is not a regular file"},
-      {"TOOL --dic /dev/stdin BIT", 2, "dictionary file /dev/stdin is not a regular file"},
-      {"TOOL --dic", 2, "--dic needs a value"},
-      {"TOOL --dic " + dic_.string(), 2, "no WORD given"},
-      {"TOOL --engine quick BIT", 2, "unknown engine"},
-      {"TOOL --frobnicate BIT", 2, "unknown option"},
+      {{"--dic", "/dev/stdin", "BIT"}, 2, "dictionary file /dev/stdin is not a regular file"},
+      {{"--dic"}, 2, "--dic needs a value"},
+      {{"--dic", dic_.string()}, 2, "no WORD given"},
+      {{"--engine", "quick", "BIT"}, 2, "unknown engine"},
+      {{"--frobnicate", "BIT"}, 2, "unknown option"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.command);
-    EXPECT_EQ(Run(c.command), c.status);
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    EXPECT_EQ(RunTool(c.args), c.status);
     EXPECT_NE(err_.find(c.in_err), std::string::npos) << err_;
     EXPECT_EQ(out_, "");
   }
-  EXPECT_EQ(Run("TOOL --help"), 0);
+  EXPECT_EQ(RunTool({"--help"}), 0);
   EXPECT_NE(out_.find("Usage: tessellon-search"), std::string::npos);
   EXPECT_NE(out_.find("no capitals"), std::string::npos);
   EXPECT_NE(out_.find("Latin-1"), std::string::npos);
   EXPECT_EQ(err_, "");
   // Standard output that cannot be written is an output error.
-  EXPECT_EQ(Run("TOOL --dic " + dic_.string() + " BIT >/dev/full"), 1);
+  ProcessOptions full;
+  full.output = "/dev/full";
+  EXPECT_EQ(
+      Run({"TOOL", "--dic", dic_.string(), "BIT"}, "LC_ALL=C.UTF-8", TESSELLON_SEARCH_TOOL, full),
+      1);
   EXPECT_NE(err_.find("Cannot write"), std::string::npos) << err_;
 }
 
@@ -324,8 +358,11 @@ TEST_F(ToolTest, DoubleSquares) {
                                 {"ted", 0},
                                 {"ten", 0},
                                 {"wed", 0}}));
-  const std::string tool = "TOOL --dic " + dic.string() + " ";
-  EXPECT_EQ(Run(tool + "--double BAT"), 0);
+  const auto tool = [&](Args args) {
+    args.insert(args.begin(), {"TOOL", "--dic", dic.string()});
+    return args;
+  };
+  EXPECT_EQ(Run(tool({"--double", "BAT"})), 0);
   EXPECT_EQ(WithoutRunTimeFigure(out_),
             "Check for double word squares starting with BAT\n"
             "Check 3 words starting with B\n"
@@ -337,30 +374,33 @@ TEST_F(ToolTest, DoubleSquares) {
             "\n"
             "Run time (HH:MM:SS) ");
   EXPECT_EQ(err_, "");
-  EXPECT_EQ(Run(tool + "--double --repeats --format squares --threads 3 BAT"), 0);
+  EXPECT_EQ(Run(tool({"--double", "--repeats", "--format", "squares", "--threads", "3", "BAT"})),
+            0);
   EXPECT_EQ(out_, "BAT ARE TED\nBAT ARE TEN\nBAT ORE WED\n");
-  EXPECT_EQ(Run(tool + "--double --format count BOW"), 0);
+  EXPECT_EQ(Run(tool({"--double", "--format", "count", "BOW"})), 0);
   EXPECT_EQ(out_, "BOW\t1\n");
-  EXPECT_EQ(Run(tool + "--double --repeats ICE"), 0);
+  EXPECT_EQ(Run(tool({"--double", "--repeats", "ICE"})), 0);
   EXPECT_NE(out_.find("Check for double word squares, words may repeat, starting with ICE\n"),
             std::string::npos);
   EXPECT_NE(out_.find("\nNo solutions found\n"), std::string::npos);
-  EXPECT_EQ(Run(tool + "--all 3 --double --format squares"), 0);
+  EXPECT_EQ(Run(tool({"--all", "3", "--double", "--format", "squares"})), 0);
   EXPECT_EQ(out_, "BAT ORE WED\n");
-  EXPECT_EQ(Run(tool + "--all 3 --double --repeats --format squares --threads 4"), 0);
+  EXPECT_EQ(
+      Run(tool({"--all", "3", "--double", "--repeats", "--format", "squares", "--threads", "4"})),
+      0);
   EXPECT_EQ(out_, "BAT ARE TED\nBAT ARE TEN\nBAT ORE WED\nBIT ICE TED\nBIT ICE TEN\nBOW ORE WED\n");
 
   struct Case {
-    std::string command;
+    Args command;
     std::string in_err;
   };
   const Case cases[] = {
-      {tool + "--repeats BAT", "--repeats needs --double"},
-      {tool + "--double --engine reference BAT", "--double needs the fast engine"},
-      {tool + "--double", "no WORD given"},
+      {tool({"--repeats", "BAT"}), "--repeats needs --double"},
+      {tool({"--double", "--engine", "reference", "BAT"}), "--double needs the fast engine"},
+      {tool({"--double"}), "no WORD given"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.command);
+    SCOPED_TRACE(::testing::PrintToString(c.command));
     EXPECT_EQ(Run(c.command), 2);
     EXPECT_NE(err_.find(c.in_err), std::string::npos) << err_;
     EXPECT_EQ(out_, "");
@@ -371,22 +411,22 @@ TEST_F(ToolTest, FindsTheDictionaryBesideTheProgramNeverAsks) {
   const fs::path tool = dir_ / "tessellon-search";
   fs::copy_file(TESSELLON_SEARCH_TOOL, tool);
   // Nothing beside the program: an error, no chooser, no question.
-  EXPECT_EQ(Run("TOOL BIT </dev/null", "LC_ALL=C.UTF-8", tool.string()), 2);
+  EXPECT_EQ(Run({"TOOL", "BIT"}, "LC_ALL=C.UTF-8", tool.string()), 2);
   EXPECT_NE(err_.find("no dictionary found"), std::string::npos) << err_;
   EXPECT_NE(err_.find((dir_ / "Full.Dic").string()), std::string::npos) << err_;
   EXPECT_FALSE(fs::exists(dir_ / "Dic.ini"));
   // Full.Dic there.
   fs::copy_file(dic_, dir_ / "Full.Dic");
-  EXPECT_EQ(Run("TOOL BIT", "LC_ALL=C.UTF-8", tool.string()), 0);
+  EXPECT_EQ(Run({"TOOL", "BIT"}, "LC_ALL=C.UTF-8", tool.string()), 0);
   EXPECT_EQ(WithoutRunTimeFigure(out_), kBitReport);
   // Dic.ini names another file, which wins over Full.Dic.
   WriteFile(dir_ / "other.dic", CompressedDic({{"be", 0}}));
   WriteFile(dir_ / "Dic.ini", "[Files]\nLarge Dictionary=" + (dir_ / "other.dic").string() + "\n");
-  EXPECT_EQ(Run("TOOL AB", "LC_ALL=C.UTF-8", tool.string()), 0);
+  EXPECT_EQ(Run({"TOOL", "AB"}, "LC_ALL=C.UTF-8", tool.string()), 0);
   EXPECT_NE(out_.find("\n#1\nAB\nBE\n"), std::string::npos) << out_;
   // ... and when that file is gone, the error names nothing that was chosen.
   fs::remove(dir_ / "other.dic");
-  EXPECT_EQ(Run("TOOL AB", "LC_ALL=C.UTF-8", tool.string()), 2);
+  EXPECT_EQ(Run({"TOOL", "AB"}, "LC_ALL=C.UTF-8", tool.string()), 2);
   EXPECT_NE(err_.find("no dictionary found"), std::string::npos) << err_;
 }
 
@@ -396,9 +436,11 @@ TEST_F(ToolTest, ADicIniThatIsAFifoNeverHoldsTheToolUp) {
   ASSERT_EQ(::mkfifo((dir_ / "Dic.ini").c_str(), 0600), 0);
   fs::copy_file(dic_, dir_ / "Full.Dic");
   // With --dic it is not even looked at; without, it counts as missing and Full.Dic is used.
-  for (const std::string& args : {" --dic " + dic_.string() + " BIT", std::string(" BIT")}) {
-    SCOPED_TRACE(args);
-    EXPECT_EQ(Run("timeout 20 TOOL" + args, "LC_ALL=C.UTF-8", tool.string()), 0) << err_;
+  for (const Args& args : {Args{"--dic", dic_.string(), "BIT"}, Args{"BIT"}}) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    Args argv = {"timeout", "20", "TOOL"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    EXPECT_EQ(Run(argv, "LC_ALL=C.UTF-8", tool.string()), 0) << err_;
     EXPECT_EQ(WithoutRunTimeFigure(out_), kBitReport);
   }
   EXPECT_TRUE(fs::is_fifo(dir_ / "Dic.ini"));
@@ -418,8 +460,10 @@ std::string ManySquaresDic() {
 
 TEST_F(ToolTest, ClosedPipeEndsQuietly) {
   WriteFile(dir_ / "many.dic", ManySquaresDic());
-  EXPECT_EQ(
-      Run("set -o pipefail; TOOL --dic " + (dir_ / "many.dic").string() + " AAAA | head -n 3"), 0);
+  // A pipeline: the shell gets the tool and the dictionary as arguments, not as text.
+  EXPECT_EQ(Run({"bash", "-c", "set -o pipefail; \"$0\" --dic \"$1\" AAAA | head -n 3", "TOOL",
+                 (dir_ / "many.dic").string()}),
+            0);
   EXPECT_EQ(out_,
             "Check for word squares starting with AAAA\nCheck 512 words starting with A\n"
             "Check 512 words starting with A\n");
@@ -449,8 +493,8 @@ TEST_F(ToolTest, InterruptStopsTheRunAndKeepsTheClosingLines) {
   for (const Case c : {Case{"INT", 130}, Case{"TERM", 143}, Case{"HUP", 129}}) {
     for (const char* engine : {"reference"}) {
       SCOPED_TRACE(std::string(c.signal) + " " + engine);
-      EXPECT_EQ(Run(std::string("timeout --preserve-status -s ") + c.signal + " 0.5 TOOL --dic " +
-                    (dir_ / "slow.dic").string() + " --engine " + engine + " ABCDE"),
+      EXPECT_EQ(Run({"timeout", "--preserve-status", "-s", c.signal, "0.5", "TOOL", "--dic",
+                     (dir_ / "slow.dic").string(), "--engine", engine, "ABCDE"}),
                 c.status);
       EXPECT_EQ(WithoutRunTimeFigure(out_),
                 "Check for word squares starting with ABCDE\nCheck 1728 words starting with B\n"

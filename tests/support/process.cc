@@ -1,0 +1,88 @@
+#include "tests/support/process.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+
+#include "tests/support/memory_file.h"
+
+extern char** environ;
+
+namespace tessellon::testing {
+namespace {
+
+// The child's environment: ours with `settings` laid over it.
+std::vector<std::string> Environment(const std::vector<std::string>& settings) {
+  std::map<std::string, std::string> named;
+  std::vector<std::string> order;
+  const auto set = [&](const std::string& entry) {
+    const std::string name = entry.substr(0, entry.find('='));
+    if (named.find(name) == named.end()) order.push_back(name);
+    named[name] = entry;
+  };
+  for (char** entry = environ; *entry != nullptr; ++entry) set(*entry);
+  for (const std::string& entry : settings) set(entry);
+  std::vector<std::string> env;
+  env.reserve(order.size());
+  for (const std::string& name : order) env.push_back(named[name]);
+  return env;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  pointers.reserve(strings.size() + 1);
+  for (std::string& s : strings) pointers.push_back(s.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+}  // namespace
+
+ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOptions& options) {
+  ProcessResult result;
+  if (argv.empty()) {
+    result.status = 127;
+    result.err = "no program given";
+    return result;
+  }
+  const MemoryFile out("tessellon-child-out");
+  const MemoryFile err("tessellon-child-err");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, options.input.c_str(), O_RDONLY, 0);
+  if (options.output.empty()) {
+    posix_spawn_file_actions_adddup2(&actions, out.fd(), 1);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, options.output.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  }
+  posix_spawn_file_actions_adddup2(&actions, options.error_to_output ? 1 : err.fd(), 2);
+
+  std::vector<std::string> args = argv;
+  std::vector<std::string> env = Environment(options.env);
+  std::vector<char*> arg_pointers = Pointers(args);
+  std::vector<char*> env_pointers = Pointers(env);
+  pid_t pid = -1;
+  const int failed = posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, arg_pointers.data(),
+                                  env_pointers.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) {
+    result.status = 127;
+    result.err = "cannot run " + argv[0] + ": " + std::strerror(failed);
+    return result;
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.out = out.Contents();
+  result.err = err.Contents();
+  return result;
+}
+
+}  // namespace tessellon::testing
