@@ -33,7 +33,7 @@ std::string DataFolder(const std::string& program_dir) {
 }
 
 std::string BundledFileName(const std::string& program_dir, const std::string& name) {
-  const std::string beside = program_dir + name;
+  std::string beside = program_dir + name;
   if (platform::FileExists(beside)) return beside;
   const std::string installed = DataFolder(program_dir) + name;
   return platform::FileExists(installed) ? installed : beside;
@@ -54,7 +54,7 @@ DicIniPlace FindDicIni(const std::string& program_dir) {
 std::string ChooserStartFolder(const DicIniPlace& place, const std::string& program_dir,
                                const std::string& configured) {
   if (place.portable) return program_dir;
-  const std::string folder = FolderPart(configured);
+  std::string folder = FolderPart(configured);
   if (!folder.empty() && IsFolder(folder)) return folder;
   return IsFolder(kSystemWordListFolder) ? kSystemWordListFolder : std::string();
 }
