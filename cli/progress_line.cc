@@ -1,5 +1,7 @@
 #include "cli/progress_line.h"
 
+#include <cmath>
+
 namespace tessellon::cli {
 
 std::string ClockTime(std::int64_t seconds) {
@@ -26,7 +28,7 @@ void ProgressLine::Update(std::uint64_t done, std::uint64_t total, std::uint64_t
   std::string left = "";
   if (done > 0 && done <= total) {
     const double rest = elapsed * static_cast<double>(total - done) / static_cast<double>(done);
-    left = ", about " + ClockTime(static_cast<std::int64_t>(rest + 0.5)) + " left";
+    left = ", about " + ClockTime(std::llround(rest)) + " left";
   }
   std::fprintf(err_, "%s%s: %llu of %llu %s, %llu squares, %s%s%s", terminal_ ? "\r" : "",
                program_.c_str(), static_cast<unsigned long long>(done),

@@ -192,7 +192,7 @@ std::string RefusedOption(int argc, char** argv, int short_option) {
   const std::string before = optind > 1 ? argv[optind - 1] : "";
   if (before.rfind("--", 0) == 0) return before.substr(0, before.find('='));
   for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
+    std::string arg = argv[i];
     if (arg == "--") break;
     if (arg.size() < 2 || arg[0] != '-' || arg[1] == '-') continue;
     const std::size_t at = arg.find(static_cast<char>(short_option), 1);
