@@ -32,6 +32,7 @@ namespace {
 using platform::testing::RunUnprivileged;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ::testing::ThrowsMessage;
 using namespace std::string_literals;
 
 class BadInputTest : public DicTest {
@@ -425,13 +426,9 @@ TEST_F(BadInputTest, FileWithoutReadPermissionRaisesAndKeepsTheState) {
   ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
   toolkit_.log.clear();
   RunUnprivileged([&] {
-    try {
-      dic->LoadDicFile(Path("secret.dic"));
-      ADD_FAILURE() << "no error";
-    } catch (const platform::IoError& e) {
-      EXPECT_EQ(std::string(e.what()),
-                "Cannot open file " + Path("secret.dic") + ": Permission denied");
-    }
+    EXPECT_THAT([&] { dic->LoadDicFile(Path("secret.dic")); },
+                ThrowsMessage<platform::IoError>("Cannot open file " + Path("secret.dic") +
+                                                 ": Permission denied"));
     ExpectFailedLoadKept(*dic, Path("w.txt"), 3);
     EXPECT_THAT(toolkit_.log, IsEmpty());  // no message, no busy cursor left on
     EXPECT_FALSE(toolkit_.busy);
@@ -448,13 +445,9 @@ TEST_F(BadInputTest, FileThatVanishesBeforeTheReadRaisesAndKeepsTheState) {
   Put("gone.dic", E(0x80, "cat") + "\r\n");
   toolkit_.log.clear();
   platform::SetReadHookForTesting(&Vanish);
-  try {
-    dic->LoadDicFile(Path("gone.dic"));
-    ADD_FAILURE() << "no error";
-  } catch (const platform::IoError& e) {
-    EXPECT_EQ(std::string(e.what()),
-              "Cannot open file " + Path("gone.dic") + ": No such file or directory");
-  }
+  EXPECT_THAT([&] { dic->LoadDicFile(Path("gone.dic")); },
+              ThrowsMessage<platform::IoError>("Cannot open file " + Path("gone.dic") +
+                                               ": No such file or directory"));
   ExpectFailedLoadKept(*dic, Path("w.txt"), 3);
   EXPECT_THAT(toolkit_.log, IsEmpty());
   EXPECT_THAT(RangeWords(*dic, 'a', 1, 'z', 255), IsEmpty());
@@ -479,12 +472,9 @@ TEST_F(BadInputTest, FolderWhereTheFileShouldBe) {
   // left as it was and Modified kept.
   for (const char* name : {"folder.dic", "folder.txt"}) {
     SCOPED_TRACE(name);
-    try {
-      dic->SaveDicFile(Path(name));
-      ADD_FAILURE() << "no error";
-    } catch (const platform::IoError& e) {
-      EXPECT_EQ(std::string(e.what()), "Cannot create file " + Path(name) + ": Is a directory");
-    }
+    EXPECT_THAT(
+        [&] { dic->SaveDicFile(Path(name)); },
+        ThrowsMessage<platform::IoError>("Cannot create file " + Path(name) + ": Is a directory"));
     EXPECT_TRUE(std::filesystem::is_empty(Path(name)));
     EXPECT_TRUE(dic->Modified);
   }

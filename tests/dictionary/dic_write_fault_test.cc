@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "dictionary/dic.h"
-#include "dictionary/dic_ini.h"
 #include "dictionary/dic_file.h"
 #include "dictionary/dic_form.h"
+#include "dictionary/dic_ini.h"
 #include "platform/files.h"
 #include "platform/io_error.h"
 #include "tests/dictionary/dic_test_util.h"
@@ -44,12 +44,7 @@ bool FailAt(const std::string&, std::size_t bytes_so_far) {
 // Expects `action` to throw IoError with `message`.
 template <typename Action>
 void ExpectIoError(Action&& action, const std::string& message) {
-  try {
-    action();
-    ADD_FAILURE() << "no error, expected: " << message;
-  } catch (const platform::IoError& e) {
-    EXPECT_EQ(std::string(e.what()), message);
-  }
+  EXPECT_THAT(action, ::testing::ThrowsMessage<platform::IoError>(message));
 }
 
 class WriteFaultTest : public DicTest {

@@ -23,11 +23,13 @@
 namespace tessellon::platform {
 namespace {
 
+using ::testing::AllOf;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using testing::RunUnprivileged;
 using ::testing::StartsWith;
 using testing::TempFolderTest;
+using ::testing::ThrowsMessage;
 
 TEST(ExtractFileExtTest, TakesTheLastPointAfterTheLastSlash) {
   struct Case {
@@ -103,13 +105,9 @@ TEST_F(FilesTest, ReadWholeFileGivesEveryByte) {
 }
 
 TEST_F(FilesTest, ReadWholeFileErrorsNameTheFile) {
-  try {
-    ReadWholeFile(Path("missing"));
-    FAIL() << "no error";
-  } catch (const IoError& e) {
-    EXPECT_EQ(std::string(e.what()),
-              "Cannot open file " + Path("missing") + ": No such file or directory");
-  }
+  EXPECT_THAT([&] { ReadWholeFile(Path("missing")); },
+              ThrowsMessage<IoError>("Cannot open file " + Path("missing") +
+                                     ": No such file or directory"));
   std::filesystem::create_directory(Path("folder"));
   EXPECT_THROW(ReadWholeFile(Path("folder")), IoError);
 }
@@ -144,12 +142,9 @@ TEST_F(FilesTest, WriteFileReplacingLeavesAReadOnlyFileAlone) {
   ASSERT_EQ(chmod(Path("out").c_str(), 0444), 0);
   ASSERT_EQ(chmod(folder_.c_str(), 0777), 0);  // the folder would let a new file in
   RunUnprivileged([&] {
-    try {
-      WriteFileReplacing(Path("out"), "new");
-      ADD_FAILURE() << "no error";
-    } catch (const IoError& e) {
-      EXPECT_EQ(std::string(e.what()), "Cannot create file " + Path("out") + ": Permission denied");
-    }
+    EXPECT_THAT(
+        [&] { WriteFileReplacing(Path("out"), "new"); },
+        ThrowsMessage<IoError>("Cannot create file " + Path("out") + ": Permission denied"));
   });
   EXPECT_EQ(Get("out"), "old");
   EXPECT_THAT(Names(), ElementsAre("out"));
@@ -161,13 +156,10 @@ TEST_F(FilesTest, WriteIntoAFolderThatCannotBeWrittenLeavesItAsItWas) {
   ASSERT_EQ(chmod(folder_.c_str(), 0555), 0);
   RunUnprivileged([&] {
     for (const char* name : {"out", "new"}) {
-      try {
-        WriteFileReplacing(Path(name), "new");
-        ADD_FAILURE() << "no error for " << name;
-      } catch (const IoError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "Cannot create file " + Path(name) + ": Permission denied");
-      }
+      EXPECT_THAT(
+          [&] { WriteFileReplacing(Path(name), "new"); },
+          ThrowsMessage<IoError>("Cannot create file " + Path(name) + ": Permission denied"))
+          << name;
     }
   });
   EXPECT_EQ(Get("out"), "old");
@@ -180,13 +172,9 @@ TEST_F(FilesTest, ReadWholeFileOfAFileWithoutReadPermission) {
   ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
   RunUnprivileged([&] {
     EXPECT_TRUE(FileExists(Path("secret")));  // it exists; it only cannot be read
-    try {
-      ReadWholeFile(Path("secret"));
-      ADD_FAILURE() << "no error";
-    } catch (const IoError& e) {
-      EXPECT_EQ(std::string(e.what()),
-                "Cannot open file " + Path("secret") + ": Permission denied");
-    }
+    EXPECT_THAT(
+        [&] { ReadWholeFile(Path("secret")); },
+        ThrowsMessage<IoError>("Cannot open file " + Path("secret") + ": Permission denied"));
   });
 }
 
@@ -203,13 +191,9 @@ TEST_F(FilesTest, ReadHookRunsJustBeforeTheFileIsOpened) {
   read_hook_calls.clear();
   SetReadHookForTesting(&RemoveBeforeRead);
   EXPECT_TRUE(FileExists(Path("f")));
-  try {
-    ReadWholeFile(Path("f"));
-    ADD_FAILURE() << "no error";
-  } catch (const IoError& e) {
-    EXPECT_EQ(std::string(e.what()),
-              "Cannot open file " + Path("f") + ": No such file or directory");
-  }
+  EXPECT_THAT(
+      [&] { ReadWholeFile(Path("f")); },
+      ThrowsMessage<IoError>("Cannot open file " + Path("f") + ": No such file or directory"));
   SetReadHookForTesting(nullptr);
   EXPECT_THAT(read_hook_calls, ElementsAre(Path("f")));
   EXPECT_THAT(Names(), ElementsAre());
@@ -236,12 +220,8 @@ TEST_F(FilesTest, WriteFileReplacingThroughALinkKeepsTheLink) {
 
 TEST_F(FilesTest, WriteIntoAMissingFolderFailsClearly) {
   const std::string name = Path("no/such/folder/out.dic");
-  try {
-    WriteFileReplacing(name, "x");
-    FAIL() << "no error";
-  } catch (const IoError& e) {
-    EXPECT_EQ(std::string(e.what()), "Cannot create file " + name + ": No such file or directory");
-  }
+  EXPECT_THAT([&] { WriteFileReplacing(name, "x"); },
+              ThrowsMessage<IoError>("Cannot create file " + name + ": No such file or directory"));
   Put("plain", "p");
   EXPECT_THROW(WriteFileReplacing(Path("plain/out.dic"), "x"), IoError);
   std::filesystem::create_directory(Path("folder"));
@@ -268,13 +248,9 @@ TEST_F(FilesTest, FailedWriteLeavesTheOldFileAndNoTempFile) {
     fail_at = point;
     hook_calls.clear();
     SetWriteFaultHookForTesting(&FailAt);
-    try {
-      WriteFileReplacing(Path("dic"), new_bytes);
-      FAIL() << "no error";
-    } catch (const IoError& e) {
-      EXPECT_THAT(e.what(), StartsWith("Cannot write file " + Path("dic") + ": "));
-      EXPECT_THAT(e.what(), HasSubstr("No space left on device"));
-    }
+    EXPECT_THAT([&] { WriteFileReplacing(Path("dic"), new_bytes); },
+                ThrowsMessage<IoError>(AllOf(StartsWith("Cannot write file " + Path("dic") + ": "),
+                                             HasSubstr("No space left on device"))));
     EXPECT_EQ(hook_calls.back(), point);
     EXPECT_EQ(Get("dic"), old_bytes);
     EXPECT_THAT(Names(), ElementsAre("dic"));

@@ -21,6 +21,7 @@ namespace {
 using ::testing::ElementsAre;
 using testing::RunUnprivileged;
 using testing::TempFolderTest;
+using ::testing::ThrowsMessage;
 
 class IniFileTest : public TempFolderTest {
  protected:
@@ -35,12 +36,9 @@ class IniFileTest : public TempFolderTest {
     const bool existed = std::filesystem::exists(ini.Path());
     const bool is_file = std::filesystem::is_regular_file(ini.Path());
     const std::string before = is_file ? ReadWholeFile(ini.Path()) : "";
-    try {
-      ini.WriteString("Files", key, value);
-      ADD_FAILURE() << "no error for key " << key;
-    } catch (const IoError& e) {
-      EXPECT_EQ(std::string(e.what()), "Unable to write to " + ini.Path());
-    }
+    EXPECT_THAT([&] { ini.WriteString("Files", key, value); },
+                ThrowsMessage<IoError>("Unable to write to " + ini.Path()))
+        << "key " << key;
     EXPECT_EQ(std::filesystem::exists(ini.Path()), existed);
     EXPECT_EQ(std::filesystem::is_regular_file(ini.Path()), is_file);
     if (is_file) {
@@ -294,12 +292,8 @@ TEST_F(IniFileTest, FileWithoutReadPermissionHasNoEntriesAndIsNotReplaced) {
     IniFile ini(Path("Dic.ini"));
     EXPECT_EQ(ini.ReadString("Files", "Large Dictionary", "default"), "default");
     // Rewriting it would lose lines that could not be read: refused.
-    try {
-      ini.WriteString("Files", "Large Dictionary", "new");
-      ADD_FAILURE() << "no error";
-    } catch (const IoError& e) {
-      EXPECT_EQ(std::string(e.what()), "Unable to write to " + Path("Dic.ini"));
-    }
+    EXPECT_THAT([&] { ini.WriteString("Files", "Large Dictionary", "new"); },
+                ThrowsMessage<IoError>("Unable to write to " + Path("Dic.ini")));
   });
   ASSERT_EQ(chmod(Path("Dic.ini").c_str(), 0644), 0);
   EXPECT_EQ(Get("Dic.ini"), text);
@@ -312,12 +306,8 @@ TEST_F(IniFileTest, FileThatVanishesBeforeTheRewriteIsNotWritten) {
   Put("Dic.ini", "[Files]\nLarge Dictionary=old\n");
   SetReadHookForTesting([](const std::string& name) { std::filesystem::remove(name); });
   IniFile ini(Path("Dic.ini"));
-  try {
-    ini.WriteString("Files", "Large Dictionary", "new");
-    ADD_FAILURE() << "no error";
-  } catch (const IoError& e) {
-    EXPECT_EQ(std::string(e.what()), "Unable to write to " + Path("Dic.ini"));
-  }
+  EXPECT_THAT([&] { ini.WriteString("Files", "Large Dictionary", "new"); },
+              ThrowsMessage<IoError>("Unable to write to " + Path("Dic.ini")));
   EXPECT_THAT(Names(), ElementsAre());
   Put("Dic.ini", "[Files]\nLarge Dictionary=old\n");
   EXPECT_EQ(ini.ReadString("Files", "Large Dictionary", "default"), "default");
