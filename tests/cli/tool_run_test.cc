@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 extern char** environ;
 
 namespace {
@@ -133,14 +135,8 @@ std::string NoRunTimes(std::string out) {
   return std::regex_replace(out, std::regex("Run time \\(HH:MM:SS\\) [0-9:]+"), "Run time");
 }
 
-class ToolRunTest : public ::testing::Test {
+class ToolRunTest : public tessellon::testing::TempFolderTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tessellon-tool-run-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
 
   std::string Write(const std::string& name, const std::string& text) {
     const fs::path path = dir_ / name;
@@ -196,7 +192,6 @@ class ToolRunTest : public ::testing::Test {
     return Write("dense.txt", text.str());
   }
 
-  fs::path dir_;
   const std::string tool_ = TESSELLON_SEARCH_TOOL;
   const std::string dict_tool_ = TESSELLON_DICT_TOOL;
 };

@@ -17,7 +17,7 @@
 #include "platform/scripted_toolkit.h"
 #include "platform/string_list.h"
 #include "platform/toolkit.h"
-#include "tests/platform/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace tessellon::dictionary::testing {
 
@@ -83,7 +83,7 @@ inline std::vector<std::string> RangeWords(TDic& dic, char first, std::uint8_t m
 
 // A temporary folder that is also the program's folder, with a scripted toolkit installed and
 // no dictionary form; every dialog a test did not script fails it.
-class DicTest : public platform::testing::TempFolderTest {
+class DicTest : public tessellon::testing::TempFolderTest {
  protected:
   void SetUp() override {
     TempFolderTest::SetUp();

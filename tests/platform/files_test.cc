@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/io_error.h"
-#include "tests/platform/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "tests/platform/unprivileged.h"
 
 namespace tessellon::platform {
@@ -28,7 +28,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using testing::RunUnprivileged;
 using ::testing::StartsWith;
-using testing::TempFolderTest;
+using tessellon::testing::TempFolderTest;
 using ::testing::ThrowsMessage;
 
 TEST(ExtractFileExtTest, TakesTheLastPointAfterTheLastSlash) {

@@ -12,7 +12,7 @@
 
 #include "platform/files.h"
 #include "platform/io_error.h"
-#include "tests/platform/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "tests/platform/unprivileged.h"
 
 namespace tessellon::platform {
@@ -20,7 +20,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using testing::RunUnprivileged;
-using testing::TempFolderTest;
+using tessellon::testing::TempFolderTest;
 using ::testing::ThrowsMessage;
 
 class IniFileTest : public TempFolderTest {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/process.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -63,14 +64,8 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
-class FastToolTest : public ::testing::Test {
+class FastToolTest : public tessellon::testing::TempFolderTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tessellon-fast-tool-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // A plain-text word list of words over few letters, so that squares are many.
   std::string DenseDic(int length, int count, unsigned seed) {
@@ -88,7 +83,6 @@ class FastToolTest : public ::testing::Test {
     return path.string();
   }
 
-  fs::path dir_;
   std::set<std::string> dense_words_;
 };
 

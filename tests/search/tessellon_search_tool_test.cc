@@ -14,6 +14,7 @@
 #include "tests/platform/unprivileged.h"
 #include "tests/search/search_test_util.h"
 #include "tests/support/process.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -44,12 +45,10 @@ std::string WithoutRunTimeFigure(std::string out) {
   return out;
 }
 
-class ToolTest : public ::testing::Test {
+class ToolTest : public tessellon::testing::TempFolderTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tessellon-search-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    TempFolderTest::SetUp();
     dic_ = dir_ / "bit.dic";
     WriteFile(dic_, CompressedDic({{"bit", 0},
                                    {"ice", 0},
@@ -59,8 +58,6 @@ class ToolTest : public ::testing::Test {
                                    {"tee", 0x20},
                                    {"ten", 0}}));
   }
-  void TearDown() override { fs::remove_all(dir_); }
-
   // Runs `argv` with the environment settings `env` (NAME=VALUE, separated by blanks: the
   // terminal's encoding), TOOL standing for `tool` (the built program unless given); returns
   // the exit status and fills out_ and err_.
@@ -84,7 +81,6 @@ class ToolTest : public ::testing::Test {
     return Run(argv, env);
   }
 
-  fs::path dir_;
   fs::path dic_;
   std::string out_;
   std::string err_;

@@ -1,5 +1,5 @@
-#ifndef TESSELLON_TESTS_PLATFORM_TEMP_FOLDER_H_
-#define TESSELLON_TESTS_PLATFORM_TEMP_FOLDER_H_
+#ifndef TESSELLON_TESTS_SUPPORT_TEMP_FOLDER_H_
+#define TESSELLON_TESTS_SUPPORT_TEMP_FOLDER_H_
 
 #include <gtest/gtest.h>
 
@@ -11,15 +11,17 @@
 #include <string>
 #include <vector>
 
-namespace tessellon::platform::testing {
+namespace tessellon::testing {
 
-// A fresh folder per test, removed afterwards, with helpers for writing and reading files.
+// A fresh folder per test, removed afterwards (whatever permissions the test left on it), with
+// helpers for writing and reading files.
 class TempFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string pattern =
-        (std::filesystem::temp_directory_path() / "tessellon-platform-XXXXXX").string();
+        (std::filesystem::temp_directory_path() / "tessellon-test-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
     folder_ = pattern + "/";
   }
   void TearDown() override {
@@ -52,9 +54,10 @@ class TempFolderTest : public ::testing::Test {
     return names;
   }
 
-  std::string folder_;
+  std::string folder_;          // with a '/' at the end
+  std::filesystem::path dir_;  // the same folder as a path
 };
 
-}  // namespace tessellon::platform::testing
+}  // namespace tessellon::testing
 
-#endif  // TESSELLON_TESTS_PLATFORM_TEMP_FOLDER_H_
+#endif  // TESSELLON_TESTS_SUPPORT_TEMP_FOLDER_H_
