@@ -7,7 +7,6 @@
 // engine's reports are compared with each other only. The tool's times are the median of
 // --repeat runs (5 by default).
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +25,7 @@
 #include "search/bulk_search.h"
 #include "search/search_host.h"
 #include "search/square_search.h"
+#include "tests/support/memory_file.h"
 
 namespace {
 
@@ -35,7 +35,8 @@ double Seconds(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// A host that keeps the report as text, one line feed after each line.
+// A host that keeps the report as text, one line feed after each line, and does nothing else:
+// its cost is timed with the engine's (the tests' recording host also logs every call).
 class TextHost : public search::SearchHost {
  public:
   explicit TextHost(std::string word) : word_(std::move(word)) {}
@@ -79,8 +80,8 @@ Timed RunWindowEngine(const std::string& word, search::Engine engine) {
 
 // The tool's run: BulkSearchWord into an in-memory file.
 Timed RunToolOnce(const std::string& word, int threads) {
-  const int fd = memfd_create("report", 0);
-  tessellon::cli::FdOutput out(fd, tessellon::cli::TerminalEncoding::Bytes(), false);
+  const tessellon::testing::MemoryFile report("report");
+  tessellon::cli::FdOutput out(report.fd(), tessellon::cli::TerminalEncoding::Bytes(), false);
   search::BulkOptions options;
   options.threads = threads;
   const search::BulkContext context{tessellon::dictionary::PrimaryDic, nullptr};
@@ -88,11 +89,7 @@ Timed RunToolOnce(const std::string& word, int threads) {
   search::BulkSearchWord(context, word, options, out);
   out.Flush();
   Timed timed{Seconds(start), {}};
-  const off_t size = lseek(fd, 0, SEEK_END);
-  timed.report.resize(static_cast<std::size_t>(size));
-  if (pread(fd, timed.report.data(), timed.report.size(), 0) != size) timed.report.clear();
-  close(fd);
-  timed.report = WithoutRunTime(timed.report);
+  timed.report = WithoutRunTime(report.Contents());
   return timed;
 }
 

@@ -35,6 +35,7 @@
 #include "search/candidate_list.h"
 #include "search/search_host.h"
 #include "search/square_search.h"
+#include "tests/support/recording_host.h"
 
 namespace tessellon::search {
 namespace {
@@ -46,40 +47,21 @@ struct DicWord {
   unsigned char marks = 0;
 };
 
-// Records every call; clicks Stop at the first yield after `stop_after` squares (0: never).
-class Host : public SearchHost {
- public:
-  Host(SquareSearch& search, std::string word, int stop_after)
-      : search_(search), word_(std::move(word)), stop_after_(stop_after) {}
-
-  std::string EditText() override { return word_; }
-  void ClearMemo() override {
-    lines.clear();
-    calls.push_back("clear");
+// A host that records every call but the yields (the two engines yield at different
+// steps), and clicks Stop at the first yield after `stop_after` squares (0: never).
+struct Host : tessellon::testing::RecordingHost {
+  Host(SquareSearch& search, std::string word, int stop_after) : RecordingHost(std::move(word)) {
+    record_yields = false;
+    on_yield = [this, &search, stop_after] {
+      for (; counted_ < lines.size(); ++counted_) {
+        squares_ += !lines[counted_].empty() && lines[counted_][0] == '#';
+      }
+      if (stop_after > 0 && squares_ >= stop_after) search.StopPanelClick();
+    };
   }
-  void AppendLine(std::string_view line) override {
-    lines.emplace_back(line);
-    calls.push_back("line " + std::string(line));
-    if (!line.empty() && line[0] == '#') {
-      ++squares_;
-    }
-  }
-  void SetBusyCursor(bool busy) override { calls.push_back(busy ? "busy" : "normal"); }
-  void ShowStopPanel(bool visible) override { calls.push_back(visible ? "panel" : "no panel"); }
-  void Yield() override {
-    if (stop_after_ > 0 && squares_ >= stop_after_) {
-      search_.StopPanelClick();
-    }
-  }
-  std::int64_t NowMilliseconds() override { return 0; }
-
-  std::vector<std::string> lines;
-  std::vector<std::string> calls;
 
  private:
-  SquareSearch& search_;
-  std::string word_;
-  int stop_after_;
+  std::size_t counted_ = 0;
   int squares_ = 0;
 };
 
@@ -174,19 +156,14 @@ struct ModelSearch {
 // row-by-row search).
 bool ToolSearch(dictionary::TDic& dic, const std::string& word, OutputFormat format, int threads,
                 std::string& text) {
-  struct TextSink : BulkSink {
-    explicit TextSink(std::string& t) : text(t) {}
-    void SetPlain(bool) override {}
-    void Write(std::string_view bytes) override { text.append(bytes); }
-    std::string& text;
-  } out(text);
-  text.clear();
+  tessellon::testing::TextSink out;
   BulkContext context;
   context.dic = &dic;
   BulkOptions options;
   options.format = format;
   options.threads = threads;
   const bool taken = BulkSearchWord(context, word, options, out).taken;
+  text = out.text;
   if (!taken) FUZZ_CHECK(text.empty());
   return taken;
 }
@@ -299,7 +276,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fast.SearchBtnClick(fast_host);
   tessellon::dictionary::PrimaryDic = saved_primary;
 
-  FUZZ_CHECK(reference_host.calls == fast_host.calls);
+  FUZZ_CHECK(reference_host.events == fast_host.events);
   FUZZ_CHECK(!reference.Running() && !fast.Running());
 
   if (reference_host.lines != expected) {

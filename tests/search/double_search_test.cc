@@ -291,12 +291,6 @@ TEST(DoubleSearchModelTest, SearchFromEachPrefixGivesTheWholeSearch) {
 
 // The tool's runs on a dictionary with marker bits and repeated entries: its words are those
 // of the brute force (the usable ones, in capitals, once each).
-struct BulkText : BulkSink {
-  void SetPlain(bool) override {}
-  void Write(std::string_view bytes) override { text.append(bytes); }
-  std::string text;
-};
-
 std::string Joined(const Rows& rows) {
   std::string line;
   for (const std::string& row : rows) line.append(line.empty() ? "" : " ").append(row);
@@ -306,7 +300,7 @@ std::string Joined(const Rows& rows) {
 std::string BulkDouble(dictionary::TDic& dic, const std::string& first, int size,
                        BulkOptions options) {
   options.double_squares = true;
-  BulkText out;
+  tessellon::testing::TextSink out;
   const BulkContext context{&dic, nullptr};
   const BulkResult result = first.empty() ? BulkSearchAll(context, size, options, out)
                                           : BulkSearchWord(context, first, options, out);

@@ -196,11 +196,7 @@ TEST(FastSearchModelTest, SameReportAsTheReferenceOnRandomDictionaries) {
 // BulkSearchWord on `first_word`, or from BulkSearchAll on words of `size` when first_word
 // is empty.
 Lines ToolReport(const std::string& first_word, int size, int threads) {
-  struct TextSink : BulkSink {
-    void SetPlain(bool) override {}
-    void Write(std::string_view bytes) override { text.append(bytes); }
-    std::string text;
-  } out;
+  tessellon::testing::TextSink out;
   BulkOptions options;
   options.threads = threads;
   const BulkContext context{dictionary::PrimaryDic, nullptr};

@@ -66,7 +66,6 @@ std::vector<std::string> SplitLines(const std::string& text) {
 
 class FastToolTest : public tessellon::testing::TempFolderTest {
  protected:
-
   // A plain-text word list of words over few letters, so that squares are many.
   std::string DenseDic(int length, int count, unsigned seed) {
     std::mt19937 random(seed);

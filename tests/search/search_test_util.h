@@ -12,6 +12,7 @@
 #include "dictionary/dic.h"
 #include "search/search_host.h"
 #include "search/square_search.h"
+#include "tests/support/recording_host.h"
 
 namespace tessellon::search::testing {
 
@@ -43,28 +44,8 @@ std::vector<std::string> CodedEntries(const std::vector<DicWord>& words);
 // Plain words, no marks.
 std::vector<DicWord> Words(const std::vector<std::string>& words);
 
-// A host that records the report lines and, in `events`, every call in order ("clear",
-// "busy", "normal", "panel on", "panel off", "yield", and "line: TEXT"). The clock returns
-// the queued times in turn (0 when none is left); `on_yield` runs at each yield.
-class RecordingHost : public SearchHost {
- public:
-  explicit RecordingHost(std::string text) : edit_text(std::move(text)) {}
-
-  std::string EditText() override { return edit_text; }
-  void ClearMemo() override;
-  void AppendLine(std::string_view line) override;
-  void SetBusyCursor(bool busy) override;
-  void ShowStopPanel(bool visible) override;
-  void Yield() override;
-  std::int64_t NowMilliseconds() override;
-
-  std::string edit_text;
-  std::vector<std::string> lines;
-  std::vector<std::string> events;
-  std::deque<std::int64_t> clock;
-  std::function<void()> on_yield;
-  int yields = 0;
-};
+// The recording host of the support library.
+using tessellon::testing::RecordingHost;
 
 // The report lines of a run, from the heading to the empty line before the run time; the
 // run time line itself is checked to begin with "Run time (HH:MM:SS) " and dropped.

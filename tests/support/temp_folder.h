@@ -54,7 +54,7 @@ class TempFolderTest : public ::testing::Test {
     return names;
   }
 
-  std::string folder_;          // with a '/' at the end
+  std::string folder_;         // with a '/' at the end
   std::filesystem::path dir_;  // the same folder as a path
 };
 
