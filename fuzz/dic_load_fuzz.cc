@@ -34,6 +34,7 @@
 #include "platform/string_list.h"
 #include "platform/text_lines.h"
 #include "platform/toolkit.h"
+#include "tests/support/file_models.h"
 
 namespace tessellon::dictionary {
 namespace {
@@ -104,31 +105,10 @@ LetterIndex ModelIndex(const std::vector<Word>& words) {
   return index;
 }
 
-// The lines of a compressed file: split at CR LF, LF and CR, ended by a byte 0, no empty line
-// for a break at the very end.
-std::vector<std::string_view> ModelLines(std::string_view data) {
-  data = data.substr(0, data.find('\0'));
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < data.size(); ++i) {
-    if (data[i] == '\n' || data[i] == '\r') {
-      lines.push_back(data.substr(start, i - start));
-      if (data[i] == '\r' && i + 1 < data.size() && data[i + 1] == '\n') {
-        ++i;
-      }
-      start = i + 1;
-    }
-  }
-  if (start < data.size()) {
-    lines.push_back(data.substr(start));
-  }
-  return lines;
-}
-
 // What the compressed reader must have kept of `data`.
 void CheckCompressedRead(std::string_view data, const CompactStringList& entries,
                          const CompressedReadReport& report, const std::vector<Word>& words) {
-  const std::vector<std::string_view> lines = ModelLines(data);
+  const std::vector<std::string_view> lines = tessellon::testing::CompressedFileLines(data);
   FUZZ_CHECK(report.skipped + entries.Count() == lines.size());
   FUZZ_CHECK(report.recoded <= entries.Count());
 
@@ -185,30 +165,6 @@ void CheckCompressedRead(std::string_view data, const CompactStringList& entries
       FUZZ_CHECK_SAME(entries[i], lines[i]);
     }
   }
-}
-
-// The words of a plain text: runs of letters (A..Z lowered), a CR dropped, a byte 26 the end.
-std::set<std::string> ScannedTextWords(std::string_view text) {
-  std::set<std::string> words;
-  std::string word;
-  for (const char c : text) {
-    if (c == 26) {
-      break;
-    }
-    if (c == '\r') {
-      continue;
-    }
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
-      word += static_cast<char>(c | 0x20);
-    } else if (!word.empty()) {
-      words.insert(word);
-      word.clear();
-    }
-  }
-  if (!word.empty()) {
-    words.insert(word);
-  }
-  return words;
 }
 
 // The same by the loader's steps: line by line, lowered, NextTextWord from position 1.
@@ -517,7 +473,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(report.letter_index->longest == model_index.longest);
     }
   } else {
-    const std::set<std::string> scanned = ScannedTextWords(bytes);
+    const std::set<std::string> scanned = tessellon::testing::PlainTextWords(bytes);
     FUZZ_CHECK(LineTextWords(bytes) == scanned);
     CheckCodedWords(entries, scanned);
   }

@@ -25,6 +25,7 @@
 #include "platform/io_error.h"
 #include "tests/dictionary/dic_test_util.h"
 #include "tests/platform/unprivileged.h"
+#include "tests/support/file_models.h"
 
 namespace tessellon::dictionary::testing {
 namespace {
@@ -180,54 +181,6 @@ TEST_F(BadInputTest, WordsOf300LettersInBothFormsAndThroughSaving) {
 // ---------------------------------------------------------------------------------------
 // Random garbage, loaded through LoadDicFile, against a model of the file rules.
 
-// The lines of a compressed file, split by the rules of the compressed form: at CR LF, a lone
-// LF or a lone CR, the data ending at a byte 0, no line after a final break.
-std::vector<std::string> ModelLines(const std::string& data) {
-  std::vector<std::string> lines;
-  std::string line;
-  bool open = false;
-  for (std::size_t i = 0; i < data.size() && data[i] != '\0'; ++i) {
-    if (data[i] == '\r' || data[i] == '\n') {
-      lines.push_back(line);
-      line.clear();
-      open = false;
-      if (data[i] == '\r' && i + 1 < data.size() && data[i + 1] == '\n') {
-        ++i;
-      }
-    } else {
-      line += data[i];
-      open = true;
-    }
-  }
-  if (open) {
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-// The words of a plain text: everything after a Ctrl-Z dropped, carriage returns dropped,
-// A to Z lowered, the runs of a to z.
-std::set<std::string> ModelTextWords(const std::string& data) {
-  std::set<std::string> words;
-  std::string word;
-  for (const char byte : data.substr(0, data.find('\x1A'))) {
-    const char c = platform::LowerAscii(byte);
-    if (c == '\r') {
-      continue;
-    }
-    if (c >= 'a' && c <= 'z') {
-      word += c;
-    } else if (!word.empty()) {
-      words.insert(word);
-      word.clear();
-    }
-  }
-  if (!word.empty()) {
-    words.insert(word);
-  }
-  return words;
-}
-
 // Garbage with some shape: lines of a flag byte and a few letters, blank lines, each kind of
 // line break, bytes outside a to z, bytes 0 and 26, now and then any byte at all.
 std::string RandomGarbage(std::mt19937& rng) {
@@ -294,7 +247,8 @@ void CheckCompressedGarbage(TDic& dic, const std::string& data, const std::strin
     std::string word;
     unsigned char marks;
   };
-  const std::vector<std::string> lines = ModelLines(data);
+  const std::vector<std::string_view> views = tessellon::testing::CompressedFileLines(data);
+  const std::vector<std::string> lines(views.begin(), views.end());
   std::vector<Candidate> candidates;
   std::string chain;
   for (const std::string& line : lines) {
@@ -397,7 +351,7 @@ TEST_F(BadInputTest, RandomGarbageLoadsIntoADefinedState) {
       ++compressed_files;
       CheckCompressedGarbage(*dic, data, Path("garbage.dic"), toolkit_.messages);
     } else {
-      const std::set<std::string> words = ModelTextWords(data);
+      const std::set<std::string> words = tessellon::testing::PlainTextWords(data);
       EXPECT_EQ(Entries(dic->EntryList), CodedWords({words.begin(), words.end()}));
       EXPECT_EQ(RangeWords(*dic, 'a', 1, 'z', 255),
                 std::vector<std::string>(words.begin(), words.end()));
