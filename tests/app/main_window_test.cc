@@ -236,8 +236,18 @@ void MainWindowTest::StartShowsTheIntroductionBitAndNoStopPanel() {
   const QStringList intro = MemoLines();
   QCOMPARE(intro.size(), 23);
   QCOMPARE(form_->Memo1->toPlainText(), IntroductionText());
+  // What the introduction shows: its heading, and the three small squares side by side.
+  QCOMPARE(intro[0], QStringLiteral("Word squares"));
+  QVERIFY(intro.contains("    A          O N          B I T"));
   QVERIFY(intro.contains("               N O          I C E"));
+  QVERIFY(intro.contains("                            T E N"));
   QVERIFY(intro.contains("To add a word: tessellon-dict add FILE WORD"));
+  // Every line fits the memo's width, so none wraps and the squares keep their shape.
+  const int room = form_->Memo1->viewport()->width() -
+                   2 * static_cast<int>(form_->Memo1->document()->documentMargin());
+  for (const QString& line : intro) {
+    QVERIFY2(form_->Memo1->fontMetrics().horizontalAdvance(line) < room, qPrintable(line));
+  }
   QCOMPARE(form_->Edit1->text(), QStringLiteral("BIT"));
   QVERIFY(!form_->StopPanel->isVisible());
   QCOMPARE(form_->windowTitle(), QStringLiteral("Tessellon"));

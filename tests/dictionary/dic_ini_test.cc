@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "dictionary/dic.h"
-#include "dictionary/dic_ini.h"
 #include "dictionary/dic_form.h"
+#include "dictionary/dic_ini.h"
 #include "platform/io_error.h"
 #include "tests/dictionary/dic_test_util.h"
 
@@ -46,7 +46,9 @@ TEST_F(ConfigTest, ConstructorReadsDicIniInAnyLetterCaseAndEmptiesMissingNames) 
   EXPECT_EQ(dic.SmallDicName, "");  // a folder does not count
 }
 
-TEST_F(ConfigTest, MakeDictionariesMakesPrimaryThenSecondary) {
+// The module start makes two dictionaries, each with the names Dic.ini gives (here the
+// default Full.Dic beside the program), and loads neither.
+TEST_F(ConfigTest, MakeDictionariesMakesTwoThatKnowTheNamesAndLoadNothing) {
   TDic* const old_primary = PrimaryDic;
   TDic* const old_secondary = SecondaryDic;
   Put("Full.Dic", "");
@@ -56,7 +58,10 @@ TEST_F(ConfigTest, MakeDictionariesMakesPrimaryThenSecondary) {
   EXPECT_NE(PrimaryDic, SecondaryDic);
   EXPECT_EQ(PrimaryDic->LargeDicName, Path("Full.Dic"));
   EXPECT_EQ(SecondaryDic->LargeDicName, Path("Full.Dic"));
-  EXPECT_FALSE(SecondaryDic->Loaded);
+  for (const TDic* dic : {PrimaryDic, SecondaryDic}) {
+    EXPECT_FALSE(dic->Loaded);
+    EXPECT_TRUE(dic->EntryList.Empty());
+  }
   delete PrimaryDic;
   delete SecondaryDic;
   PrimaryDic = old_primary;

@@ -90,11 +90,21 @@ TEST_F(RangeTest, Bounds) {
       {'1', 'z', 1, 255, {}},  // not letters
       {'a', ' ', 1, 255, {}},
       {'a', '[', 1, 255, {}},  // '[' | 0x20 is '{' but no letter
+      {'@', 'z', 1, 255, {}},  // '@' | 0x20 is '`' but no letter
       {'\xE9', 'z', 1, 255, {}},
   };
   for (const Case& t : cases) {
     EXPECT_EQ(RangeWords(*dic, t.first, t.min, t.last, t.max), t.words)
         << t.first << ".." << t.last << " " << int{t.min} << ".." << int{t.max};
+  }
+  // A capital bounds a range as its small letter does, at either end.
+  for (char first = 'a'; first <= 'z'; ++first) {
+    for (const char last : {first, 'z'}) {
+      const std::vector<std::string> small = RangeWords(*dic, first, 1, last, 255);
+      const auto capital = [](char c) { return static_cast<char>(c - 'a' + 'A'); };
+      EXPECT_EQ(RangeWords(*dic, capital(first), 1, last, 255), small) << first << last;
+      EXPECT_EQ(RangeWords(*dic, first, 1, capital(last), 255), small) << first << last;
+    }
   }
 }
 

@@ -121,12 +121,5 @@ TEST(NextTextWordTest, Table) {
   }
 }
 
-TEST(LowerLetterTest, SetsBit5) {
-  EXPECT_EQ(LowerLetter('A'), 'a');
-  EXPECT_EQ(LowerLetter('Z'), 'z');
-  EXPECT_EQ(LowerLetter('q'), 'q');
-  EXPECT_EQ(LowerLetter('@'), '`');
-}
-
 }  // namespace
 }  // namespace tessellon::dictionary
