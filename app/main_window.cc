@@ -340,7 +340,7 @@ QString TForm1::AskReportFileName() {
   if (!last_report_folder_.isEmpty()) chooser.setDirectory(last_report_folder_);
   chooser.selectFile(QStringLiteral("report.txt"));
   if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return QString();
-  const QString name = chooser.selectedFiles().first();
+  QString name = chooser.selectedFiles().first();
   last_report_folder_ = QFileInfo(name).absolutePath();
   return name;
 }
