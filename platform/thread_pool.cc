@@ -47,9 +47,10 @@ int QuotaFromFiles(const std::string& quota_file, const std::string& period_file
   return static_cast<int>((quota + period - 1) / period);
 }
 
-// The tightest CPU quota on the way from this process's control group up to the root.
-int CgroupCpuQuota() {
-  std::ifstream groups("/proc/self/cgroup");
+}  // namespace
+
+int CgroupCpuQuota(const std::string& cgroup_list, const std::string& cgroup_root) {
+  std::ifstream groups(cgroup_list);
   int best = 0;
   auto take = [&](int quota) {
     if (quota > 0 && (best == 0 || quota < best)) best = quota;
@@ -62,11 +63,12 @@ int CgroupCpuQuota() {
     std::string path = line.substr(second + 1);
     const bool v2 = line.compare(0, first, "0") == 0 && controllers.empty();
     bool v1_cpu = false;
-    for (std::stringstream list(controllers); std::getline(list, line, ',');) {
-      if (line == "cpu") v1_cpu = true;
+    std::stringstream list(controllers);
+    for (std::string controller; std::getline(list, controller, ',');) {
+      if (controller == "cpu") v1_cpu = true;
     }
     if (!v2 && !v1_cpu) continue;
-    const std::string root = v2 ? "/sys/fs/cgroup" : "/sys/fs/cgroup/cpu";
+    const std::string root = v2 ? cgroup_root : cgroup_root + "/cpu";
     for (;;) {
       const std::string dir = root + (path == "/" ? "" : path);
       if (v2) {
@@ -82,15 +84,13 @@ int CgroupCpuQuota() {
   return best;
 }
 
-}  // namespace
-
 int UsableCpuCount() {
   int cpus = 0;
   cpu_set_t set;
   CPU_ZERO(&set);
   if (sched_getaffinity(0, sizeof set, &set) == 0) cpus = CPU_COUNT(&set);
   if (cpus <= 0) cpus = static_cast<int>(std::thread::hardware_concurrency());
-  const int quota = CgroupCpuQuota();
+  const int quota = CgroupCpuQuota("/proc/self/cgroup", "/sys/fs/cgroup");
   if (quota > 0) cpus = std::min(cpus, quota);
   return std::max(cpus, 1);
 }
