@@ -230,6 +230,46 @@ TEST_F(ToolRunTest, SignalsStopAllWithTheWordToGoOnFrom) {
   }
 }
 
+// --progress on standard error that is no terminal: a line per update, once the run has
+// taken a second, with parts done of all that only grow; --no-progress (and the default off
+// a terminal) shows none.
+TEST_F(ToolRunTest, ProgressLinesAndTheirAbsence) {
+  std::vector<std::string> order;
+  const std::string dic = EndlessDic(&order);
+  for (const char* option : {"--progress", "--no-progress", ""}) {
+    SCOPED_TRACE(option);
+    std::vector<std::string> argv = {tool_, "--dic", dic, "--all", "6", "--format", "count"};
+    if (*option != '\0') argv.push_back(option);
+    Child child = Start(argv);
+    // (Loading may take a second on a busy machine with the sanitizers.)
+    std::this_thread::sleep_for(std::chrono::milliseconds(4000));
+    kill(child.pid, SIGINT);
+    ReadAll(child.out);
+    const std::string err = ReadAll(child.err);
+    EXPECT_EQ(Wait(child.pid), 130);
+    const std::vector<std::string> lines = Lines(err);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(lines.back().starts_with("tessellon-search: stopped by SIGINT")) << err;
+    const std::regex progress(
+        "tessellon-search: ([0-9]+) of ([0-9]+) first words, [0-9]+ squares, 00:00:[0-9]{2}"
+        "(, about [0-9]+:[0-9]{2}:[0-9]{2} left)?");
+    unsigned long done_before = 0;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+      std::smatch match;
+      ASSERT_TRUE(std::regex_match(lines[i], match, progress)) << lines[i];
+      const unsigned long done = std::stoul(match[1]);
+      EXPECT_GE(done, done_before);
+      EXPECT_EQ(std::stoul(match[2]), order.size());
+      done_before = done;
+    }
+    if (std::string(option) == "--progress") {
+      EXPECT_GE(lines.size(), 2u) << "no progress line in 4 s";
+    } else {
+      EXPECT_EQ(lines.size(), 1u) << err;
+    }
+  }
+}
+
 // A second signal while the run winds down cuts nothing: the report still closes.
 TEST_F(ToolRunTest, ASecondSignalDoesNotCutTheOutput) {
   const std::string dic = EndlessDic();
