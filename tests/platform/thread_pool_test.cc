@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace tessellon::platform {
 namespace {
@@ -23,7 +23,7 @@ void PutFile(const fs::path& path, const std::string& text) {
 
 // Quotas of cgroup v2 and v1 as a container or a batch scheduler sets them: the tightest on
 // the way up counts, rounded up to whole processors; "max", -1 and missing files are none.
-class CgroupQuotaTest : public testing::TempFolderTest {};
+class CgroupQuotaTest : public tessellon::testing::TempFolderTest {};
 
 TEST_F(CgroupQuotaTest, QuotasAreReadFromBothHierarchies) {
   const fs::path root = Path("sys");
