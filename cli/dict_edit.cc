@@ -265,7 +265,8 @@ int RunEditCommand(const std::string& command, const std::vector<std::string>& a
     }
   }
   dictionary::TDic dic;  // with the Dic.ini lookup: LargeDicName is the window's dictionary
-  const dictionary::CompressedReadReport read = dictionary::FillFromFileBytes(dic, std::move(data));
+  const dictionary::CompressedReadReport read =
+      dictionary::FillFromFileBytes(dic, std::move(data), edit.file);
   if (read.Damaged()) {
     Say(dictionary::DamageMessage(edit.file, read) + "; nothing written. tessellon-dict convert " +
         edit.file + " NEW.Dic writes what loads of it to a new file");

@@ -13,6 +13,7 @@
 #include "dictionary/entry_list_builder.h"
 #include "platform/ascii.h"
 #include "platform/files.h"
+#include "platform/io_error.h"
 #include "platform/text_lines.h"
 
 namespace tessellon::dictionary {
@@ -67,12 +68,13 @@ unsigned char MarkBitOf(std::string_view letter) {
   }
 }
 
-CompressedReadReport FillFromFileBytes(TDic& dic, std::string data) {
+CompressedReadReport FillFromFileBytes(TDic& dic, std::string data, const std::string& name) {
   CompressedReadReport report;
   if (IsCompressedForm(data)) {
     report = ReadCompressedEntries(data, dic.EntryList);
-  } else {
-    BuildEntriesFromText(data, dic.EntryList);
+  } else if (!BuildEntriesFromText(data, dic.EntryList)) {
+    throw platform::IoError("Dictionary file " + name +
+                            " holds more than 4 GiB of letters, more than a dictionary can hold");
   }
   if (report.letter_index) {
     // The reader learnt the index on its way through a sound file: the index that

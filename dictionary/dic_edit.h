@@ -26,9 +26,10 @@ std::optional<std::string> DictionaryWord(std::string_view text);
 // Fills the empty entry list of `dic` from the bytes of a dictionary file, in the form they
 // are in, as LoadDicFile does but without a dialog: the compressed form by its reader (what it
 // skipped or repaired is in the report returned), plain text by the plain-text rules; then
-// the letter index. Loaded, Modified and DicFileName stay as they are.
+// the letter index. Loaded, Modified and DicFileName stay as they are. A plain text of more
+// letters than a dictionary can hold throws IoError naming `name`, the file the bytes are of.
 // REQUIRES: dic.EntryList.Empty().
-CompressedReadReport FillFromFileBytes(TDic& dic, std::string data);
+CompressedReadReport FillFromFileBytes(TDic& dic, std::string data, const std::string& name);
 
 // The marker bit that a letter names: A, B or C in either case give MarkA (0x40), MarkB (0x20)
 // or MarkC (0x10); anything else gives 0.

@@ -3,6 +3,7 @@
 
 #include "dictionary/dic_file.h"
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,16 @@ std::string CompressedFileBytes(const platform::CompactStringList& entries) {
     data.append("\r\n");
   }
   return data;
+}
+
+bool IsAllZeroBytes(std::string_view data) {
+  return !data.empty() && data[0] == '\0' &&
+         std::memcmp(data.data(), data.data() + 1, data.size() - 1) == 0;
+}
+
+std::string ZeroBytesMessage(const std::string& name, std::size_t size) {
+  return "Dictionary file " + name + " holds no words: its " + std::to_string(size) +
+         " bytes are all zero";
 }
 
 }  // namespace tessellon::dictionary

@@ -3,8 +3,9 @@
 
 // The dictionary file forms of entry_coding.h, turned into entry lists and back. TDic's
 // loading and saving are built on these; the tool and the benchmarks call them directly.
-// The compressed reader is compressed_reader.cc (on the process's thread pool, platform/thread_pool.h),
-// the plain-text reader text_reader.cc, the form test and the bytes of a save dic_file.cc.
+// The compressed reader is compressed_reader.cc (on the process's thread pool,
+// platform/thread_pool.h), the plain-text reader text_reader.cc, the form test and the bytes of a
+// save dic_file.cc.
 
 #include <array>
 #include <cstddef>
@@ -75,10 +76,23 @@ CompressedReadReport ReadCompressedEntries(std::string_view data,
 // The plain-text path of loading: takes the words out of `text` (whose bytes it overwrites),
 // sorts them, drops repeats, and appends their entries (all markers clear) to `entries`,
 // each coded against the word before it.
-void BuildEntriesFromText(std::string& text, platform::CompactStringList& entries);
+// The words' letters are held in the text's own buffer and found by 32-bit offsets, so a text
+// may hold at most kMaxTextLetters letters in all (4 GiB); a larger one is refused whole:
+// false, and nothing appended.
+inline constexpr std::size_t kMaxTextLetters = 0xFFFFFFFF;
+bool BuildEntriesFromText(std::string& text, platform::CompactStringList& entries);
+// Test switch: a smaller letter bound for BuildEntriesFromText, so that the refusal can be
+// shown without 4 GiB of text; 0 restores kMaxTextLetters.
+void SetTextLetterLimitForTesting(std::size_t limit);
 
 // The bytes of the compressed file of `entries`: each entry followed by CR LF.
 std::string CompressedFileBytes(const platform::CompactStringList& entries);
+
+// True for data of one byte or more, every one of them 0: a sparse or preallocated file, which
+// loads as plain text without words.
+bool IsAllZeroBytes(std::string_view data);
+// The message of such a load: "Dictionary file NAME holds no words: its N bytes are all zero".
+std::string ZeroBytesMessage(const std::string& name, std::size_t size);
 
 // One-line message for a damaged file, e.g.
 // "Dictionary file /x/Full.Dic is damaged: 3 entries were skipped".

@@ -6,6 +6,7 @@
 #include "dictionary/dic_file.h"
 #include "dictionary/dic_form.h"
 #include "platform/files.h"
+#include "platform/io_error.h"
 #include "platform/toolkit.h"
 
 namespace tessellon::dictionary {
@@ -57,13 +58,20 @@ void TDic::LoadDicFile(const std::string& Name) {
   // The file is read once: the form test looks at the bytes in memory.
   std::string data = platform::ReadWholeFile(file_name);
   BusyCursor busy;
-  const CompressedReadReport report = FillFromFileBytes(*this, std::move(data));
+  // (Looked at before the bytes go to the reader: a file of zero bytes is said below.)
+  const bool zero_bytes = IsAllZeroBytes(data);
+  const std::size_t size = data.size();
+  const CompressedReadReport report = FillFromFileBytes(*this, std::move(data), file_name);
   Loaded = true;
   Modified = false;
   DicFileName = file_name;
   busy.Restore();
   if (report.Damaged()) {
     platform::CurrentToolkit().ShowMessage(DamageMessage(file_name, report));
+  } else if (zero_bytes) {
+    // A file of nothing but zero bytes (a sparse or preallocated file) is no word list:
+    // loading it as an empty dictionary is said, not silent.
+    platform::CurrentToolkit().ShowMessage(ZeroBytesMessage(file_name, size));
   }
 }
 

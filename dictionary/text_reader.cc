@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -100,7 +101,15 @@ void SortWords(const char* buffer, std::vector<WordRef>& words) {
 
 }  // namespace
 
-void BuildEntriesFromText(std::string& text, platform::CompactStringList& entries) {
+namespace {
+std::atomic<std::size_t> text_letter_limit{kMaxTextLetters};
+}  // namespace
+
+void SetTextLetterLimitForTesting(std::size_t limit) {
+  text_letter_limit.store(limit == 0 ? kMaxTextLetters : limit);
+}
+
+bool BuildEntriesFromText(std::string& text, platform::CompactStringList& entries) {
   // One pass lowers the letters and packs them end to end at the front of the buffer (the
   // writer never overtakes the reader), so each word begins where the one before it ends.
   // A dropped CR joins the letters on either side of it, as it is dropped from its line;
@@ -155,6 +164,9 @@ void BuildEntriesFromText(std::string& text, platform::CompactStringList& entrie
   if (in_word) {
     add_word(word_start, write);
   }
+  if (write > text_letter_limit.load()) {
+    return false;  // the offsets past the bound have wrapped: none is used
+  }
 
   SortWords(buffer, words);
   const auto same = [buffer](const WordRef& x, const WordRef& y) {
@@ -194,6 +206,7 @@ void BuildEntriesFromText(std::string& text, platform::CompactStringList& entrie
     entry.append(buffer + words[i].offset + counts[i], words[i].length - counts[i]);
     entries.Add(entry);
   }
+  return true;
 }
 
 }  // namespace tessellon::dictionary

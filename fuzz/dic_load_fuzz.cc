@@ -485,6 +485,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(!toolkit.busy);
   if (report.Damaged()) {
     FUZZ_CHECK(toolkit.messages == std::vector<std::string>{DamageMessage(name, report)});
+  } else if (!compressed && !bytes.empty() &&
+             bytes.find_first_not_of('\0') == std::string_view::npos) {
+    FUZZ_CHECK(toolkit.messages == std::vector<std::string>{ZeroBytesMessage(name, bytes.size())});
   } else {
     FUZZ_CHECK(toolkit.messages.empty());
   }

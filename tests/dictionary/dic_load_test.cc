@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -241,6 +242,59 @@ TEST_F(LoadTest, MissingFileEmptiesTheListOnly) {
   std::filesystem::create_directory(Path("folder.dic"));
   dic->LoadDicFile(Path("folder.dic"));
   EXPECT_EQ(toolkit_.messages.back(), "Dictionary file " + Path("folder.dic") + " not found");
+}
+
+TEST_F(LoadTest, ATextOfMoreLettersThanOffsetsReachIsRefusedNeverWrapped) {
+  // The letters' places are 32-bit offsets: past 4 GiB of letters they would wrap and give
+  // wrong words. The bound is lowered here to show the refusal on a few bytes.
+  SetTextLetterLimitForTesting(10);
+  auto dic = LoadFrom("ten.txt", "abc, defg\nhij\n");  // 10 letters: taken
+  EXPECT_EQ(Entries(dic->EntryList),
+            (std::vector<std::string>{E(0x80, "abc"), E(0x80, "defg"), E(0x80, "hij")}));
+  Put("eleven.txt", "abc, defg\nhijk\n");
+  try {
+    dic->LoadDicFile(Path("eleven.txt"));
+    ADD_FAILURE() << "no error";
+  } catch (const platform::IoError& e) {
+    EXPECT_EQ(std::string(e.what()), "Dictionary file " + Path("eleven.txt") +
+                                         " holds more than 4 GiB of letters, more than a "
+                                         "dictionary can hold");
+  }
+  EXPECT_EQ(dic->EntryList.Count(), 0u);
+  EXPECT_EQ(dic->DicFileName, Path("ten.txt"));
+  EXPECT_FALSE(toolkit_.busy);
+  // Repeats count: the bound is on the letters of the text, not of the distinct words.
+  std::string text = "ab ab ab ab ab ab";
+  platform::CompactStringList list;
+  EXPECT_FALSE(BuildEntriesFromText(text, list));
+  EXPECT_EQ(list.Count(), 0u);
+  SetTextLetterLimitForTesting(0);
+  text = "ab ab ab ab ab ab";
+  EXPECT_TRUE(BuildEntriesFromText(text, list));
+  EXPECT_EQ(Entries(list), (std::vector<std::string>{E(0x80, "ab")}));
+  EXPECT_EQ(kMaxTextLetters, 0xFFFFFFFFu);
+}
+
+TEST_F(LoadTest, AFileOfZeroBytesLoadsEmptyAndSaysSo) {
+  for (const std::size_t size : {std::size_t{1}, std::size_t{1} << 20}) {
+    SCOPED_TRACE(size);
+    // A sparse file: a size and no data.
+    Put("zeros.dic", "");
+    std::filesystem::resize_file(Path("zeros.dic"), size);
+    toolkit_.messages.clear();
+    auto dic = std::make_unique<TDic>();
+    dic->LoadDicFile(Path("zeros.dic"));
+    EXPECT_TRUE(dic->Loaded);
+    EXPECT_EQ(dic->EntryList.Count(), 0u);
+    EXPECT_THAT(toolkit_.messages,
+                ElementsAre("Dictionary file " + Path("zeros.dic") + " holds no words: its " +
+                            std::to_string(size) + " bytes are all zero"));
+  }
+  // Zero bytes among words, or an empty file, say nothing.
+  toolkit_.messages.clear();
+  EXPECT_EQ(LoadFrom("some.txt", "\0\0ox\0"s)->EntryList.Count(), 1u);
+  EXPECT_EQ(LoadFrom("empty.txt", "")->EntryList.Count(), 0u);
+  EXPECT_THAT(toolkit_.messages, IsEmpty());
 }
 
 TEST_F(LoadTest, EmptyNameAsksWithTheChooser) {
