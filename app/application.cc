@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QWidget>
 #include <exception>
+#include <new>
 
 #include "platform/version.h"
 
@@ -37,15 +38,22 @@ bool Application::notify(QObject* receiver, QEvent* event) {
   return false;
 }
 
-void ShowErrorBox(const std::exception_ptr& error) {
+QString ErrorText(const std::exception_ptr& error, const QString& doing) {
   try {
     std::rethrow_exception(error);
+  } catch (const std::bad_alloc&) {
+    return QStringLiteral("Not enough memory to ") +
+           (doing.isEmpty() ? QStringLiteral("finish what was being done") : doing) + u'.';
   } catch (const std::exception& caught) {
     // Messages carry file names, which are in the file system's encoding.
-    ShowErrorBox(QFile::decodeName(caught.what()));
+    return QFile::decodeName(caught.what());
   } catch (...) {
-    ShowErrorBox(QStringLiteral("Unexpected error"));
+    return QStringLiteral("Unexpected error");
   }
+}
+
+void ShowErrorBox(const std::exception_ptr& error, const QString& doing) {
+  ShowErrorBox(ErrorText(error, doing));
 }
 
 void ShowErrorBox(const QString& message) {

@@ -30,18 +30,30 @@ QIcon ProgramIcon();
 // The default error box: the message with an error icon and an OK button, modal over the
 // program's current window.
 void ShowErrorBox(const QString& message);
-// The error box for a caught exception: its message for a std::exception (a dictionary that
-// cannot be read, a Dic.ini that cannot be written), else "Unexpected error".
-void ShowErrorBox(const std::exception_ptr& error);
+// The text of the error box for a caught exception: its message for a std::exception (a
+// dictionary that cannot be read, a Dic.ini that cannot be written), else "Unexpected error".
+// An allocation failure, whose own text ("std::bad_alloc") tells a user nothing, gives
+// "Not enough memory to DOING." with what was being done ("load the dictionary FILE"), or
+// "Not enough memory to finish what was being done." when DOING is empty.
+QString ErrorText(const std::exception_ptr& error, const QString& doing = {});
+// The error box with that text.
+void ShowErrorBox(const std::exception_ptr& error, const QString& doing = {});
 
 // Runs an event handler: an exception from it goes no further than the error box, and the
-// program goes on.
-template <typename Handler>
-void ShowingErrors(Handler&& handler) {
+// program goes on. doing() says what the handler does, for the box; it is asked only after
+// an error.
+template <typename Handler, typename Doing>
+void ShowingErrors(Handler&& handler, Doing&& doing) {
   try {
     handler();
   } catch (...) {
-    ShowErrorBox(std::current_exception());
+    const std::exception_ptr error = std::current_exception();
+    QString what;
+    try {
+      what = doing();
+    } catch (...) {
+    }
+    ShowErrorBox(error, what);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QFont>
 #include <QFrame>
@@ -285,7 +286,8 @@ void TForm1::CreateControls() {
 // Each handler shows its own errors (see ShowingErrors).
 
 void TForm1::StaticText1Click(QObject*) {
-  ShowingErrors([] { OpenWebPage(QString::fromUtf8(kHomeUrl)); });
+  ShowingErrors([] { OpenWebPage(QString::fromUtf8(kHomeUrl)); },
+                [] { return QStringLiteral("open the web page ") + QString::fromUtf8(kHomeUrl); });
 }
 
 void TForm1::SearchBtnClick(QObject*) {
@@ -298,37 +300,50 @@ void TForm1::SearchBtnClick(QObject*) {
   // The run is over either way; its error is shown after it.
   host_.FinishRun();
   FinishPendingClose();
-  if (error) ShowErrorBox(error);
+  if (error) {
+    ShowErrorBox(error, QStringLiteral("search for word squares starting with ") + Edit1->text());
+  }
 }
 
 void TForm1::FormActivate(QObject*) {
-  ShowingErrors([this] {
-    dictionary::PrimaryDic->LoadLargeDic();
-    // Over the prompt, the edit box and the button.
-    StopPanel->move(Label1->pos());
-  });
+  ShowingErrors(
+      [this] {
+        dictionary::PrimaryDic->LoadLargeDic();
+        // Over the prompt, the edit box and the button.
+        StopPanel->move(Label1->pos());
+      },
+      [] {
+        const std::string& name = dictionary::PrimaryDic->LargeDicName;
+        return name.empty()
+                   ? QStringLiteral("load the dictionary")
+                   : QStringLiteral("load the dictionary ") + QFile::decodeName(name.c_str());
+      });
 }
 
 void TForm1::StopPanelClick(QObject*) {
-  ShowingErrors([this] { search::SquareSearch::StopPanelClick(); });
+  ShowingErrors([this] { search::SquareSearch::StopPanelClick(); },
+                [] { return QStringLiteral("stop the search"); });
 }
 
 void TForm1::ChooseDictionaryClick(QObject*) {
   if (Running()) return;  // the run reads the words
-  ShowingErrors([] { dictionary::PrimaryDic->ChooseLargeDic(); });
+  ShowingErrors([] { dictionary::PrimaryDic->ChooseLargeDic(); },
+                [] { return QStringLiteral("choose and load a dictionary"); });
 }
 
 void TForm1::SaveReportClick(QObject*) {
   if (Running()) return;
-  ShowingErrors([this] {
-    const QString name = save_report_name_ ? save_report_name_() : AskReportFileName();
-    if (name.isEmpty()) return;
-    QString text = Memo1->toPlainText();  // line separators come back as line breaks
-    if (!text.isEmpty()) text += u'\n';
-    const QByteArray bytes = text.toUtf8();
-    platform::WriteFileReplacing(QFile::encodeName(name).toStdString(),
-                                 std::string_view(bytes.constData(), bytes.size()));
-  });
+  ShowingErrors(
+      [this] {
+        const QString name = save_report_name_ ? save_report_name_() : AskReportFileName();
+        if (name.isEmpty()) return;
+        QString text = Memo1->toPlainText();  // line separators come back as line breaks
+        if (!text.isEmpty()) text += u'\n';
+        const QByteArray bytes = text.toUtf8();
+        platform::WriteFileReplacing(QFile::encodeName(name).toStdString(),
+                                     std::string_view(bytes.constData(), bytes.size()));
+      },
+      [] { return QStringLiteral("save the report"); });
 }
 
 QString TForm1::AskReportFileName() {

@@ -10,8 +10,10 @@
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
+#include <new>
 #include <stdexcept>
 
+#include "app/application.h"
 #include "platform/io_error.h"
 #include "platform/version.h"
 #include "tests/app/dialog_script.h"
@@ -32,6 +34,15 @@ class FailingReceiver : public QObject {
     if (events == 2) throw std::logic_error("second failure");
     if (events == 3) throw 7;  // not an exception class at all
     return true;
+  }
+};
+
+// Runs out of memory in its handler for a user event.
+class OutOfMemoryReceiver : public QObject {
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() != QEvent::User) return QObject::event(event);
+    throw std::bad_alloc();
   }
 };
 
@@ -74,6 +85,25 @@ class ApplicationTest : public QObject {
     QCOMPARE(script.seen,
              QStringList({"Tessellon: Cannot read file /tmp/x.dic: Permission denied",
                           "Tessellon: second failure", "Tessellon: Unexpected error"}));
+    QVERIFY(script.unexpected.isEmpty());
+  }
+
+  void RunningOutOfMemorySaysSoInWordsNotAsStdBadAlloc() {
+    // Escaping a handler, where nothing is known of what it did.
+    DialogScript script;
+    script.Then(PressButton(QMessageBox::Ok));
+    OutOfMemoryReceiver receiver;
+    QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
+    QTRY_VERIFY(script.Done());
+    QCOMPARE(script.seen,
+             QStringList({"Tessellon: Not enough memory to finish what was being done."}));
+    // Shown by a handler that says what it was doing; other errors keep their own text.
+    const auto out_of_memory = std::make_exception_ptr(std::bad_alloc());
+    QCOMPARE(ErrorText(out_of_memory, QStringLiteral("search for word squares starting with BIT")),
+             QStringLiteral("Not enough memory to search for word squares starting with BIT."));
+    QCOMPARE(ErrorText(std::make_exception_ptr(std::length_error("too long")),
+                       QStringLiteral("load the dictionary")),
+             QStringLiteral("too long"));
     QVERIFY(script.unexpected.isEmpty());
   }
 };

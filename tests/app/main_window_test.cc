@@ -29,6 +29,7 @@
 #include <QUrl>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "app/app_settings.h"
@@ -132,6 +133,7 @@ class MainWindowTest : public QObject {
   void ChooserCancelReportsTheNameAndTheWindowWorks();
   void ErrorInTheFirstActivationShowsInABoxAndTheProgramGoesOn();
   void HandlerShowsItsOwnErrorOutsideEventDispatch();
+  void OutOfMemoryInTheLoadSaysWhatWasBeingDone();
   void FailedWriteBackIsToldAndTheChoiceIsLoaded();
   void BadLargeDictionaryIsReportedAndTheWindowWorks_data();
   void BadLargeDictionaryIsReportedAndTheWindowWorks();
@@ -682,6 +684,22 @@ void MainWindowTest::HandlerShowsItsOwnErrorOutsideEventDispatch() {
                      .arg(QMessageBox::Ok));
   // The load emptied the word list before the read failed; the window goes on working.
   QCOMPARE(dictionary::PrimaryDic->EntryList.Count(), std::size_t{0});
+  ExpectBitReport(kBitReportWithoutWords);
+}
+
+void RunOutOfMemoryReadingFullDic(const std::string& name) {
+  if (name.ends_with("/Full.Dic")) throw std::bad_alloc();
+}
+
+void MainWindowTest::OutOfMemoryInTheLoadSaysWhatWasBeingDone() {
+  Put("Full.Dic", kBitWords);
+  platform::SetReadHookForTesting(&RunOutOfMemoryReadingFullDic);  // as the read allocates
+  script_->Then(PressButton(QMessageBox::Ok));
+  ShowWindow();
+  platform::SetReadHookForTesting(nullptr);
+  QCOMPARE(script_->seen, QStringList({"Tessellon: Not enough memory to load the dictionary " +
+                                       Path("Full.Dic") + "."}));
+  QVERIFY(!dictionary::PrimaryDic->Loaded);
   ExpectBitReport(kBitReportWithoutWords);
 }
 
