@@ -291,9 +291,12 @@ int RunEditCommand(const std::string& command, const std::vector<std::string>& a
   } else if (report.changed.empty()) {
     out.AppendLine(edit.file + ": " + summary + "; nothing to change, nothing written");
   } else {
+    // Asked before the write, which gives FILE a new inode (a hard link to the window's
+    // file is then no longer one).
+    const bool windows = IsTheWindowsDictionary(dic, edit.file);
     dictionary::WriteDicFileInForm(dic, edit.file, !compressed);
     out.AppendLine(edit.file + ": " + summary);
-    if (IsTheWindowsDictionary(dic, edit.file)) {
+    if (windows) {
       out.AppendLine(
           "This is the window's dictionary: a window that is open keeps the words it loaded "
           "until it is started again.");

@@ -21,6 +21,7 @@ using tessellon::testing::ProcessOptions;
 using tessellon::testing::ProcessResult;
 using tessellon::testing::RunProcess;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 using Args = std::vector<std::string>;
 
@@ -29,20 +30,28 @@ class DictToolTest : public DicTest {
   // Runs the tool with `args`, standard input not a terminal: `input` when given, else
   // empty; `out` holds its standard output and then its standard error.
   static ProcessResult Run(const Args& args, const std::string& input = "/dev/null") {
-    Args argv = {TESSELLON_DICT_TOOL};
+    return RunProgram(TESSELLON_DICT_TOOL, args, input);
+  }
+  // The same with the arguments given as words separated by blanks (no shell in between:
+  // every other byte belongs to its word).
+  static ProcessResult Run(const std::string& words, const std::string& input = "/dev/null") {
+    return Run(Words(words), input);
+  }
+  // The same with another copy of the tool.
+  static ProcessResult RunProgram(const std::string& program, const Args& args,
+                                  const std::string& input = "/dev/null") {
+    Args argv = {program};
     argv.insert(argv.end(), args.begin(), args.end());
     ProcessOptions options;
     options.input = input;
     options.error_to_output = true;
     return RunProcess(argv, options);
   }
-  // The same with the arguments given as words separated by blanks (no shell in between:
-  // every other byte belongs to its word).
-  static ProcessResult Run(const std::string& words, const std::string& input = "/dev/null") {
+  static Args Words(const std::string& words) {
     Args args;
     std::istringstream in(words);
     for (std::string word; in >> word;) args.push_back(word);
-    return Run(args, input);
+    return args;
   }
 };
 
@@ -359,6 +368,41 @@ TEST_F(DictEditTest, AnEmptyFileTakesTheFormItsNameGives) {
   r = Run("add " + Path("new.txt") + " dog cat");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(Get("new.txt"), "cat\r\ndog\r\n");
+}
+
+TEST_F(DictEditTest, EditingTheWindowsDictionarySaysThatAnOpenWindowKeepsItsWords) {
+  // A copy of the tool in the folder: its Dic.ini and Full.Dic are the folder's.
+  std::filesystem::copy_file(TESSELLON_DICT_TOOL, Path("tessellon-dict"));
+  const std::string tool = Path("tessellon-dict");
+  const std::string notice =
+      "This is the window's dictionary: a window that is open keeps the words it loaded until "
+      "it is started again.\n";
+  Put("Full.Dic", CompressedBytes(kStart));
+  Put("other.Dic", CompressedBytes(kStart));
+  struct Case {
+    std::string args;
+    bool window;
+  };
+  const Case without_ini[] = {
+      {"add " + Path("Full.Dic") + " cat", true},
+      {"add " + folder_ + "./Full.Dic cow", true},  // the same file by another name
+      {"add " + Path("other.Dic") + " cat", false},
+      {"add " + Path("Full.Dic") + " cat", false},  // nothing written: nothing to say
+  };
+  for (const Case& c : without_ini) {
+    const ProcessResult r = RunProgram(tool, Words(c.args));
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find(notice) != std::string::npos, c.window) << c.args << "\n" << r.out;
+  }
+  // A hard link to it: the window's file until the edit replaces the link's file.
+  std::filesystem::create_hard_link(Path("Full.Dic"), Path("link.Dic"));
+  ProcessResult r = RunProgram(tool, Words("add " + Path("link.Dic") + " gnu"));
+  EXPECT_THAT(r.out, HasSubstr(notice));
+  Put("Dic.ini", "[Files]\nLarge Dictionary=" + Path("other.Dic") + "\n");
+  r = RunProgram(tool, Words("add " + Path("other.Dic") + " dog eel"));
+  EXPECT_THAT(r.out, HasSubstr(notice));
+  r = RunProgram(tool, Words("add " + Path("Full.Dic") + " eel"));
+  EXPECT_THAT(r.out, Not(HasSubstr(notice)));
 }
 
 TEST_F(DictEditTest, LongWordsAndTheOtherEntriesSurvive) {
