@@ -293,7 +293,7 @@ void TForm1::StaticText1Click(QObject*) {
 void TForm1::SearchBtnClick(QObject*) {
   std::exception_ptr error;
   try {
-    search::SquareSearch::SearchBtnClick(host_);
+    search::SquareSearch::SearchBtnClick(host_, dictionary::PrimaryDic);
   } catch (...) {
     error = std::current_exception();
   }

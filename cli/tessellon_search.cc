@@ -565,7 +565,7 @@ int Search(int argc, char** argv) {
       search::SquareSearch run;
       run.engine = options.engine;
       ConsoleHost host(run, word, out, &stop_requested);
-      run.SearchBtnClick(host);
+      run.SearchBtnClick(host, dictionary::PrimaryDic);
     }
   }
   if (progress) progress->Hide();

@@ -24,19 +24,25 @@ SquareSearch::SquareSearch() = default;
 SquareSearch::~SquareSearch() = default;
 
 void SquareSearch::SearchBtnClick(SearchHost& host) {
+  SearchBtnClick(host, dictionary::PrimaryDic);
+}
+
+void SquareSearch::SearchBtnClick(SearchHost& host, dictionary::TDic* dic) {
   if (running_) return;
   // Marks the run in progress until this call returns, however it returns.
   struct InProgress {
-    explicit InProgress(SquareSearch& s, SearchHost& h) : search(s) {
+    explicit InProgress(SquareSearch& s, SearchHost& h, dictionary::TDic* d) : search(s) {
       search.running_ = true;
       search.host_ = &h;
+      search.dic_ = d;
     }
     ~InProgress() {
       search.running_ = false;
       search.host_ = nullptr;
+      search.dic_ = nullptr;
     }
     SquareSearch& search;
-  } in_progress(*this, host);
+  } in_progress(*this, host, dic);
   bool busy_shown = false;
   try {
     const std::string word = host.EditText();
@@ -112,7 +118,7 @@ void SquareSearch::BuildCandidates() {
   for (std::int32_t k = 2; k <= WordSize; ++k) {
     const char letter = word[k - 1];
     CandidateList& list = Candidates[k - 2];
-    FillCandidateList(dictionary::PrimaryDic, letter, size, list);
+    FillCandidateList(dic_, letter, size, list);
     line.clear();
     AppendCount(line, list.Count(), letter);
     host_->AppendLine(line);

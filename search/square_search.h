@@ -59,10 +59,11 @@ class SquareSearch {
   SquareSearch();
   virtual ~SquareSearch();
 
-  // One whole run on host.EditText(), drawing words from dictionary::PrimaryDic and writing
-  // the report through `host`. A call while a run is in progress (from one of its yields) is
-  // refused and changes nothing.
+  // One whole run on host.EditText(), drawing words from `dic` (dictionary::PrimaryDic when
+  // not given; none: no words) and writing the report through `host`. A call while a run is
+  // in progress (from one of its yields) is refused and changes nothing.
   void SearchBtnClick(SearchHost& host);
+  void SearchBtnClick(SearchHost& host, dictionary::TDic* dic);
   // Asks the run in progress to stop at its next yield.
   void StopPanelClick() { Tag = 1; }
   bool Running() const { return running_; }
@@ -91,6 +92,7 @@ class SquareSearch {
 
   bool running_ = false;
   SearchHost* host_ = nullptr;
+  dictionary::TDic* dic_ = nullptr;
 };
 
 // Adds to `list` the words of `dic` that a run takes for a row whose first letter is

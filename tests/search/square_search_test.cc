@@ -92,6 +92,44 @@ TEST(SquareSearchTest, NoSquareEndsWithNoSolutionsFound) {
                                       "line: ", "line: Run time (HH:MM:SS) 00:00:00"}));
 }
 
+// A run searches the dictionary it is given, whichever is PrimaryDic; none gives no words.
+TEST(SquareSearchTest, SearchesTheDictionaryItIsGiven) {
+  TestDictionary other(Words({"ab", "be", "bo", "by"}));
+  TestDictionary primary(Words({"ab", "bo", "by"}));
+  for (const Engine engine : {Engine::kReference, Engine::kFast}) {
+    SquareSearch search;
+    search.engine = engine;
+    struct Case {
+      dictionary::TDic* dic;
+      Lines report;
+    };
+    const Case cases[] = {
+        {&other.dic(),
+         Concat({{"Check for word squares starting with AB", "Check 3 words starting with B", ""},
+                 Square(1, {"AB", "BE"}),
+                 Square(2, {"AB", "BO"}),
+                 Square(3, {"AB", "BY"}),
+                 {""}})},
+        {&primary.dic(),
+         Concat({{"Check for word squares starting with AB", "Check 2 words starting with B", ""},
+                 Square(1, {"AB", "BO"}),
+                 Square(2, {"AB", "BY"}),
+                 {""}})},
+        {nullptr,
+         {"Check for word squares starting with AB", "Check 0 words starting with B", "",
+          "No solutions found", ""}},
+    };
+    for (const Case& c : cases) {
+      RecordingHost host("AB");
+      search.SearchBtnClick(host, c.dic);
+      EXPECT_EQ(ReportWithoutRunTime(host.lines), c.report);
+    }
+    RecordingHost host("AB");
+    search.SearchBtnClick(host);  // PrimaryDic
+    EXPECT_EQ(ReportWithoutRunTime(host.lines), cases[1].report);
+  }
+}
+
 // Both dictionaries below give AB the two squares AB/BO and AB/BY.
 void ExpectBoAndBySquares(const std::vector<DicWord>& words) {
   TestDictionary dic(words);
