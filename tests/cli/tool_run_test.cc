@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "tests/support/temp_folder.h"
+#include "tests/support/word_lists.h"
 
 extern char** environ;
 
@@ -137,7 +138,6 @@ std::string NoRunTimes(std::string out) {
 
 class ToolRunTest : public tessellon::testing::TempFolderTest {
  protected:
-
   std::string Write(const std::string& name, const std::string& text) {
     const fs::path path = dir_ / name;
     std::ofstream(path, std::ios::binary) << text;
@@ -150,21 +150,7 @@ class ToolRunTest : public tessellon::testing::TempFolderTest {
   // run's order, go to `order`.
   std::string EndlessDic(std::vector<std::string>* order = nullptr) {
     std::ostringstream text;
-    std::set<std::string> words;
-    std::string word(6, 'a');
-    for (char first : {'b', 'c', 'd', 'e'}) {
-      word[0] = first;
-      for (int n = 0; n < 8 * 8 * 8 * 8 * 8; ++n) {
-        for (int p = 1, rest = n; p < 6; ++p, rest /= 8)
-          word[p] = static_cast<char>('a' + rest % 8);
-        words.insert(word);
-      }
-    }
-    for (int n = 0; n < 8 * 8 * 8; ++n) {
-      words.insert(std::string("f") + static_cast<char>('a' + n % 8) +
-                   static_cast<char>('a' + n / 8 % 8) + static_cast<char>('a' + n / 64) + "za");
-    }
-    for (const std::string& w : words) {
+    for (const std::string& w : tessellon::testing::EndlessSearchWords()) {
       text << w << "\n";
       if (order != nullptr) {
         std::string upper = w;

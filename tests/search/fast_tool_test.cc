@@ -15,6 +15,7 @@
 
 #include "tests/support/process.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/word_lists.h"
 
 namespace {
 
@@ -203,19 +204,7 @@ TEST_F(FastToolTest, InterruptEndsALongFastRunWithTheClosingLines) {
   const fs::path path = dir_ / "endless.txt";
   {
     std::ofstream file(path);
-    std::string word(6, 'a');
-    for (char first : {'b', 'c', 'd', 'e'}) {
-      word[0] = first;
-      for (int n = 0; n < 8 * 8 * 8 * 8 * 8; ++n) {
-        for (int p = 1, rest = n; p < 6; ++p, rest /= 8)
-          word[p] = static_cast<char>('a' + rest % 8);
-        file << word << "\n";
-      }
-    }
-    for (int n = 0; n < 8 * 8 * 8; ++n) {
-      file << 'f' << static_cast<char>('a' + n % 8) << static_cast<char>('a' + n / 8 % 8)
-           << static_cast<char>('a' + n / 64) << "za\n";
-    }
+    for (const std::string& word : tessellon::testing::EndlessSearchWords()) file << word << "\n";
   }
   // SIGKILL a minute after the SIGINT, should the tool not stop. The tool stops at its first
   // yield, but on a small, busy machine (a sanitizer build beside tests that run 16 threads)
