@@ -7,7 +7,6 @@
 #include <QDesktopServices>
 #include <QDropEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QFont>
 #include <QFrame>
 #include <QGuiApplication>
@@ -38,7 +37,6 @@
 #include "app/qt_toolkit.h"
 #include "dictionary/dic.h"
 #include "dictionary/dic_form.h"
-#include "platform/files.h"
 
 namespace tessellon::app {
 
@@ -184,7 +182,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   CreateControls();
 
   const QSize client(Scaled(kClientWidth), Scaled(kClientHeight));
-  setMinimumSize(client);  // made larger, the memo grows (see resizeEvent)
+  setMinimumSize(client);  // made larger, the controls keep their places (see resizeEvent)
   resize(client);
   if (const QScreen* screen = this->screen()) {
     QRect placed(QPoint(0, 0), client);
@@ -237,15 +235,6 @@ void TForm1::CreateControls() {
   Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   Memo1->setTabChangesFocus(true);  // Tab moves on to the edit box
-  // The report is for reading and copying: a key press or a paste cannot replace it.
-  Memo1->setReadOnly(true);
-  Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(Memo1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    QMenu* menu = CreateMemoMenu(at);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(Memo1->viewport()->mapToGlobal(at));
-  });
   Memo1->setPlainText(IntroductionText());
 
   auto* edit = new FirstWordEdit(QStringLiteral("BIT"), Panel1);
@@ -254,8 +243,6 @@ void TForm1::CreateControls() {
   Edit1->setGeometry(ScaledRect(*this, kEdit1));
   Edit1->setValidator(new CapitalsValidator(Edit1));
   edit->on_left_press = [this] { SearchBtnClick(Edit1); };
-  // Enter in the box starts a search, as a click on Search does.
-  connect(Edit1, &QLineEdit::returnPressed, this, [this] { SearchBtnClick(Edit1); });
 
   StopPanel = new QLabel(QStringLiteral("STOP"), Panel1);
   StopPanel->setObjectName(QStringLiteral("StopPanel"));
@@ -325,56 +312,6 @@ void TForm1::StopPanelClick(QObject*) {
                 [] { return QStringLiteral("stop the search"); });
 }
 
-void TForm1::ChooseDictionaryClick(QObject*) {
-  if (Running()) return;  // the run reads the words
-  ShowingErrors([] { dictionary::PrimaryDic->ChooseLargeDic(); },
-                [] { return QStringLiteral("choose and load a dictionary"); });
-}
-
-void TForm1::SaveReportClick(QObject*) {
-  if (Running()) return;
-  ShowingErrors(
-      [this] {
-        const QString name = save_report_name_ ? save_report_name_() : AskReportFileName();
-        if (name.isEmpty()) return;
-        QString text = Memo1->toPlainText();  // line separators come back as line breaks
-        if (!text.isEmpty()) text += u'\n';
-        const QByteArray bytes = text.toUtf8();
-        platform::WriteFileReplacing(QFile::encodeName(name).toStdString(),
-                                     std::string_view(bytes.constData(), bytes.size()));
-      },
-      [] { return QStringLiteral("save the report"); });
-}
-
-QString TForm1::AskReportFileName() {
-  QFileDialog chooser(this, QStringLiteral("Save report as"));
-  chooser.setOption(QFileDialog::DontUseNativeDialog);
-  chooser.setAcceptMode(QFileDialog::AcceptSave);  // asks before replacing a file
-  chooser.setNameFilters({QStringLiteral("Text files (*.txt)"), QStringLiteral("Any file (*)")});
-  chooser.setDefaultSuffix(QStringLiteral("txt"));
-  if (!last_report_folder_.isEmpty()) chooser.setDirectory(last_report_folder_);
-  chooser.selectFile(QStringLiteral("report.txt"));
-  if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return QString();
-  QString name = chooser.selectedFiles().first();
-  last_report_folder_ = QFileInfo(name).absolutePath();
-  return name;
-}
-
-QMenu* TForm1::CreateMemoMenu(const QPoint& at) {
-  QMenu* menu = Memo1->createStandardContextMenu(at);
-  menu->addSeparator();
-  QAction* choose = menu->addAction(QStringLiteral("Choose dictionary\u2026"));
-  choose->setObjectName(QStringLiteral("ChooseDictionary"));
-  connect(choose, &QAction::triggered, this, [this] { ChooseDictionaryClick(this); });
-  QAction* save = menu->addAction(QStringLiteral("Save report as\u2026"));
-  save->setObjectName(QStringLiteral("SaveReport"));
-  connect(save, &QAction::triggered, this, [this] { SaveReportClick(this); });
-  // During a run the dictionary is in use and the report not finished.
-  choose->setEnabled(!Running());
-  save->setEnabled(!Running());
-  return menu;
-}
-
 bool TForm1::event(QEvent* event) {
   const bool handled = QWidget::event(event);
   if (event->type() == QEvent::WindowActivate) FirstActivation();
@@ -394,7 +331,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   }
   if (watched == SearchBtn && event->type() == QEvent::KeyPress) {
     // As on Windows: the button that holds the focus answers Enter, as it does Space. It is
-    // not the window's default button: Enter elsewhere than here and in Edit1 starts nothing.
+    // not the window's default button, so Enter elsewhere starts nothing.
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
       SearchBtn->click();
@@ -402,17 +339,6 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QWidget::eventFilter(watched, event);
-}
-
-void TForm1::keyPressEvent(QKeyEvent* event) {
-  // What the focused control leaves comes here: Esc stops a running search, as a click on
-  // STOP does.
-  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && Running()) {
-    StopPanelClick(this);
-    event->accept();
-    return;
-  }
-  QWidget::keyPressEvent(event);
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -428,17 +354,7 @@ void TForm1::resizeEvent(QResizeEvent* event) {
   const int credit_height = Scaled(kStaticText1Height);
   StaticText1->setGeometry(0, height() - credit_height, width(), credit_height);
   Panel1->setGeometry(0, 0, width(), height() - credit_height);
-  // Beyond the designed size the memo takes the room, and the controls on its right move
-  // with its right edge.
-  const int wider = std::max(0, width() - Scaled(kClientWidth));
-  const int taller = std::max(0, height() - Scaled(kClientHeight));
-  const QRect memo = ScaledRect(*this, kMemo1);
-  Memo1->setGeometry(memo.x(), memo.y(), memo.width() + wider, memo.height() + taller);
-  for (const auto& [control, rect] :
-       {std::pair<QWidget*, QRect>{Label1, kLabel1}, {SearchBtn, kSearchBtn}, {Edit1, kEdit1}}) {
-    control->move(Scaled(rect.x()) + wider, control->y());
-  }
-  StopPanel->move(Scaled(kStopPanelAtStart.x()) + wider, StopPanel->y());
+  // The controls inside Panel1 keep their places and sizes.
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

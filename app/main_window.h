@@ -5,7 +5,6 @@
 #include <QWidget>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,7 +15,6 @@
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -33,13 +31,14 @@ namespace tessellon::app {
 // Events, and nothing else: the first activation runs FormActivate (once; a zero timer after
 // the first show stands in where the platform hands out no activation, as on the offscreen
 // platform or a bare X server); a click on SearchBtn (mouse, Space, or Enter while it has
-// the focus), a left mouse press into Edit1 or Enter in it runs SearchBtnClick; a left press
-// on StopPanel, or Esc during a run, runs StopPanelClick; a left press on StaticText1 runs
-// StaticText1Click; the memo's context menu runs ChooseDictionaryClick and SaveReportClick.
+// the focus) or a left mouse press into Edit1 runs SearchBtnClick; a left press on StopPanel
+// runs StopPanelClick; a left press on StaticText1 runs StaticText1Click. SearchBtn is not the
+// window's default button: Enter in Edit1 starts nothing.
 //
-// The memo is read-only (its text can be selected and copied). The window is never smaller
-// than its designed size; larger, the memo takes the room and the controls on its right move
-// with its right edge. Text pasted into Edit1 loses the blanks and line breaks at its ends.
+// The memo is the user's to edit, with the toolkit's usual context menu. The window is never
+// smaller than its designed size; made larger, StaticText1 stays along the bottom edge, Panel1
+// takes the rest, and the controls inside Panel1 keep their places and sizes. Text pasted into
+// Edit1 loses the blanks and line breaks at its ends.
 //
 // The search state (WordSize, Rows, Candidates, CallCount, SolutionCount, Tag) is the
 // window's own, from SquareSearch. A run goes on inside SearchBtnClick on the window thread
@@ -67,19 +66,6 @@ class TForm1 : public QWidget, public search::SquareSearch {
   void SearchBtnClick(QObject* Sender);
   void FormActivate(QObject* Sender);
   void StopPanelClick(QObject* Sender);
-  // The memo's context menu, beside Copy and Select All: "Choose dictionary…" asks for the
-  // large dictionary with the first start's chooser (remembered as there) and loads it;
-  // "Save report as…" writes the memo's text to a file (UTF-8, a line break after each line),
-  // replaced only when complete. Both do nothing during a run.
-  void ChooseDictionaryClick(QObject* Sender);
-  void SaveReportClick(QObject* Sender);
-  // The memo's context menu at `at` (the memo's coordinates), for the caller to show and
-  // free; its own actions are named "ChooseDictionary" and "SaveReport".
-  QMenu* CreateMemoMenu(const QPoint& at);
-  // Tests: the file name SaveReportClick writes to, instead of asking (empty: nothing saved).
-  void SetSaveReportNameForTesting(std::function<QString()> name) {
-    save_report_name_ = std::move(name);
-  }
 
   // A length of the 120-dpi layout at this screen's resolution.
   int Scaled(int pixels_at_120_dpi) const;
@@ -87,7 +73,6 @@ class TForm1 : public QWidget, public search::SquareSearch {
  protected:
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -154,8 +139,6 @@ class TForm1 : public QWidget, public search::SquareSearch {
   static constexpr int kLinesPerBlock = 64;
 
   void CreateControls();
-  // The save chooser: the name confirmed (a replaced file confirmed too), or empty.
-  QString AskReportFileName();
   void FirstActivation();
   // Closes the window when a close was asked for during the run that just returned.
   void FinishPendingClose();
@@ -165,8 +148,6 @@ class TForm1 : public QWidget, public search::SquareSearch {
   bool activated_ = false;
   bool activation_timer_started_ = false;
   bool close_pending_ = false;
-  QString last_report_folder_;
-  std::function<QString()> save_report_name_;
 };
 
 // The program's main window, made by main().

@@ -12,13 +12,10 @@
 #include "platform/toolkit.h"
 
 namespace tessellon::platform {
-class IniFile;
 class IniFileSnapshot;
 }  // namespace tessellon::platform
 
 namespace tessellon::dictionary {
-
-struct DicIniPlace;  // dic_places.h
 
 // A dictionary: the words as prefix-compressed entries in alphabetical order (see
 // entry_coding.h), a first-letter index over them, one word-range cursor, the configured file
@@ -26,8 +23,7 @@ struct DicIniPlace;  // dic_places.h
 //
 // Where the members are:
 //   dic.cc        the constructor, PrimaryDic, SecondaryDic, MakeDictionaries
-//   dic_ini.cc    the names found through Dic.ini (LookUpDicNames), LoadLargeDic and
-//                 ChooseLargeDic (where Dic.ini and the bundled files are: dic_places.h)
+//   dic_ini.cc    the names found through Dic.ini (LookUpDicNames) and LoadLargeDic
 //   dic_load.cc   LoadDicFile (the file forms it reads are in dic_file.h)
 //   dic_range.cc  BuildLetterIndex, the range cursor (SetRange, GetNextWord, NextRangeWord)
 //                 and the read-only walks (VisitRange, VisitWords, LetterEntries, CountRange)
@@ -47,9 +43,6 @@ class TDic {
   // Finds the large dictionary through Dic.ini (asking the user when it is missing and
   // remembering the choice there) and loads it.
   void LoadLargeDic();
-  // Asks for the large dictionary with LoadLargeDic's chooser, whatever is loaded now; a
-  // confirmed choice is remembered in Dic.ini as there and loaded. A cancel changes nothing.
-  void ChooseLargeDic();
 
   // Letter index and word ranges.
   void BuildLetterIndex();
@@ -130,11 +123,6 @@ class TDic {
   // The configuration lookup that ends the constructor: the three names from Dic.ini, each
   // emptied when it names no file.
   void LookUpDicNames(const platform::IniFileSnapshot& dic_ini);
-  // LoadLargeDic's chooser: on a confirmed choice sets LargeDicName to it, remembers it in
-  // `ini` and returns true. `configured` is the file Dic.ini names (empty for none), where an
-  // installed program's chooser opens.
-  bool AskForLargeDic(platform::IniFile& ini, const DicIniPlace& place,
-                      const std::string& configured);
   // One step of the range cursor (GetNextWord, NextRangeWord and the text export). Words
   // longer than `max_length` are passed over; the export lifts the 8-bit bound with it.
   bool NextInRange(std::string& word, std::int32_t* entry_index, bool& MarkA, bool& MarkB,

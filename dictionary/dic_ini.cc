@@ -66,34 +66,19 @@ void TDic::LoadLargeDic() {
                      ? at_start->ReadString(kFilesSection, kLargeDictionaryKey, default_name)
                      : ini.ReadString(kFilesSection, kLargeDictionaryKey, default_name);
   if (!platform::FileExists(LargeDicName)) {
-    AskForLargeDic(ini, place, LargeDicName == default_name ? "" : LargeDicName);
+    if (DicForm == nullptr) {
+      EnsureDicForm();
+    }
+    platform::OpenDialog& chooser = DicForm->OpenDialog1;
+    chooser.Title = kLargeChooserTitle;
+    chooser.InitialDir = ChooserStartFolder(place, platform::ProgramFolder(),
+                                            LargeDicName == default_name ? "" : LargeDicName);
+    if (chooser.Execute()) {
+      LargeDicName = chooser.FileName;
+      RememberLargeDic(ini, place, LargeDicName);
+    }
   }
   LoadDicFile(LargeDicName);
-}
-
-void TDic::ChooseLargeDic() {
-  const DicIniPlace place = FindDicIni(ProgramDir);
-  platform::IniFile ini(place.name);
-  const std::string current = LargeDicName;
-  if (!AskForLargeDic(ini, place,
-                      current == BundledFileName(ProgramDir, kLargeDicDefault) ? "" : current)) {
-    return;
-  }
-  LoadDicFile(LargeDicName);
-}
-
-bool TDic::AskForLargeDic(platform::IniFile& ini, const DicIniPlace& place,
-                          const std::string& configured) {
-  if (DicForm == nullptr) {
-    EnsureDicForm();
-  }
-  platform::OpenDialog& chooser = DicForm->OpenDialog1;
-  chooser.Title = kLargeChooserTitle;
-  chooser.InitialDir = ChooserStartFolder(place, platform::ProgramFolder(), configured);
-  if (!chooser.Execute()) return false;
-  LargeDicName = chooser.FileName;
-  RememberLargeDic(ini, place, LargeDicName);
-  return true;
 }
 
 }  // namespace tessellon::dictionary

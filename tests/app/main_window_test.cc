@@ -80,16 +80,18 @@ const QStringList kBitReportWithoutWords = {
 const QRegularExpression kRunTimeLine(
     QStringLiteral("^Run time \\(HH:MM:SS\\) \\d\\d:\\d\\d:\\d\\d$"));
 
-// Every 4-letter word over a..e: for ABCD every filling of the free cells is a square
-// (5^6 = 15625 of them), a run long enough to stop.
-std::string AllWordsOverFiveLetters() {
+// Every word of `length` letters over a..`last`, in order, one a line: for a first word of
+// that length every filling of the free cells is a square.
+std::string AllWords(int length, char last, const std::string& start = "") {
+  if (static_cast<int>(start.size()) == length) return start + '\n';
   std::string words;
-  for (char a = 'a'; a <= 'e'; ++a)
-    for (char b = 'a'; b <= 'e'; ++b)
-      for (char c = 'a'; c <= 'e'; ++c)
-        for (char d = 'a'; d <= 'e'; ++d) words += std::string{a, b, c, d, '\n'};
+  for (char c = 'a'; c <= last; ++c) words += AllWords(length, last, start + c);
   return words;
 }
+
+// Every 4-letter word over a..e: for ABCD every filling of the free cells is a square
+// (5^6 = 15625 of them), a run long enough to stop.
+std::string AllWordsOverFiveLetters() { return AllWords(4, 'e'); }
 
 class DesktopRecorder : public QObject {
   Q_OBJECT
@@ -140,14 +142,11 @@ class MainWindowTest : public QObject {
   void OnlyWebAddressesAreOpened_data();
   void OnlyWebAddressesAreOpened();
   void CreditLineClickOpensTheHomePage();
-  void MemoIsReadOnlyButSelectsAndCopies();
-  void NotSmallerThanDesignedAndTheMemoTakesTheRoom();
-  void EscapeStopsARunAsStopDoes();
+  void MemoIsTheUsersToEditWithTheUsualMenu();
+  void NotSmallerThanDesignedAndTheControlsKeepTheirPlaces();
+  void EscapeLeavesARunAlone();
   void PastedTextLosesBlanksAtItsEnds_data();
   void PastedTextLosesBlanksAtItsEnds();
-  void MemoMenuChoosesADictionaryAfterACancelAtStart();
-  void MemoMenuSavesTheReport();
-  void MemoMenuWaitsForTheRunToEnd();
 
  private:
   QString Path(const QString& name) const { return folder_->filePath(name); }
@@ -304,10 +303,7 @@ void MainWindowTest::LayoutIsScaledFromTheTable() {
     QCOMPARE(control->geometry(), QRect(0, form_->Scaled(700) - form_->Scaled(23),
                                         form_->Scaled(900), form_->Scaled(23)));
     QCOMPARE(form_->Panel1->height(), form_->Scaled(700) - form_->Scaled(23));
-    // The controls on the right keep their place beside the memo's right edge.
-    QCOMPARE(
-        form_->SearchBtn->pos(),
-        QPoint(form_->Scaled(596) + form_->Scaled(900) - form_->Scaled(802), form_->Scaled(155)));
+    QCOMPARE(form_->SearchBtn->pos(), QPoint(form_->Scaled(596), form_->Scaled(155)));
   }
 }
 
@@ -327,18 +323,12 @@ void MainWindowTest::KeyboardOrderAndNoDefaultButton() {
         static_cast<QWidget*>(form_->Panel1), static_cast<QWidget*>(form_->Label1)}) {
     QCOMPARE(skipped->focusPolicy(), Qt::NoFocus);
   }
-  // The button is not the default one: Enter in the memo starts nothing.
+  // Enter in the edit box starts nothing: the button is not the default one.
   QVERIFY(!form_->SearchBtn->isDefault());
   QVERIFY(!form_->SearchBtn->autoDefault());
-  QTest::keyClick(form_->Memo1, Qt::Key_Return);
-  QTest::keyClick(form_->Memo1, Qt::Key_Enter);
+  QTest::keyClick(form_->Edit1, Qt::Key_Return);
+  QTest::keyClick(form_->Edit1, Qt::Key_Enter);
   QCOMPARE(form_->Memo1->toPlainText(), IntroductionText());
-  // Enter in the edit box starts a search, as a click on Search does.
-  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
-    form_->Memo1->setPlainText(IntroductionText());
-    QTest::keyClick(form_->Edit1, key);
-    ExpectReport(kBitReport);
-  }
   // The focused button answers Enter and Space.
   for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
     form_->Memo1->setPlainText(IntroductionText());
@@ -799,28 +789,43 @@ void MainWindowTest::CreditLineClickOpensTheHomePage() {
   QCOMPARE(form_->Memo1->toPlainText(), IntroductionText());
 }
 
-void MainWindowTest::MemoIsReadOnlyButSelectsAndCopies() {
+void MainWindowTest::MemoIsTheUsersToEditWithTheUsualMenu() {
   Put("Full.Dic", kBitWords);
   ShowWindow();
   QTest::mouseClick(form_->SearchBtn, Qt::LeftButton);
-  const QString report = form_->Memo1->toPlainText();
+  QVERIFY(!form_->Memo1->isReadOnly());
   form_->Memo1->setFocus();
-  // Select all, then keys that would replace, delete or paste over the report.
+  // The report can be replaced, cut down and pasted into like any text.
   QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
   QTest::keyClick(form_->Memo1, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClicks(form_->Memo1, QStringLiteral("xy"));
-  QTest::keyClick(form_->Memo1, Qt::Key_Delete);
+  QCOMPARE(form_->Memo1->toPlainText(), QStringLiteral("xy"));
   QTest::keyClick(form_->Memo1, Qt::Key_Backspace);
   QTest::keyClick(form_->Memo1, Qt::Key_V, Qt::ControlModifier);
-  QTest::keyClick(form_->Memo1, Qt::Key_X, Qt::ControlModifier);
-  QCOMPARE(form_->Memo1->toPlainText(), report);
-  QVERIFY(form_->Memo1->isReadOnly());
-  // The selection is there, and copies.
-  QTest::keyClick(form_->Memo1, Qt::Key_C, Qt::ControlModifier);
-  QCOMPARE(QGuiApplication::clipboard()->text(), report);
+  QTest::keyClick(form_->Memo1, Qt::Key_Return);
+  QCOMPARE(form_->Memo1->toPlainText(), QStringLiteral("xpasted\n"));
+  // Its context menu is the toolkit's own for an editable box, with nothing added.
+  const auto texts = [](const QMenu* menu) {
+    QStringList list;
+    for (const QAction* action : menu->actions()) list << action->text();
+    return list;
+  };
+  const std::unique_ptr<QMenu> standard(form_->Memo1->createStandardContextMenu());
+  const QString standard_texts = texts(standard.get()).join(u'|');
+  QVERIFY2(QString(standard_texts).remove(u'&').contains(u"Paste"), qPrintable(standard_texts));
+  QCOMPARE(form_->Memo1->contextMenuPolicy(), Qt::DefaultContextMenu);
+  const QPoint at(5, 5);
+  QContextMenuEvent menu_event(QContextMenuEvent::Mouse, at,
+                               form_->Memo1->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(form_->Memo1->viewport(), &menu_event);
+  QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+  auto* shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  QVERIFY(shown != nullptr);
+  QCOMPARE(texts(shown), texts(standard.get()));
+  shown->close();
 }
 
-void MainWindowTest::NotSmallerThanDesignedAndTheMemoTakesTheRoom() {
+void MainWindowTest::NotSmallerThanDesignedAndTheControlsKeepTheirPlaces() {
   Put("Full.Dic", kBitWords);
   ShowWindow();
   const QSize designed(form_->Scaled(802), form_->Scaled(620));
@@ -828,47 +833,42 @@ void MainWindowTest::NotSmallerThanDesignedAndTheMemoTakesTheRoom() {
   QCOMPARE(form_->minimumSize(), designed);
   form_->resize(designed - QSize(100, 100));
   QCOMPARE(form_->size(), designed);
-  const auto place = [this](QWidget* w) { return w->geometry(); };
-  const QRect memo = place(form_->Memo1);
-  const QRect controls[] = {place(form_->Label1), place(form_->SearchBtn), place(form_->Edit1),
-                            place(form_->StopPanel)};
-  for (const QSize& more : {QSize(150, 0), QSize(0, 90), QSize(317, 211)}) {
+  const QList<QWidget*> inside = form_->Panel1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  QCOMPARE(inside.size(), 5);
+  QList<QRect> places;
+  for (const QWidget* w : inside) places << w->geometry();
+  const int credit_height = form_->Scaled(23);
+  for (const QSize& more : {QSize(150, 0), QSize(0, 90), QSize(317, 211), QSize(0, 0)}) {
     form_->resize(designed + more);
-    QCOMPARE(form_->Memo1->geometry(), memo.adjusted(0, 0, more.width(), more.height()));
-    int i = 0;
-    for (QWidget* w :
-         {static_cast<QWidget*>(form_->Label1), static_cast<QWidget*>(form_->SearchBtn),
-          static_cast<QWidget*>(form_->Edit1), static_cast<QWidget*>(form_->StopPanel)}) {
-      QCOMPARE(w->geometry(), controls[i++].translated(more.width(), 0));
-    }
+    QCOMPARE(form_->size(), designed + more);
+    // The credit line stays along the bottom edge and the panel takes the rest ...
     QCOMPARE(form_->StaticText1->geometry(),
-             QRect(0, form_->height() - form_->Scaled(23), form_->width(), form_->Scaled(23)));
+             QRect(0, form_->height() - credit_height, form_->width(), credit_height));
+    QCOMPARE(form_->Panel1->geometry(),
+             QRect(0, 0, form_->width(), form_->height() - credit_height));
+    // ... and what the panel holds keeps its place and size.
+    for (qsizetype i = 0; i < inside.size(); ++i) {
+      QVERIFY2(inside[i]->geometry() == places[i], qPrintable(inside[i]->objectName()));
+    }
   }
-  // Back at the designed size, everything is where the table puts it.
-  form_->resize(designed);
-  QCOMPARE(form_->Memo1->geometry(), memo);
-  QCOMPARE(form_->StopPanel->geometry(), controls[3]);
 }
 
-void MainWindowTest::EscapeStopsARunAsStopDoes() {
-  Put("Full.Dic", AllWordsOverFiveLetters());
+void MainWindowTest::EscapeLeavesARunAlone() {
+  // For ABC every filling of its three free cells is a square: 27 of them. A stop at the
+  // first yield would end the run after 3 (the last row's loop runs to its end).
+  Put("Full.Dic", AllWords(3, 'c'));
   ShowWindow();
-  // Esc outside a run does nothing.
-  QTest::keyClick(form_->Edit1, Qt::Key_Escape);
-  QCOMPARE(form_->Tag, 0);
-  form_->Edit1->setText(QStringLiteral("ABCD"));
-  form_->Edit1->setFocus();
-  // The key waits in the queue until the run yields, after square #1, as the click does.
-  QTimer::singleShot(0, form_.get(), [&] { QTest::keyClick(form_->Edit1, Qt::Key_Escape); });
-  QTest::mouseClick(form_->SearchBtn, Qt::LeftButton);
-  QCOMPARE(form_->Tag, 1);
-  QCOMPARE(form_->SolutionCount, 5);
-  QVERIFY2(kRunTimeLine.match(MemoLines().last()).hasMatch(), "no closing lines");
-  // The same from the memo, where the focus may be too.
-  form_->Memo1->setFocus();
-  QTimer::singleShot(0, form_.get(), [&] { QTest::keyClick(form_->Memo1, Qt::Key_Escape); });
-  QTest::mouseClick(form_->SearchBtn, Qt::LeftButton);
-  QCOMPARE(form_->SolutionCount, 5);
+  form_->Edit1->setText(QStringLiteral("ABC"));
+  for (QWidget* focused : {static_cast<QWidget*>(form_->Edit1), static_cast<QWidget*>(form_->Memo1),
+                           static_cast<QWidget*>(form_->SearchBtn)}) {
+    focused->setFocus();
+    // The key waits in the queue until the run yields, after square #1, as a Stop click does.
+    QTimer::singleShot(0, form_.get(), [focused] { QTest::keyClick(focused, Qt::Key_Escape); });
+    QTest::mouseClick(form_->SearchBtn, Qt::LeftButton);
+    QCOMPARE(form_->Tag, 0);
+    QCOMPARE(form_->SolutionCount, 27);
+    QVERIFY2(kRunTimeLine.match(MemoLines().last()).hasMatch(), "no closing lines");
+  }
 }
 
 void MainWindowTest::PastedTextLosesBlanksAtItsEnds_data() {
@@ -925,106 +925,6 @@ void MainWindowTest::PastedTextLosesBlanksAtItsEnds() {
   // Typing is untouched: a blank typed stays.
   QTest::keyClick(form_->Edit1, Qt::Key_Space);
   QCOMPARE(form_->Edit1->text(), expected + u' ');
-}
-
-// The memo's context menu, as the program makes it.
-QAction* MenuAction(QMenu* menu, const QString& name) {
-  for (QAction* action : menu->actions()) {
-    if (action->objectName() == name) return action;
-  }
-  return nullptr;
-}
-
-void MainWindowTest::MemoMenuChoosesADictionaryAfterACancelAtStart() {
-  Put("words.txt", kBitWords);
-  script_->Then(CancelChooser());
-  script_->Then(PressButton(QMessageBox::Ok));  // "... not found"
-  ShowWindow();
-  std::unique_ptr<QMenu> menu(form_->CreateMemoMenu(QPoint(1, 1)));
-  QStringList texts;
-  for (QAction* action : menu->actions()) {
-    if (!action->isSeparator()) texts << action->text().section(u'\t', 0, 0);
-  }
-  QVERIFY2(texts.contains("&Copy") && texts.contains("Select All"), qPrintable(texts.join("|")));
-  QCOMPARE(texts.mid(texts.size() - 2), QStringList({QStringLiteral("Choose dictionary\u2026"),
-                                                     QStringLiteral("Save report as\u2026")}));
-  // A cancel in the menu's chooser changes nothing.
-  script_->Then(CancelChooser());
-  MenuAction(menu.get(), "ChooseDictionary")->trigger();
-  QVERIFY(!QFile::exists(Path("Dic.ini")));
-  QVERIFY(!dictionary::PrimaryDic->Loaded);
-  // A choice: loaded and remembered, as at the first start.
-  QString title;
-  script_->Then(ChooseFile(Path("words.txt"), [&title](QWidget* d) { title = d->windowTitle(); }));
-  MenuAction(menu.get(), "ChooseDictionary")->trigger();
-  QVERIFY(script_->Done());
-  QCOMPARE(title, QStringLiteral("Select Large dictionary"));
-  QCOMPARE(script_->seen.size(), 4);
-  const std::string chosen = QFile::encodeName(Path("words.txt")).toStdString();
-  const platform::IniFile ini(QFile::encodeName(Path("Dic.ini")).toStdString());
-  QCOMPARE(ini.ReadString("Files", "Large Dictionary", ""), chosen);
-  QCOMPARE(dictionary::PrimaryDic->DicFileName, chosen);
-  ExpectBitReport(kBitReport);
-}
-
-void MainWindowTest::MemoMenuSavesTheReport() {
-  Put("Full.Dic", kBitWords);
-  ShowWindow();
-  QTest::mouseClick(form_->SearchBtn, Qt::LeftButton);
-  const QString report = form_->Memo1->toPlainText();
-  QVERIFY(report.count(u'\n') > 10);
-  std::unique_ptr<QMenu> menu(form_->CreateMemoMenu(QPoint(1, 1)));
-  // Through the save chooser: the text, a line break after every line.
-  QString title;
-  script_->Then(ChooseFile(Path("bit.txt"), [&title](QWidget* d) { title = d->windowTitle(); }));
-  MenuAction(menu.get(), "SaveReport")->trigger();
-  QCOMPARE(title, QStringLiteral("Save report as"));
-  QFile saved(Path("bit.txt"));
-  QVERIFY(saved.open(QIODevice::ReadOnly));
-  QCOMPARE(QString::fromUtf8(saved.readAll()), report + u'\n');
-  saved.close();
-  // A replace that fails keeps the old file and says why.
-  form_->SetSaveReportNameForTesting([this] { return Path("bit.txt"); });
-  form_->Memo1->setPlainText(QStringLiteral("other"));
-  platform::SetWriteFaultHookForTesting([](const std::string&, std::size_t) { return false; });
-  script_->Then(PressButton(QMessageBox::Ok));
-  MenuAction(menu.get(), "SaveReport")->trigger();
-  platform::SetWriteFaultHookForTesting(nullptr);
-  QCOMPARE(script_->seen.last().section(u':', 0, 1),
-           QStringLiteral("Tessellon: Cannot write file ") + Path("bit.txt").section(u':', 0, 0));
-  QVERIFY(saved.open(QIODevice::ReadOnly));
-  QCOMPARE(QString::fromUtf8(saved.readAll()), report + u'\n');
-  QCOMPARE(QDir(folder_->path()).entryList(QDir::Files, QDir::Name),
-           QStringList({"Full.Dic", "bit.txt"}));  // no leftover
-  // A cancel (an empty name) writes nothing.
-  form_->SetSaveReportNameForTesting([] { return QString(); });
-  MenuAction(menu.get(), "SaveReport")->trigger();
-  QCOMPARE(QDir(folder_->path()).entryList(QDir::Files, QDir::Name),
-           QStringList({"Full.Dic", "bit.txt"}));
-}
-
-void MainWindowTest::MemoMenuWaitsForTheRunToEnd() {
-  Put("Full.Dic", AllWordsOverFiveLetters());
-  ShowWindow();
-  form_->Edit1->setText(QStringLiteral("ABCD"));
-  bool choose_enabled = true;
-  bool save_enabled = true;
-  QTimer::singleShot(0, form_.get(), [&] {
-    std::unique_ptr<QMenu> menu(form_->CreateMemoMenu(QPoint(1, 1)));
-    choose_enabled = MenuAction(menu.get(), "ChooseDictionary")->isEnabled();
-    save_enabled = MenuAction(menu.get(), "SaveReport")->isEnabled();
-    // Called anyway during the run (no chooser is scripted: one would fail the test).
-    form_->ChooseDictionaryClick(form_.get());
-    form_->SaveReportClick(form_.get());
-    form_->StopPanelClick(form_.get());
-  });
-  QTest::mouseClick(form_->SearchBtn, Qt::LeftButton);
-  QVERIFY(!choose_enabled);
-  QVERIFY(!save_enabled);
-  QCOMPARE(form_->SolutionCount, 5);
-  std::unique_ptr<QMenu> menu(form_->CreateMemoMenu(QPoint(1, 1)));
-  QVERIFY(MenuAction(menu.get(), "ChooseDictionary")->isEnabled());
-  QVERIFY(MenuAction(menu.get(), "SaveReport")->isEnabled());
 }
 
 }  // namespace
