@@ -267,8 +267,10 @@ TEST_F(ToolRunTest, ASecondSignalDoesNotCutTheOutput) {
   const std::string out = ReadAll(child.out);
   const std::string err = ReadAll(child.err);
   EXPECT_EQ(Wait(child.pid), 128 + SIGTERM);  // the first one counts
-  EXPECT_TRUE(out.ends_with("No solutions found\n\nRun time (HH:MM:SS) 00:00:00\n") ||
-              out.ends_with("No solutions found\n\nRun time (HH:MM:SS) 00:00:01\n"))
+  // The run's closing lines follow; how long the wind-down took on a loaded machine is not
+  // what this test is about.
+  EXPECT_TRUE(std::regex_search(
+      out, std::regex("No solutions found\n\nRun time \\(HH:MM:SS\\) \\d\\d:\\d\\d:\\d\\d\n$")))
       << out;
   EXPECT_EQ(err, "tessellon-search: stopped by SIGTERM: the output is incomplete\n");
 }
