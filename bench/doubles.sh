@@ -12,26 +12,12 @@
 # prints medians, and the load (uptime) is printed before each part.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/common.sh
 scripts/install-packages wamerican-huge wbritish-insane
-bin="${1:-build/bin}"
-for program in double_bench tessellon-search tessellon-dict; do
-  if [ ! -x "$bin/$program" ]; then
-    echo "$program not found in $bin: build it first (cmake --build --preset default)" >&2
-    exit 2
-  fi
-done
-bin="$(cd "$bin" && pwd)"
-huge=/usr/share/dict/american-english-huge
-insane=/usr/share/dict/british-english-insane
+bin="$(bench_bin "${1:-build/bin}" double_bench tessellon-search tessellon-dict)"
 rounds="${ROUNDS:-5}"
 cores=$(nproc)
-if [ -n "${WORK:-}" ]; then
-  work="$WORK"
-  mkdir -p "$work"
-else
-  work="$(mktemp -d)"
-  trap 'rm -rf "$work"' EXIT
-fi
+bench_work
 export LC_ALL=C
 
 # Wall time of "$@" in seconds (three decimals), its output into $work/last.
@@ -48,13 +34,7 @@ squares() { awk -F '\t' '{ s += $NF } END { print s + 0 }' "$work/last"; }
 load() { echo "   (load: $(uptime | sed 's/.*load average: //'))"; }
 
 echo "== Normalised lists (tr A-Z a-z | grep -x '[a-z][a-z]*' | sort -u), compressed form"
-for name in huge insane; do
-  list=$huge
-  [ $name = insane ] && list=$insane
-  tr A-Z a-z <"$list" | grep -x '[a-z][a-z]*' | sort -u >"$work/norm-$name.txt"
-  "$bin/tessellon-dict" convert "$work/norm-$name.txt" "$work/norm-$name.dic" --yes >/dev/null
-  echo "$name: $(wc -l <"$work/norm-$name.txt") words"
-done
+bench_normalise "$bin/tessellon-dict"
 dic="$work/norm-huge.dic"
 
 echo

@@ -11,30 +11,16 @@
 # whole-process times of the comparisons with the peers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/common.sh
 # The large word lists the figures are measured on.
 scripts/install-packages wamerican-huge wbritish-insane
-bin="${1:-build/bin}"
-for program in engine_bench tessellon-search tessellon-dict; do
-  if [ ! -x "$bin/$program" ]; then
-    echo "$program not found in $bin: build it first (cmake --build --preset default)" >&2
-    exit 2
-  fi
-done
-bin="$(cd "$bin" && pwd)"
-huge=/usr/share/dict/american-english-huge
-insane=/usr/share/dict/british-english-insane
+bin="$(bench_bin "${1:-build/bin}" engine_bench tessellon-search tessellon-dict)"
 for list in "$huge" "$insane"; do
   [ -r "$list" ] || { echo "$list missing (Debian packages wamerican-huge, wbritish-insane)" >&2; exit 2; }
 done
 cores=$(nproc)
 reference="${REFERENCE:-1}"
-if [ -n "${WORK:-}" ]; then
-  work="$WORK"
-  mkdir -p "$work"
-else
-  work="$(mktemp -d)"
-  trap 'rm -rf "$work"' EXIT
-fi
+bench_work
 export LC_ALL=C
 
 # Wall time of "$@" in seconds (three decimals), its output thrown away.
@@ -56,13 +42,7 @@ median() {
 echo "== Dictionaries (compressed form made by tessellon-dict; $cores cores)"
 "$bin/tessellon-dict" convert "$huge" "$work/huge.dic" --yes >/dev/null
 "$bin/tessellon-dict" convert "$insane" "$work/insane.dic" --yes >/dev/null
-for name in huge insane; do
-  list=$huge
-  [ $name = insane ] && list=$insane
-  tr A-Z a-z <"$list" | grep -x '[a-z][a-z]*' | sort -u >"$work/norm-$name.txt"
-  "$bin/tessellon-dict" convert "$work/norm-$name.txt" "$work/norm-$name.dic" --yes >/dev/null
-  echo "$name: $(wc -l <"$work/norm-$name.txt") words normalised"
-done
+bench_normalise "$bin/tessellon-dict" normalised
 no_reference=()
 [ "$reference" = 1 ] || no_reference=(--no-reference)
 

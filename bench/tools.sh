@@ -10,6 +10,7 @@
 # build's. The machine is shared: `uptime` is printed before and after.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/common.sh
 scripts/install-packages wamerican-huge
 [ $# -ge 1 ] || { echo "usage: bench/tools.sh BIN_DIR [BIN_DIR...]" >&2; exit 2; }
 bins=()
@@ -18,17 +19,10 @@ for dir in "$@"; do
   bins+=("$(cd "$dir" && pwd)")
 done
 rounds="${ROUNDS:-5}"
-if [ -n "${WORK:-}" ]; then
-  work="$WORK"
-  mkdir -p "$work"
-else
-  work="$(mktemp -d)"
-  trap 'rm -rf "$work"' EXIT
-fi
+bench_work
 export LC_ALL=C
 dic="$work/huge.dic"
-[ -f "$dic" ] || "${bins[0]}/tessellon-dict" convert /usr/share/dict/american-english-huge "$dic" \
-  --yes >/dev/null
+[ -f "$dic" ] || "${bins[0]}/tessellon-dict" convert "$huge" "$dic" --yes >/dev/null
 cores=$(nproc)
 
 # The cases: a name, then the arguments after --dic.

@@ -1,0 +1,48 @@
+# shellcheck shell=bash
+# Setup shared by the benchmark scripts, sourced after `set -euo pipefail` and the `cd` to the
+# top of the tree:  . bench/common.sh
+
+# Debian's large word lists (packages wamerican-huge, wbritish-insane) the figures are measured on.
+huge=/usr/share/dict/american-english-huge
+insane=/usr/share/dict/british-english-insane
+
+# bench_bin DIR PROGRAM...: stops with a message unless every PROGRAM is built in DIR; prints
+# DIR as an absolute path.
+bench_bin() {
+  local dir="$1" program
+  shift
+  for program in "$@"; do
+    if [ ! -x "$dir/$program" ]; then
+      echo "$program not found in $dir: build it first (cmake --build --preset default)" >&2
+      exit 2
+    fi
+  done
+  (cd "$dir" && pwd)
+}
+
+# bench_work: sets work to $WORK (made if missing, kept) or to a temporary folder removed at
+# exit.
+bench_work() {
+  if [ -n "${WORK:-}" ]; then
+    work="$WORK"
+    mkdir -p "$work"
+  else
+    work="$(mktemp -d)"
+    trap 'rm -rf "$work"' EXIT
+  fi
+}
+
+# bench_normalise TOOL [NOTE]: writes the normalised form of each large list (lower case,
+# letters only, sorted, unique) to $work/norm-huge.txt and $work/norm-insane.txt, and its
+# compressed form beside it (.dic) made by TOOL (tessellon-dict); prints each list's word
+# count, then NOTE.
+bench_normalise() {
+  local tool="$1" note="${2:-}" name list
+  for name in huge insane; do
+    list=$huge
+    [ $name = insane ] && list=$insane
+    tr A-Z a-z <"$list" | grep -x '[a-z][a-z]*' | sort -u >"$work/norm-$name.txt"
+    "$tool" convert "$work/norm-$name.txt" "$work/norm-$name.dic" --yes >/dev/null
+    echo "$name: $(wc -l <"$work/norm-$name.txt") words${note:+ $note}"
+  done
+}
