@@ -28,6 +28,14 @@ namespace {
 using platform::ConfirmButtons;
 using platform::ModalResult;
 
+// Gives CHOOSER the window's settings for choosing the large dictionary, opening in FOLDER.
+void SetUpDictionaryChooser(platform::OpenDialog& chooser, const QTemporaryDir& folder) {
+  chooser.Title = "Select Large dictionary";
+  chooser.Filter = "Dictionaries (*.dic)|*.dic|Text files (*.txt)|*.txt|Any file (*.*)|*.*";
+  chooser.DefaultExt = "*.dic";
+  chooser.InitialDir = QFile::encodeName(folder.path() + "/").toStdString();
+}
+
 class QtToolkitTest : public QObject {
   Q_OBJECT
 
@@ -125,10 +133,7 @@ class QtToolkitTest : public QObject {
     QVERIFY(words.open(QIODevice::WriteOnly));
     words.close();
     platform::OpenDialog chooser;
-    chooser.Title = "Select Large dictionary";
-    chooser.Filter = "Dictionaries (*.dic)|*.dic|Text files (*.txt)|*.txt|Any file (*.*)|*.*";
-    chooser.DefaultExt = "*.dic";
-    chooser.InitialDir = QFile::encodeName(folder.path() + "/").toStdString();
+    SetUpDictionaryChooser(chooser, folder);
     QtToolkit toolkit;
 
     // First use: the settings; a typed name of no file gets the default extension.
@@ -242,10 +247,7 @@ class QtToolkitTest : public QObject {
       QVERIFY(QFile(dir.filePath(name)).open(QIODevice::WriteOnly));
     }
     platform::OpenDialog chooser;
-    chooser.Title = "Select Large dictionary";
-    chooser.Filter = "Dictionaries (*.dic)|*.dic|Text files (*.txt)|*.txt|Any file (*.*)|*.*";
-    chooser.DefaultExt = "*.dic";
-    chooser.InitialDir = QFile::encodeName(folder.path() + "/").toStdString();
+    SetUpDictionaryChooser(chooser, folder);
     QtToolkit toolkit;
     platform::ScopedToolkit installed(toolkit);
     DialogScript script;

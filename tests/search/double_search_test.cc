@@ -16,6 +16,7 @@
 #include "search/bulk_search.h"
 #include "search/fast_search.h"
 #include "tests/search/search_test_util.h"
+#include "tests/support/seeded_random.h"
 
 namespace tessellon::search {
 namespace {
@@ -150,10 +151,7 @@ int MostWords(int length) {
 }
 
 TEST(DoubleSearchModelTest, SameSquaresInTheSameOrderAsBruteForce) {
-  const unsigned seed = std::random_device{}();
-  SCOPED_TRACE("seed " + std::to_string(seed));
-  std::printf("seed %u\n", seed);
-  std::mt19937 random(seed);
+  tessellon::testing::SeededRandom random;
   long distinct_squares = 0;
   long repeat_squares = 0;
   for (int round = 0; round < 60; ++round) {
@@ -190,10 +188,7 @@ TEST(DoubleSearchModelTest, SameSquaresInTheSameOrderAsBruteForce) {
 // once, as the orientation whose rows come first, and the transposes of those found are all
 // the others.
 TEST(DoubleSearchModelTest, OneOrientationGivesEachSquareOnce) {
-  const unsigned seed = std::random_device{}();
-  SCOPED_TRACE("seed " + std::to_string(seed));
-  std::printf("seed %u\n", seed);
-  std::mt19937 random(seed);
+  tessellon::testing::SeededRandom random;
   long squares = 0;
   for (int round = 0; round < 30; ++round) {
     const int length = 2 + static_cast<int>(random() % 3);
@@ -254,10 +249,7 @@ TEST(DoubleSearchTest, SymmetricSquareOnlyWithRepeats) {
 // The searches from each filling of rows 2..k give the whole search, in order, whether the
 // prefixes are listed by the same engine or placed in a fresh one (as worker threads do).
 TEST(DoubleSearchModelTest, SearchFromEachPrefixGivesTheWholeSearch) {
-  const unsigned seed = std::random_device{}();
-  SCOPED_TRACE("seed " + std::to_string(seed));
-  std::printf("seed %u\n", seed);
-  std::mt19937 random(seed);
+  tessellon::testing::SeededRandom random;
   long squares = 0;
   for (int round = 0; round < 25; ++round) {
     const int length = 3 + static_cast<int>(random() % 3);
@@ -320,10 +312,7 @@ std::string WithoutRunTimes(const std::string& text) {
 }
 
 TEST(DoubleToolTest, SameSquaresOnAnyThreadCountShardAndRange) {
-  const unsigned seed = std::random_device{}();
-  SCOPED_TRACE("seed " + std::to_string(seed));
-  std::printf("seed %u\n", seed);
-  std::mt19937 random(seed);
+  tessellon::testing::SeededRandom random;
   long squares = 0;
   for (int round = 0; round < 16; ++round) {
     const int length = 3 + static_cast<int>(random() % 2);
