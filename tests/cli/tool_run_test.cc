@@ -1,13 +1,10 @@
 // Both tools run as programs, started with an argument vector: signals, exit statuses,
 // streaming, ranges, several words, the option syntax, the bound on threads and memory.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,68 +17,37 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/support/process.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/word_lists.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// A started tool: its standard output and error are pipes the test reads.
-struct Child {
-  pid_t pid = -1;
-  int out = -1;
-  int err = -1;
-};
+using Child = tessellon::testing::StartedProcess;
 
-// Starts `argv` with the given standard output (a pipe when out_file is empty, else that
-// file); `limit_bytes` > 0 bounds the child's address space.
-Child Start(const std::vector<std::string>& argv, const std::string& out_file = "",
-            rlim_t limit_bytes = 0) {
-  int out_pipe[2];
-  int err_pipe[2];
-  Child child;
-  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return child;
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setenv("LC_ALL", "C.UTF-8", 1);
-    if (out_file.empty()) {
-      dup2(out_pipe[1], 1);
-    } else {
-      const int fd = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(fd, 1);
-    }
-    dup2(err_pipe[1], 2);
-    const int null_in = open("/dev/null", O_RDONLY);
-    dup2(null_in, 0);
-    for (const int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
-    if (limit_bytes > 0) {
-      const struct rlimit limit { limit_bytes, limit_bytes };
-      setrlimit(RLIMIT_AS, &limit);
-    }
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  close(out_pipe[1]);
-  close(err_pipe[1]);
-  child.pid = pid;
-  child.out = out_pipe[0];
-  child.err = err_pipe[0];
+// Starts `argv` in the C.UTF-8 locale with the given standard output (a pipe when out_file is
+// empty, else that file) and standard error into a pipe. A tool that cannot be started ends
+// the test with an exception: the tests signal the child, and pid -1 would signal every
+// process.
+Child Start(const std::vector<std::string>& argv, const std::string& out_file = "") {
+  Child child =
+      tessellon::testing::StartProcess(argv, {.env = {"LC_ALL=C.UTF-8"}, .output = out_file});
+  if (child.pid <= 0) throw std::runtime_error(child.error);
   return child;
 }
 
+// What is left to read on `fd` (none where there is no pipe), then closes it.
 std::string ReadAll(int fd) {
   std::string data;
+  if (fd < 0) return data;
   char chunk[1 << 16];
   for (ssize_t got; (got = read(fd, chunk, sizeof chunk)) > 0;) {
     data.append(chunk, static_cast<std::size_t>(got));
@@ -91,11 +57,7 @@ std::string ReadAll(int fd) {
 }
 
 // The exit status, or 128 + the signal that ended the child.
-int Wait(pid_t pid) {
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+int Wait(pid_t pid) { return tessellon::testing::WaitProcess(pid); }
 
 struct Result {
   int status = -1;
@@ -104,9 +66,8 @@ struct Result {
 };
 
 // Runs to the end (killed after two minutes, which fails the test).
-Result RunTool(const std::vector<std::string>& argv, const std::string& out_file = "",
-               rlim_t limit_bytes = 0) {
-  Child child = Start(argv, out_file, limit_bytes);
+Result RunTool(const std::vector<std::string>& argv, const std::string& out_file = "") {
+  Child child = Start(argv, out_file);
   Result result;
   std::thread err_reader([&] { result.err = ReadAll(child.err); });
   std::thread watchdog([pid = child.pid] {
@@ -564,14 +525,21 @@ TEST_F(ToolRunTest, TooLittleMemoryEndsTheRunWithAMessage) {
   const std::string whole =
       RunTool({tool_, "--dic", dic, "--all", "4", "--format", "squares", "--threads", "1"}).out;
   ASSERT_FALSE(whole.empty());
+  // argv with its address space bounded to `bytes`, set by prlimit (util-linux) as a batch
+  // scheduler's limit reaches a job: inherited, before the tool starts.
+  const auto under_limit = [](long bytes, const std::vector<std::string>& argv) {
+    std::vector<std::string> limited = {"prlimit", "--as=" + std::to_string(bytes), "--"};
+    limited.insert(limited.end(), argv.begin(), argv.end());
+    return limited;
+  };
   for (const char* threads : {"1", "16"}) {
     SCOPED_TRACE(std::string(threads) + " threads");
     const std::vector<std::string> argv = {tool_,      "--dic",   dic,         "--all", "4",
                                            "--format", "squares", "--threads", threads};
-    const Result small = RunTool(argv, "", 12 << 20);
+    const Result small = RunTool(under_limit(12 << 20, argv));
     EXPECT_EQ(small.status, 1);
     EXPECT_EQ(small.err, "tessellon-search: not enough memory: the run was ended\n");
-    const Result enough = RunTool(argv, "", 300 << 20);
+    const Result enough = RunTool(under_limit(300 << 20, argv));
     EXPECT_EQ(enough.status, 0) << enough.err;
     EXPECT_EQ(enough.out, whole);
   }

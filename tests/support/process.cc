@@ -41,7 +41,80 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
   return pointers;
 }
 
+// Starts argv with standard output to `out_fd` and error to `err_fd` unless `options` send
+// them elsewhere; 0 or the error number of a program that could not be started.
+int Spawn(const std::vector<std::string>& argv, const ProcessOptions& options, int out_fd,
+          int err_fd, pid_t* pid) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, options.input.c_str(), O_RDONLY, 0);
+  if (options.output.empty()) {
+    posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, options.output.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  }
+  posix_spawn_file_actions_adddup2(&actions, options.error_to_output ? 1 : err_fd, 2);
+
+  std::vector<std::string> args = argv;
+  std::vector<std::string> env = Environment(options.env);
+  std::vector<char*> arg_pointers = Pointers(args);
+  std::vector<char*> env_pointers = Pointers(env);
+  const int failed = posix_spawnp(pid, args[0].c_str(), &actions, nullptr, arg_pointers.data(),
+                                  env_pointers.data());
+  posix_spawn_file_actions_destroy(&actions);
+  return failed;
+}
+
+std::string CannotRun(const std::vector<std::string>& argv, int error) {
+  return "cannot run " + argv[0] + ": " + std::strerror(error);
+}
+
 }  // namespace
+
+int WaitProcess(pid_t pid) {
+  if (pid <= 0) return -1;
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+StartedProcess StartProcess(const std::vector<std::string>& argv, const ProcessOptions& options) {
+  StartedProcess child;
+  if (argv.empty()) {
+    child.error = "no program given";
+    return child;
+  }
+  // Close-on-exec, so that no other child holds a pipe open; the copies onto 1 and 2 are not.
+  int out_pipe[2] = {-1, -1};
+  int err_pipe[2] = {-1, -1};
+  if ((options.output.empty() && pipe2(out_pipe, O_CLOEXEC) != 0) ||
+      (!options.error_to_output && pipe2(err_pipe, O_CLOEXEC) != 0)) {
+    child.error = std::string("cannot make a pipe: ") + std::strerror(errno);
+    for (const int fd : {out_pipe[0], out_pipe[1]}) {
+      if (fd >= 0) close(fd);
+    }
+    return child;
+  }
+  pid_t pid = -1;
+  const int failed = Spawn(argv, options, out_pipe[1], err_pipe[1], &pid);
+  for (const int fd : {out_pipe[1], err_pipe[1]}) {
+    if (fd >= 0) close(fd);
+  }
+  if (failed != 0) {
+    for (const int fd : {out_pipe[0], err_pipe[0]}) {
+      if (fd >= 0) close(fd);
+    }
+    child.error = CannotRun(argv, failed);
+    return child;
+  }
+  child.pid = pid;
+  child.out = out_pipe[0];
+  child.err = err_pipe[0];
+  return child;
+}
 
 ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOptions& options) {
   ProcessResult result;
@@ -52,34 +125,14 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
   }
   const MemoryFile out("tessellon-child-out");
   const MemoryFile err("tessellon-child-err");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, options.input.c_str(), O_RDONLY, 0);
-  if (options.output.empty()) {
-    posix_spawn_file_actions_adddup2(&actions, out.fd(), 1);
-  } else {
-    posix_spawn_file_actions_addopen(&actions, 1, options.output.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  }
-  posix_spawn_file_actions_adddup2(&actions, options.error_to_output ? 1 : err.fd(), 2);
-
-  std::vector<std::string> args = argv;
-  std::vector<std::string> env = Environment(options.env);
-  std::vector<char*> arg_pointers = Pointers(args);
-  std::vector<char*> env_pointers = Pointers(env);
   pid_t pid = -1;
-  const int failed = posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, arg_pointers.data(),
-                                  env_pointers.data());
-  posix_spawn_file_actions_destroy(&actions);
+  const int failed = Spawn(argv, options, out.fd(), err.fd(), &pid);
   if (failed != 0) {
     result.status = 127;
-    result.err = "cannot run " + argv[0] + ": " + std::strerror(failed);
+    result.err = CannotRun(argv, failed);
     return result;
   }
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.status = WaitProcess(pid);
   result.out = out.Contents();
   result.err = err.Contents();
   return result;

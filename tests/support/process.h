@@ -1,12 +1,14 @@
 #ifndef TESSELLON_TESTS_SUPPORT_PROCESS_H_
 #define TESSELLON_TESTS_SUPPORT_PROCESS_H_
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
 namespace tessellon::testing {
 
-// How RunProcess sets up the child.
+// How RunProcess and StartProcess set up the child.
 struct ProcessOptions {
   // "NAME=VALUE" settings on top of the inherited environment (a later one wins).
   std::vector<std::string> env;
@@ -29,6 +31,24 @@ struct ProcessResult {
 // memory files, so a child that writes much never blocks on a pipe. A program that cannot be
 // started gives status 127 and says why in `err`.
 ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {});
+
+// A child started by StartProcess, still running: its standard output and error are pipes
+// the caller reads (-1 where they go to a file or to standard output instead).
+struct StartedProcess {
+  pid_t pid = -1;  // -1: not started, and `error` says why
+  int out = -1;
+  int err = -1;
+  std::string error;
+};
+
+// Starts argv as RunProcess does and returns at once, for a test that signals the child or
+// reads its output while it runs. The caller closes the pipes and waits (WaitProcess).
+StartedProcess StartProcess(const std::vector<std::string>& argv,
+                            const ProcessOptions& options = {});
+
+// Waits for the child `pid`: its exit status, or 128 + the signal that ended it (-1 if there
+// is no such child).
+int WaitProcess(pid_t pid);
 
 }  // namespace tessellon::testing
 
