@@ -178,7 +178,8 @@ template <bool kAll>
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i lf = _mm_set1_epi8('\n');
   for (int part = 0; part < 4; ++part) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + std::ptrdiff_t{16} * part));
+    const __m128i bytes =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + std::ptrdiff_t{16} * part));
     const auto bits = [&](__m128i m) {
       return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m))) << (16 * part);
     };
@@ -213,102 +214,66 @@ template <bool kAll>
   return static_cast<std::size_t>(next - line) - 1 - (last == '\n' && next[-2] == '\r');
 }
 
-// Calls on_block(block, classes, valid) for each 64 bytes of [begin, end) in order, `valid`
-// marking the bytes that belong to the range (fewer in the last block). Stops when on_block
-// returns false, and returns false then.
-template <bool kAll, typename OnBlock>
-[[gnu::always_inline]] inline bool ForEachBlock(const char* begin, const char* end,
-                                                OnBlock&& on_block) {
-  for (const char* block = begin; block < end; block += 64) {
-    if (end - block >= 64) {
-      if (!on_block(block, ClassesOf<kAll>(block), ~std::uint64_t{0})) {
-        return false;
-      }
-    } else {
-      const auto size = static_cast<std::size_t>(end - block);
-      char copy[64] = {};
-      std::memcpy(copy, block, size);
-      if (!on_block(block, ClassesOf<kAll>(copy), (std::uint64_t{1} << size) - 1)) {
-        return false;
-      }
-    }
-  }
-  return true;
-}
-
-// Counts the entries and their bytes that a chunk holds if it is sound (see ChunkScan).
+// Counts the entries and their bytes that a chunk holds if it is sound (see ChunkScan): the
+// bytes with bit 7 and the line breaks, 16 at a time in byte counters, which are summed before
+// they can overflow (no bit count needed, which the base instruction set lacks).
 void CountChunk(ChunkScan& chunk) {
+  const char* p = chunk.begin;
+  const char* const end = chunk.end;
   std::size_t flags = 0;
   std::size_t breaks = 0;
-  ForEachBlock<true>(
-      chunk.begin, chunk.end, [&](const char*, const ByteClasses& c, std::uint64_t valid) {
-        flags += static_cast<std::size_t>(__builtin_popcountll(c.flags & valid));
-        breaks += static_cast<std::size_t>(__builtin_popcountll((c.crs | c.lfs) & valid));
-        return true;
-      });
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  // The sum of the 16 byte counters (8 * 255 at most in each half).
+  const auto sum = [&](__m128i counts) {
+    const __m128i sums = _mm_sad_epu8(counts, zero);
+    return static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+           static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+  };
+  while (end - p >= 16) {
+    __m128i flag_counts = zero;
+    __m128i break_counts = zero;
+    const char* const stop = p + std::min<std::ptrdiff_t>((end - p) / 16, 255) * 16;
+    for (; p < stop; p += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      // A byte that matches is -1 in the mask: subtracting it counts it.
+      flag_counts = _mm_sub_epi8(flag_counts, _mm_cmplt_epi8(bytes, zero));
+      break_counts = _mm_sub_epi8(
+          break_counts, _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
+    }
+    flags += sum(flag_counts);
+    breaks += sum(break_counts);
+  }
+#endif
+  for (; p < end; ++p) {
+    flags += (static_cast<unsigned char>(*p) & 0x80) != 0 ? 1 : 0;
+    breaks += *p == '\r' || *p == '\n' ? 1 : 0;
+  }
   chunk.entries = flags;
   chunk.bytes = static_cast<std::size_t>(chunk.end - chunk.begin) - breaks;
 }
 
-// Calls on_entry(line, size) for each line of [begin, end) in order, with the size of its
-// entry, and returns true when the bytes have the shape of a sound file: each line a flag
-// byte with bit 7 set, one or more letters a..z and a line break (CR LF, LF or CR), the last
-// line of the data perhaps without one. Returns false at anything else (kCheckShape), or as
-// soon as on_entry returns false. The shape is tested and the lines are found 64 bytes at a
-// time from the classes of the bytes and of the byte before each, and an entry's size from
-// where the next line begins: the work of a line never waits for the end of the line before
-// it to be found. Without kCheckShape, for bytes found sound, only the line starts are looked
-// for.
-// REQUIRES: `begin` is the start of the data or follows a line break.
-template <bool kCheckShape, typename OnEntry>
-[[gnu::always_inline]] inline bool ForEachSoundLine(const char* begin, const char* end,
-                                                    const char* data_end, OnEntry&& on_entry) {
-  ByteClasses before;  // of the byte before each block, in bit 63
-  before.lfs = std::uint64_t{1} << 63;
-  const char* line = nullptr;  // the line whose end is being looked for
-  const bool whole = ForEachBlock<kCheckShape>(
-      begin, end, [&](const char* block, const ByteClasses& c, std::uint64_t valid) {
-        if constexpr (kCheckShape) {
-          const auto shifted = [](std::uint64_t mask, std::uint64_t last) {
-            return (mask << 1) | (last >> 63);
-          };
-          const std::uint64_t after_flag = shifted(c.flags, before.flags);
-          const std::uint64_t after_letter = shifted(c.letters, before.letters);
-          const std::uint64_t after_cr = shifted(c.crs, before.crs);
-          const std::uint64_t after_lf = shifted(c.lfs, before.lfs);
-          // What each class may follow: a flag a line break, a letter a flag or a letter, a
-          // CR a letter, an LF a letter or a CR. An empty line, a flag alone, a byte 0 or any
-          // other byte breaks the rule.
-          const std::uint64_t wrong =
-              (~(c.flags | c.letters | c.crs | c.lfs) | (c.flags & ~(after_cr | after_lf)) |
-               (c.letters & ~(after_flag | after_letter)) | (c.crs & ~after_letter) |
-               (c.lfs & ~(after_letter | after_cr))) &
-              valid;
-          if (wrong != 0) {
-            return false;
-          }
-          before = c;  // only the last block is short, and nothing follows it
-        }
-        for (std::uint64_t starts = c.flags & valid; starts != 0; starts &= starts - 1) {
-          const char* const next = block + __builtin_ctzll(starts);
-          if (line != nullptr && !on_entry(line, EntrySize(line, next))) {
-            return false;
-          }
-          line = next;
-        }
-        return true;
-      });
-  if (!whole) {
-    return false;
-  }
-  if (line == nullptr) {
-    return true;
-  }
-  // The data must not end in a flag byte alone.
-  if (kCheckShape && end == data_end && end - line == 1) {
-    return false;
-  }
-  return on_entry(line, EntrySize(line, end));
+// The bytes of a block of 64 (those of `valid`) that break the shape of a sound file: each
+// line a flag byte with bit 7 set, one or more letters a..z and a line break (CR LF, LF or
+// CR). `before` holds the classes of the byte before the block in bit 63. What each class may
+// follow: a flag a line break, a letter a flag or a letter, a CR a letter, an LF a letter or
+// a CR. An empty line, a flag alone, a byte 0 or any other byte breaks the rule.
+[[gnu::always_inline]] inline std::uint64_t ShapeFaults(const ByteClasses& c,
+                                                        const ByteClasses& before,
+                                                        std::uint64_t valid) {
+  const auto shifted = [](std::uint64_t mask, std::uint64_t last) {
+    return (mask << 1) | (last >> 63);
+  };
+  const std::uint64_t after_flag = shifted(c.flags, before.flags);
+  const std::uint64_t after_letter = shifted(c.letters, before.letters);
+  const std::uint64_t after_cr = shifted(c.crs, before.crs);
+  const std::uint64_t after_lf = shifted(c.lfs, before.lfs);
+  return (~(c.flags | c.letters | c.crs | c.lfs) | (c.flags & ~(after_cr | after_lf)) |
+          (c.letters & ~(after_flag | after_letter)) | (c.crs & ~after_letter) |
+          (c.lfs & ~(after_letter | after_cr))) &
+         valid;
 }
 
 // Puts off the order check of an entry that reaches into the letters of the word before
@@ -320,73 +285,132 @@ template <bool kCheckShape, typename OnEntry>
        from == kNone ? std::string() : std::string(word + from, length - from)});
 }
 
-// The second pass over a chunk: checks its lines, learns what ChunkScan holds and writes the
-// entries, without the line breaks, to the chunk's place in the list. Whatever the bytes, it
-// stays inside that place: an entry is written only when every byte of its line has passed
-// the shape test, so its flag byte is one of the chunk's counted bytes with bit 7 and its
-// letters are among the counted bytes that are not line breaks.
+// Checks the lines of a chunk and writes their entries, without the line breaks, to the
+// chunk's place in the list (from `out`, their ends from `ends`); returns where the entries
+// end, or nullptr when the bytes are not sound. Whatever the bytes, it stays inside that
+// place: an entry is written only when every byte of its line has passed the shape test, so
+// its flag byte is one of the chunk's counted bytes with bit 7 and its letters are among the
+// counted bytes that are not line breaks.
+//
+// The shape is tested and the lines are found 64 bytes at a time, from the classes of the
+// bytes and of the byte before each; an entry's size comes from where the next line begins,
+// so the work of a line never waits for the end of the line before it to be found.
+std::uint32_t* WriteChunkEntries(const ChunkScan& chunk, const char* data_end, char* out,
+                                 char* out_end, std::uint32_t* ends, const char* start) {
+  char* o = out;            // where the next entry goes
+  std::uint32_t* e = ends;  // and its end
+  const auto put = [&](const char* line, std::size_t size) __attribute__((always_inline)) {
+    CopyShort(line, data_end, size, o, out_end);
+    o += size;
+    *e++ = static_cast<std::uint32_t>(o - start);
+  };
+  if (chunk.begin == chunk.end) {
+    return e;
+  }
+  // Bit 63 of each class of the byte before each block.
+  ByteClasses before;
+  before.lfs = std::uint64_t{1} << 63;
+  // The line whose end is being looked for. The chunk begins with a line (the shape test of
+  // the first block holds its first byte to a flag), so the first start found is skipped.
+  const char* line = chunk.begin;
+  std::uint64_t skip = 1;
+  for (const char* block = chunk.begin; block < chunk.end; block += 64) {
+    ByteClasses c;
+    std::uint64_t valid = ~std::uint64_t{0};
+    if (chunk.end - block >= 64) {
+      c = ClassesOf<true>(block);
+    } else {
+      const auto size = static_cast<std::size_t>(chunk.end - block);
+      char copy[64] = {};
+      std::memcpy(copy, block, size);
+      c = ClassesOf<true>(copy);
+      valid = (std::uint64_t{1} << size) - 1;
+    }
+    if (ShapeFaults(c, before, valid) != 0) {
+      return nullptr;
+    }
+    before = c;  // only the last block is short, and nothing follows it
+    for (std::uint64_t starts = c.flags & valid & ~skip; starts != 0; starts &= starts - 1) {
+      const char* const next = block + __builtin_ctzll(starts);
+      // The line before a flag ends in a line break, CR LF, LF or CR.
+      put(line, static_cast<std::size_t>(next - line) - 1 -
+                    (next[-1] == '\n' && next[-2] == '\r' ? 1 : 0));
+      line = next;
+    }
+    skip = 0;
+  }
+  // The data must not end in a flag byte alone.
+  if (chunk.end == data_end && chunk.end - line == 1) {
+    return nullptr;
+  }
+  put(line, EntrySize(line, chunk.end));
+  return e;
+}
+
+// The second pass over a chunk: writes its entries to the chunk's place in the list
+// (WriteChunkEntries), then checks their order and learns what ChunkScan holds.
 void ScanChunk(std::string_view data, ChunkScan& chunk,
                platform::CompactStringList::FillTarget target) {
-  const char* const data_end = data.data() + data.size();
   char* const out = target.bytes + chunk.byte_base;
   char* const out_end = out + chunk.bytes;
   std::uint32_t* const ends = target.ends + chunk.entry_base;
-  char* o = out;            // where the next entry goes
-  std::uint32_t* e = ends;  // and its end
   const char* const start = target.bytes;
   chunk.first_of.fill(kNone);
+  chunk.sound = false;
+  const std::uint32_t* const ends_end =
+      WriteChunkEntries(chunk, data.data() + data.size(), out, out_end, ends, start);
+  if (ends_end == nullptr || static_cast<std::size_t>(ends_end - ends) != chunk.entries ||
+      (ends_end != ends && start + ends_end[-1] != out_end)) {
+    return;
+  }
   // The word of the last entry, word[from, length) known, with a byte 0 after it, so that a
-  // word that the next one extends compares as lower at once. All in locals, which the
-  // compiler can keep in registers.
+  // word that the next one extends compares as lower at once.
   std::vector<char> buffer(64);
   char* word = buffer.data();
   std::size_t room = buffer.size();
   std::size_t length = 0;
   std::size_t from = kNone;
   std::size_t longest = 0;
-  chunk.sound = ForEachSoundLine<true>(
-      chunk.begin, chunk.end,
-      data_end, [&](const char* line, std::size_t size) __attribute__((always_inline)) {
-        const char* const letters = line + 1;
-        const std::size_t n = size - 1;
-        const std::size_t count = static_cast<unsigned char>(*line) & kCountMask;
-        if (count < from) [[unlikely]] {
-          // Always so for the chunk's first entry. As from <= length, count <= length.
-          AddPending(chunk, std::string_view(letters, n), count, from, word, length);
-          from = count;
-        } else if (count > length) {
-          return false;  // more than the word before has: the general reader keeps what there is
-        } else {
-          // After the word before when the suffix comes after the rest of it (mostly settled
-          // by the first letters).
-          const auto first = static_cast<unsigned char>(letters[0]);
-          const auto rest_first = static_cast<unsigned char>(word[count]);
-          if (first != rest_first ? first < rest_first
-                                  : std::string_view(letters, n) <=
-                                        std::string_view(word + count, length - count)) {
-            return false;  // out of order, or a repeat
-          }
-        }
-        if (count + n + 17 > room) [[unlikely]] {
-          buffer.resize(2 * (count + n + 17));
-          word = buffer.data();
-          room = buffer.size();
-        }
-        CopyShort(letters, data_end, n, word + count, word + room);
-        length = count + n;
-        word[length] = 0;
-        longest = std::max(longest, length);
-        if (count == 0 && chunk.first_of[static_cast<std::size_t>(letters[0] - 'a')] == kNone) {
-          chunk.first_of[static_cast<std::size_t>(letters[0] - 'a')] =
-              static_cast<std::size_t>(e - ends);
-        }
-        CopyShort(line, data_end, size, o, out_end);
-        o += size;
-        *e++ = static_cast<std::uint32_t>(o - start);
-        return true;
-      });
-  chunk.sound = chunk.sound && static_cast<std::size_t>(e - ends) == chunk.entries &&
-                static_cast<std::size_t>(o - out) == chunk.bytes;
+  const char* entry = out;
+  for (const std::uint32_t* e = ends; e != ends_end; ++e) {
+    const char* const entry_end = start + *e;
+    const char* const letters = entry + 1;
+    const auto n = static_cast<std::size_t>(entry_end - letters);
+    const std::size_t count = static_cast<unsigned char>(*entry) & kCountMask;
+    if (count < from) [[unlikely]] {
+      // Always so for the chunk's first entry. As from <= length, count <= length.
+      AddPending(chunk, std::string_view(letters, n), count, from, word, length);
+      from = count;
+    } else if (count > length) [[unlikely]] {
+      return;  // more than the word before has: the general reader keeps what there is
+    } else {
+      // After the word before when the suffix comes after the rest of it (mostly settled by
+      // the first letters).
+      const auto first = static_cast<unsigned char>(letters[0]);
+      const auto rest_first = static_cast<unsigned char>(word[count]);
+      if (first != rest_first
+              ? first < rest_first
+              : std::string_view(letters, n) <= std::string_view(word + count, length - count)) {
+        return;  // out of order, or a repeat
+      }
+    }
+    if (count + n + 17 > room) [[unlikely]] {
+      buffer.resize(2 * (count + n + 17));
+      word = buffer.data();
+      room = buffer.size();
+    }
+    CopyShort(letters, out_end, n, word + count, word + room);
+    length = count + n;
+    word[length] = 0;
+    longest = std::max(longest, length);
+    if (count == 0 && chunk.first_of[static_cast<std::size_t>(letters[0] - 'a')] == kNone)
+        [[unlikely]] {
+      chunk.first_of[static_cast<std::size_t>(letters[0] - 'a')] =
+          static_cast<std::size_t>(e - ends);
+    }
+    entry = entry_end;
+  }
+  chunk.sound = true;
   chunk.longest = longest;
   chunk.last_from = from;
   if (from != kNone) {
