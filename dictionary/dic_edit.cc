@@ -69,9 +69,14 @@ unsigned char MarkBitOf(std::string_view letter) {
 }
 
 CompressedReadReport FillFromFileBytes(TDic& dic, std::string data, const std::string& name) {
+  return FillFromFileBytes(dic, std::span<char>(data.data(), data.size()), name);
+}
+
+CompressedReadReport FillFromFileBytes(TDic& dic, std::span<char> data, const std::string& name) {
   CompressedReadReport report;
-  if (IsCompressedForm(data)) {
-    report = ReadCompressedEntries(data, dic.EntryList);
+  const std::string_view bytes(data.data(), data.size());
+  if (IsCompressedForm(bytes)) {
+    report = ReadCompressedEntries(bytes, dic.EntryList);
   } else if (!BuildEntriesFromText(data, dic.EntryList)) {
     throw platform::IoError("Dictionary file " + name +
                             " holds more than 4 GiB of letters, more than a dictionary can hold");

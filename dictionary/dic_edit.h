@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,8 @@ std::optional<std::string> DictionaryWord(std::string_view text);
 // letters than a dictionary can hold throws IoError naming `name`, the file the bytes are of.
 // REQUIRES: dic.EntryList.Empty().
 CompressedReadReport FillFromFileBytes(TDic& dic, std::string data, const std::string& name);
+// The same on bytes held elsewhere, which the plain-text path overwrites.
+CompressedReadReport FillFromFileBytes(TDic& dic, std::span<char> data, const std::string& name);
 
 // The marker bit that a letter names: A, B or C in either case give MarkA (0x40), MarkB (0x20)
 // or MarkC (0x10); anything else gives 0.

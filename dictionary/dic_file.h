@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -81,6 +82,7 @@ CompressedReadReport ReadCompressedEntries(std::string_view data,
 // false, and nothing appended.
 inline constexpr std::size_t kMaxTextLetters = 0xFFFFFFFF;
 bool BuildEntriesFromText(std::string& text, platform::CompactStringList& entries);
+bool BuildEntriesFromText(std::span<char> text, platform::CompactStringList& entries);
 // Test switch: a smaller letter bound for BuildEntriesFromText, so that the refusal can be
 // shown without 4 GiB of text; 0 restores kMaxTextLetters.
 void SetTextLetterLimitForTesting(std::size_t limit);

@@ -1,4 +1,6 @@
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "dictionary/dic.h"
@@ -56,12 +58,13 @@ void TDic::LoadDicFile(const std::string& Name) {
   }
 
   // The file is read once: the form test looks at the bytes in memory.
-  std::string data = platform::ReadWholeFile(file_name);
+  platform::UninitializedVector<char> data = platform::ReadWholeFileLarge(file_name);
   BusyCursor busy;
   // (Looked at before the bytes go to the reader: a file of zero bytes is said below.)
-  const bool zero_bytes = IsAllZeroBytes(data);
+  const bool zero_bytes = IsAllZeroBytes(std::string_view(data.data(), data.size()));
   const std::size_t size = data.size();
-  const CompressedReadReport report = FillFromFileBytes(*this, std::move(data), file_name);
+  const CompressedReadReport report = FillFromFileBytes(*this, std::span<char>(data), file_name);
+  platform::UninitializedVector<char>().swap(data);  // the file's bytes go before the messages
   Loaded = true;
   Modified = false;
   DicFileName = file_name;

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -110,6 +111,10 @@ void SetTextLetterLimitForTesting(std::size_t limit) {
 }
 
 bool BuildEntriesFromText(std::string& text, platform::CompactStringList& entries) {
+  return BuildEntriesFromText(std::span<char>(text.data(), text.size()), entries);
+}
+
+bool BuildEntriesFromText(std::span<char> text, platform::CompactStringList& entries) {
   // One pass lowers the letters and packs them end to end at the front of the buffer (the
   // writer never overtakes the reader), so each word begins where the one before it ends.
   // A dropped CR joins the letters on either side of it, as it is dropped from its line;

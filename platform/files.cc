@@ -63,7 +63,8 @@ std::string FolderOf(const std::string& path) {
 
 // Reads from `fd` into `data` (from its start, growing it as needed) until the end of the
 // file, or until more than `limit` bytes have come. Returns the number of bytes read.
-std::size_t ReadUpTo(int fd, const std::string& name, std::string& data, std::size_t limit) {
+template <typename Buffer>
+std::size_t ReadUpTo(int fd, const std::string& name, Buffer& data, std::size_t limit) {
   std::size_t used = 0;
   for (;;) {
     if (used == data.size()) {
@@ -352,7 +353,10 @@ void SetProgramFolderForTesting(const std::string& folder) {
   }
 }
 
-std::string ReadWholeFile(const std::string& name) {
+namespace {
+
+template <typename Buffer>
+Buffer ReadWhole(const std::string& name) {
   if (const ReadHook hook = read_hook.load(); hook != nullptr) {
     hook(name);
   }
@@ -368,7 +372,7 @@ std::string ReadWholeFile(const std::string& name) {
   if (S_ISDIR(info.st_mode)) {
     throw IoError("Cannot open file " + name + ": " + ErrnoText(EISDIR));
   }
-  std::string data;
+  Buffer data;
   // The size is a hint only: files that grow, shrink or report no size are read to the end.
   std::size_t capacity = S_ISREG(info.st_mode) && info.st_size > 0
                              ? static_cast<std::size_t>(info.st_size) + 1
@@ -376,6 +380,14 @@ std::string ReadWholeFile(const std::string& name) {
   data.resize(capacity);
   data.resize(ReadUpTo(fd, name, data, std::numeric_limits<std::size_t>::max()));
   return data;
+}
+
+}  // namespace
+
+std::string ReadWholeFile(const std::string& name) { return ReadWhole<std::string>(name); }
+
+UninitializedVector<char> ReadWholeFileLarge(const std::string& name) {
+  return ReadWhole<UninitializedVector<char>>(name);
 }
 
 namespace {

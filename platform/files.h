@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/large_memory.h"
+
 namespace tessellon::platform {
 
 // True when `name` names an existing file (following symbolic links). A folder, or anything
@@ -26,6 +28,9 @@ void SetProgramFolderForTesting(const std::string& folder);
 
 // Reads the whole file into memory. Throws IoError with a clear message on failure.
 std::string ReadWholeFile(const std::string& name);
+// The same into memory from AllocateLarge, for a large file that is taken in at once (a
+// dictionary): no bytes are cleared before the read, and a large file lands in huge pages.
+UninitializedVector<char> ReadWholeFileLarge(const std::string& name);
 
 // Reads `name` whole when it is a regular file (following links) of at most `limit` bytes,
 // for small files that other programs may have turned into anything. It never waits and never

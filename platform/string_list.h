@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/large_memory.h"
+
 namespace tessellon::platform {
 
 // An ordered list of byte strings held compactly: all strings lie end to end in one buffer,
@@ -68,24 +70,11 @@ class CompactStringList {
   static constexpr std::size_t kMaxDataBytes = 0xFFFFFFFFu;
   [[noreturn]] static void ThrowTooLarge();
 
-  // An allocator whose vectors leave the elements that a resize adds uninitialised: Add
-  // writes them at once, and the caller of PrepareFill writes them, from several threads.
-  template <typename T>
-  struct Uninitialized : std::allocator<T> {
-    Uninitialized() = default;
-    template <typename U>
-    Uninitialized(const Uninitialized<U>&) noexcept {}  // NOLINT: converting, as allocators are
-    template <typename U>
-    void construct(U* p) noexcept {
-      ::new (static_cast<void*>(p)) U;
-    }
-    template <typename U, typename... Args>
-    void construct(U* p, Args&&... args) {
-      ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-  };
-  using Buffer = std::vector<char, Uninitialized<char>>;
-  using Offsets = std::vector<std::uint32_t, Uninitialized<std::uint32_t>>;
+  // Vectors that leave the elements a resize adds uninitialised (Add writes them at once, and
+  // the caller of PrepareFill writes them, from several threads), a large dictionary's in huge
+  // pages (see large_memory.h).
+  using Buffer = UninitializedVector<char>;
+  using Offsets = UninitializedVector<std::uint32_t>;
 
   Buffer buffer_;
   Offsets offsets_;

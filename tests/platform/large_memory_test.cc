@@ -1,0 +1,70 @@
+#include "platform/large_memory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace tessellon::platform {
+namespace {
+
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+
+// Writes a pattern of `seed` over every page and the last byte of [memory, memory + bytes).
+void Fill(unsigned char* memory, std::size_t bytes, unsigned char seed) {
+  for (std::size_t i = 0; i < bytes; i += 4096)
+    memory[i] = static_cast<unsigned char>(seed + i / 4096);
+  memory[bytes - 1] = seed;
+}
+
+bool Holds(const unsigned char* memory, std::size_t bytes, unsigned char seed) {
+  for (std::size_t i = 0; i < bytes; i += 4096) {
+    if (memory[i] != static_cast<unsigned char>(seed + i / 4096)) return false;
+  }
+  return memory[bytes - 1] == seed;
+}
+
+// Blocks of sizes around the page and huge-page bounds: every byte writable, aligned for any
+// type, and two blocks live at once apart from each other.
+TEST(LargeMemoryTest, BlocksAroundThePageBoundsAreWholeAndApart) {
+  for (const std::size_t bytes : {kLargeMemoryBytes, kMiB + kMiB / 3, 2 * kMiB - 1, 2 * kMiB,
+                                  2 * kMiB + 1, 3 * kMiB, 5 * kMiB + 3, std::size_t{100}}) {
+    SCOPED_TRACE(bytes);
+    auto* const first = static_cast<unsigned char*>(AllocateLarge(bytes));
+    auto* const second = static_cast<unsigned char*>(AllocateLarge(bytes));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(first) % alignof(std::max_align_t), 0u);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(second) % alignof(std::max_align_t), 0u);
+    EXPECT_TRUE(first + bytes <= second || second + bytes <= first);
+    Fill(first, bytes, 1);
+    Fill(second, bytes, 7);
+    EXPECT_TRUE(Holds(first, bytes, 1));
+    EXPECT_TRUE(Holds(second, bytes, 7));
+    FreeLarge(first, bytes);
+    FreeLarge(second, bytes);
+  }
+}
+
+// A vector that grows from heap memory into large blocks and is copied back down keeps every
+// element, whichever kind of memory each of its buffers came from.
+TEST(LargeMemoryTest, VectorsKeepTheirElementsAcrossTheLargeBound) {
+  UninitializedVector<std::uint32_t> values;
+  const std::size_t count = 3 * kLargeMemoryBytes / sizeof(std::uint32_t);
+  for (std::uint32_t i = 0; i < count; ++i) values.push_back(i * 2654435761u);
+  for (std::uint32_t i = 0; i < count; ++i) ASSERT_EQ(values[i], i * 2654435761u) << i;
+
+  values.resize(kLargeMemoryBytes / sizeof(std::uint32_t) / 2);
+  UninitializedVector<std::uint32_t>(values).swap(values);  // a small copy, on the heap
+  EXPECT_EQ(values.capacity(), values.size());
+  for (std::uint32_t i = 0; i < values.size(); ++i) ASSERT_EQ(values[i], i * 2654435761u) << i;
+
+  UninitializedVector<char> bytes(kLargeMemoryBytes + 1);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i % 251);
+  UninitializedVector<char> copy(bytes);
+  EXPECT_EQ(copy, bytes);
+}
+
+}  // namespace
+}  // namespace tessellon::platform
