@@ -1,7 +1,10 @@
 #include "search/bulk_search.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "search/candidate_list.h"
@@ -139,6 +142,8 @@ constexpr std::size_t kMostPrefixBytes = 1 << 22;
 constexpr std::size_t kFewestRowTwoTasks = 16;
 // Tasks per thread when one first word's search is shared out.
 constexpr std::size_t kTasksPerThread = 64;
+// The pieces of a first word's double-square search on several threads (by row 2's fillings).
+constexpr std::size_t kPiecesPerFirstWord = 32;
 // Pieces of output a bulk run writes at once (of whole lines).
 constexpr std::size_t kWriteBytes = 1 << 20;
 
@@ -324,78 +329,177 @@ BulkResult BulkSearchAll(const BulkContext& context, int size, const BulkOptions
 
   const OutputFormat format = options.format;
   const int threads = ThreadCount(options);
+  // The tasks: each first word's search, or for double squares on several threads each
+  // first word's in pieces (a few first words can hold most of the work): piece p of P
+  // takes the p-th P-th of the word's fillings of row 2, in order.
+  const std::size_t pieces =
+      options.double_squares && threads > 1 && size >= 3 ? kPiecesPerFirstWord : 1;
+  const std::size_t tasks = first_words.size() * pieces;
+  struct WordFillings {
+    std::once_flag listed;
+    std::vector<std::uint8_t> codes;
+    std::atomic<std::size_t> pieces_left{0};
+  };
+  std::unique_ptr<WordFillings[]> fillings;
+  if (pieces > 1) {
+    fillings = std::make_unique<WordFillings[]>(first_words.size());
+    for (std::size_t w = 0; w < first_words.size(); ++w) fillings[w].pieces_left = pieces;
+  }
+  // What became of each task (kNotRun, kStopped, kComplete), for its emit at the end; and
+  // each first word's search time, for the report: from its first piece's start to the end
+  // of the last of its pieces.
+  enum : std::uint8_t { kNotRun, kStopped, kComplete };
+  std::vector<std::uint8_t> task_state(tasks, kNotRun);
+  const bool timed = format == OutputFormat::kReport;
+  std::vector<std::int64_t> word_start(timed ? first_words.size() : 0);
+  std::unique_ptr<std::atomic<std::int64_t>[]> word_end;
+  if (timed) word_end = std::make_unique<std::atomic<std::int64_t>[]>(first_words.size());
+
   std::vector<FastEngine> engines(static_cast<std::size_t>(threads));
-  std::vector<std::vector<const RowTrie*>> tries(static_cast<std::size_t>(threads));
+  std::vector<std::size_t> engine_word(engines.size(), first_words.size());
+  std::vector<std::vector<const RowTrie*>> tries(engines.size());
   const char row_end = format == OutputFormat::kSquares ? ' ' : '\n';
+  // A task gives its squares' grids (the emit numbers them and adds each first word's
+  // opening and closing lines) or, for counts, only their number.
   const TaskWork work = [&](std::size_t task, int worker, TaskOutput& output) {
     if (StopRequested(context.stop)) return false;
-    const std::int64_t start = SystemNowMilliseconds();
-    const std::string& word = *first_words[task].word;
-    std::string& buffer = output.text;
-    if (format == OutputFormat::kReport) AppendHead(buffer, word, rows, options);
+    const std::size_t w = task / pieces;
+    const std::size_t piece = task % pieces;
+    if (timed && piece == 0) word_start[w] = SystemNowMilliseconds();
     bool complete = true;
-    std::uint64_t squares = 0;
     if (size == 1) {
       // One letter: itself (a double square only with repeats; it is its own transpose).
-      squares = options.double_squares && !options.repeats ? 0 : 1;
-      if (squares == 1 && format == OutputFormat::kReport) ReportText(buffer).SquareNumber(1);
-      if (squares == 1 && format != OutputFormat::kCount) buffer.append(word).push_back('\n');
+      if (!options.double_squares || options.repeats) {
+        if (format != OutputFormat::kCount)
+          output.text.append(*first_words[w].word).push_back('\n');
+        ++output.squares;
+      }
     } else {
-      FastEngine& engine = engines[static_cast<std::size_t>(worker)];
-      if (options.double_squares) {
-        engine.ResetDouble(word, rows.WholeTree(), rows.alphabet(), row_end,
-                           {.repeats = options.repeats, .one_orientation = true});
+      const auto index = static_cast<std::size_t>(worker);
+      FastEngine& engine = engines[index];
+      if (engine_word[index] != w) {
+        const std::string& word = *first_words[w].word;
+        if (options.double_squares) {
+          engine.ResetDouble(word, rows.WholeTree(), rows.alphabet(), row_end,
+                             {.repeats = options.repeats, .one_orientation = true});
+        } else {
+          rows.RowTries(word, tries[index]);
+          engine.Reset(word, tries[index], rows.alphabet(), row_end);
+        }
+        engine_word[index] = w;
+      }
+      std::uint64_t found = 0;
+      if (!engine.Viable()) {
+        // No square.
+      } else if (pieces == 1) {
+        complete = SearchTask(engine, nullptr, 0, format, false, context.stop, output, found);
       } else {
-        std::vector<const RowTrie*>& row_tries = tries[static_cast<std::size_t>(worker)];
-        rows.RowTries(word, row_tries);
-        engine.Reset(word, row_tries, rows.alphabet(), row_end);
-      }
-      if (engine.Viable()) {
-        complete = SearchTask(engine, nullptr, 0, format, format == OutputFormat::kReport,
-                              context.stop, output, squares);
+        WordFillings& mine = fillings[w];
+        // Row 2 is one row: listing it is quick, and never stopped half-way.
+        std::call_once(mine.listed, [&] {
+          PrefixCollector collector;
+          engine.EnumeratePrefixes(2, collector);
+          mine.codes.swap(collector.all);
+        });
+        const std::size_t length = static_cast<std::size_t>(engine.PrefixLength(2));
+        const std::size_t count = mine.codes.size() / length;
+        for (std::size_t p = piece * count / pieces; p < (piece + 1) * count / pieces; ++p) {
+          if (StopRequested(context.stop) ||
+              !SearchTask(engine, mine.codes.data() + p * length, static_cast<int>(length), format,
+                          false, context.stop, output, found)) {
+            complete = false;
+            break;
+          }
+        }
+        if (complete && --mine.pieces_left == 0) std::vector<std::uint8_t>().swap(mine.codes);
       }
     }
-    if (format == OutputFormat::kReport) {
-      ReportText(buffer).Closing(squares, SystemNowMilliseconds() - start);
-    } else if (format == OutputFormat::kCount && complete) {
-      buffer.append(word).push_back('\t');
-      AppendDecimal(buffer, squares);
-      buffer.push_back('\n');
+    if (timed) {
+      const std::int64_t now = SystemNowMilliseconds();
+      std::int64_t end = word_end[w].load();
+      while (end < now && !word_end[w].compare_exchange_weak(end, now)) {
+      }
     }
+    task_state[task] = complete ? kComplete : kStopped;
     return complete;
   };
-  std::string prefixed;
+
+  const std::size_t grid_bytes = static_cast<std::size_t>(size) * (size + 1);
+  std::string text;      // the lines of an emit, numbered and with their words' lines
+  std::string prefixed;  // the same with each line's position
+  // Writes `lines` (whole lines), each after its first word's position if asked.
+  auto put = [&](std::string& lines, std::size_t w) {
+    if (!options.positions) {
+      out.Write(lines);
+      return;
+    }
+    std::string tag;
+    AppendDecimal(tag, first_words[w].position);
+    tag.push_back('\t');
+    prefixed.clear();
+    for (std::size_t at = 0; at < lines.size();) {
+      std::size_t end = lines.find('\n', at);
+      end = end == std::string::npos ? lines.size() : end + 1;
+      prefixed.append(tag).append(lines, at, end - at);
+      at = end;
+      if (prefixed.size() >= kWriteBytes) {
+        out.Write(prefixed);
+        prefixed.clear();
+      }
+    }
+    out.Write(prefixed);
+  };
   std::uint64_t total = 0;
+  std::size_t open_word = first_words.size();  // the first word whose lines have begun
+  std::uint64_t word_squares = 0;
   std::size_t last_ended = 0;
   const TaskEmit emit = [&](std::size_t task, std::string& buffer, std::uint64_t squares,
                             bool task_end) {
+    const std::size_t w = task / pieces;
+    const bool not_run = task_end && task_state[task] == kNotRun;
     total += squares;
     if (task_end) last_ended = task;
-    if (!options.positions) {
-      out.Write(buffer);
-    } else {
-      std::string tag;
-      AppendDecimal(tag, first_words[task].position);
-      tag.push_back('\t');
-      prefixed.clear();
-      for (std::size_t at = 0; at < buffer.size();) {
-        std::size_t end = buffer.find('\n', at);
-        end = end == std::string::npos ? buffer.size() : end + 1;
-        prefixed.append(tag).append(buffer, at, end - at);
-        at = end;
-        if (prefixed.size() >= kWriteBytes) {
-          out.Write(prefixed);
-          prefixed.clear();
+    text.clear();
+    if (open_word != w && !not_run) {
+      open_word = w;
+      word_squares = 0;
+      if (format == OutputFormat::kReport) AppendHead(text, *first_words[w].word, rows, options);
+    }
+    if (format == OutputFormat::kReport) {
+      ReportText report(text);
+      for (std::size_t at = 0; at < buffer.size(); at += grid_bytes) {
+        report.SquareNumber(++word_squares);
+        text.append(buffer, at, grid_bytes);
+        if (text.size() >= kWriteBytes) {
+          put(text, w);
+          text.clear();
         }
       }
-      out.Write(prefixed);
+    } else if (format == OutputFormat::kSquares && !options.positions && text.empty()) {
+      out.Write(buffer);  // as it stands: the bulk of a long run's output
+      word_squares += squares;
+    } else {
+      text.append(buffer);
+      word_squares += squares;
     }
-    out.Progress(task + (task_end ? 1 : 0), first_words.size(), total);
+    const bool word_over =
+        task_end && (task_state[task] != kComplete || task % pieces == pieces - 1);
+    if (word_over && open_word == w) {
+      if (format == OutputFormat::kReport) {
+        ReportText(text).Closing(word_squares, word_end[w].load() - word_start[w]);
+      } else if (format == OutputFormat::kCount && task_state[task] == kComplete) {
+        text.append(*first_words[w].word).push_back('\t');
+        AppendDecimal(text, word_squares);
+        text.push_back('\n');
+      }
+    }
+    put(text, w);  // even empty: the sink looks after its output then
+    out.Progress(w + (task_end && task % pieces == pieces - 1 ? 1 : 0), first_words.size(), total);
   };
-  result.complete = RunInOrder(first_words.size(), RunOptions(options), work, emit);
+  result.complete = RunInOrder(tasks, RunOptions(options), work, emit);
   if (!result.complete && !first_words.empty()) {
-    result.resume_word = *first_words[last_ended].word;
-    result.resume_position = first_words[last_ended].position;
+    result.resume_word = *first_words[last_ended / pieces].word;
+    result.resume_position = first_words[last_ended / pieces].position;
   }
   return result;
 }

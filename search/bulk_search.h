@@ -8,7 +8,9 @@
 //
 // The work is cut into tasks that are numbered in output order (ordered_run.h): for one
 // first word, the ways of filling its rows 2 and 3 (or row 2 for small squares); for --all,
-// the first words. The output is the single-thread output, byte for byte, and streams.
+// the first words, and for double squares on several threads each first word's search in
+// pieces of its row 2 fillings. The output is the single-thread output, byte for byte, and
+// streams.
 //
 // Stop (the flag that a signal sets): the tasks in progress end, the output ends with the
 // squares found in order up to the first unfinished task, and the closing lines follow.

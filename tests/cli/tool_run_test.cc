@@ -153,10 +153,16 @@ TEST_F(ToolRunTest, SignalsStopAllWithTheWordToGoOnFrom) {
     const char* name;
   };
   for (const Case c : {Case{SIGINT, "SIGINT"}, Case{SIGTERM, "SIGTERM"}, Case{SIGHUP, "SIGHUP"}}) {
-    for (const char* threads : {"1", "3"}) {
+    // (Double squares on several threads: each first word's search is in pieces.)
+    for (const char* threads : {"1", "3", "3 --double"}) {
       SCOPED_TRACE(std::string(c.name) + " on " + threads + " threads");
-      Child child = Start({tool_, "--dic", dic, "--all", "6", "--format", "count", "--threads",
-                           threads, "--no-progress"});
+      std::vector<std::string> argv = {tool_,      "--dic", dic,         "--all", "6",
+                                       "--format", "count", "--threads", threads, "--no-progress"};
+      if (std::string_view(threads).ends_with("--double")) {
+        argv[8] = "3";
+        argv.push_back("--double");
+      }
+      Child child = Start(argv);
       std::this_thread::sleep_for(std::chrono::milliseconds(700));
       kill(child.pid, c.signal);
       const std::string out = ReadAll(child.out);

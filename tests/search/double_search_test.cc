@@ -370,6 +370,27 @@ TEST(DoubleToolTest, SameSquaresOnAnyThreadCountShardAndRange) {
         options.threads = threads;
         ASSERT_EQ(BulkDouble(dic.dic(), "", length, options), all) << "round " << round;
       }
+      // Counts and reports too: on several threads each first word's search is cut into
+      // pieces (most of them empty with so few words), which the output must not show.
+      for (const OutputFormat format : {OutputFormat::kCount, OutputFormat::kReport}) {
+        BulkOptions each = options;
+        each.format = format;
+        each.threads = 1;
+        const std::string one = WithoutRunTimes(BulkDouble(dic.dic(), "", length, each));
+        if (format == OutputFormat::kCount) {
+          std::string counts;
+          for (std::size_t w = 0; w < tree.words.size(); ++w) {
+            counts += tree.words[w] + "\t" +
+                      std::to_string(std::count(by_word[w].begin(), by_word[w].end(), '\n')) + "\n";
+          }
+          EXPECT_EQ(one, counts) << "round " << round;
+        }
+        for (const int threads : {3, 16}) {
+          each.threads = threads;
+          EXPECT_EQ(WithoutRunTimes(BulkDouble(dic.dic(), "", length, each)), one)
+              << "round " << round << " on " << threads << " threads";
+        }
+      }
       // Shards, merged back by position, and a range of first words.
       std::vector<std::pair<std::uint64_t, std::string>> merged;
       options.positions = true;
