@@ -335,6 +335,10 @@ BulkResult BulkSearchAll(const BulkContext& context, int size, const BulkOptions
   const std::size_t pieces =
       options.double_squares && threads > 1 && size >= 3 ? kPiecesPerFirstWord : 1;
   const std::size_t tasks = first_words.size() * pieces;
+  // A first word in one task: its task gives its lines whole (numbered and with the word's
+  // opening and closing lines). In pieces: they give their squares' grids, or for counts only
+  // their number, and the emit numbers them and adds each first word's lines.
+  const bool whole = pieces == 1;
   struct WordFillings {
     std::once_flag listed;
     std::vector<std::uint8_t> codes;
@@ -350,7 +354,7 @@ BulkResult BulkSearchAll(const BulkContext& context, int size, const BulkOptions
   // of the last of its pieces.
   enum : std::uint8_t { kNotRun, kStopped, kComplete };
   std::vector<std::uint8_t> task_state(tasks, kNotRun);
-  const bool timed = format == OutputFormat::kReport;
+  const bool timed = !whole && format == OutputFormat::kReport;
   std::vector<std::int64_t> word_start(timed ? first_words.size() : 0);
   std::unique_ptr<std::atomic<std::int64_t>[]> word_end;
   if (timed) word_end = std::make_unique<std::atomic<std::int64_t>[]>(first_words.size());
@@ -359,26 +363,29 @@ BulkResult BulkSearchAll(const BulkContext& context, int size, const BulkOptions
   std::vector<std::size_t> engine_word(engines.size(), first_words.size());
   std::vector<std::vector<const RowTrie*>> tries(engines.size());
   const char row_end = format == OutputFormat::kSquares ? ' ' : '\n';
-  // A task gives its squares' grids (the emit numbers them and adds each first word's
-  // opening and closing lines) or, for counts, only their number.
   const TaskWork work = [&](std::size_t task, int worker, TaskOutput& output) {
     if (StopRequested(context.stop)) return false;
+    const std::int64_t start = SystemNowMilliseconds();
     const std::size_t w = task / pieces;
     const std::size_t piece = task % pieces;
-    if (timed && piece == 0) word_start[w] = SystemNowMilliseconds();
+    const std::string& word = *first_words[w].word;
+    const bool numbered = whole && format == OutputFormat::kReport;
+    if (numbered) AppendHead(output.text, word, rows, options);
+    if (timed && piece == 0) word_start[w] = start;
     bool complete = true;
+    std::uint64_t squares = 0;
     if (size == 1) {
       // One letter: itself (a double square only with repeats; it is its own transpose).
       if (!options.double_squares || options.repeats) {
-        if (format != OutputFormat::kCount)
-          output.text.append(*first_words[w].word).push_back('\n');
+        if (numbered) ReportText(output.text).SquareNumber(1);
+        if (format != OutputFormat::kCount) output.text.append(word).push_back('\n');
         ++output.squares;
+        squares = 1;
       }
     } else {
       const auto index = static_cast<std::size_t>(worker);
       FastEngine& engine = engines[index];
       if (engine_word[index] != w) {
-        const std::string& word = *first_words[w].word;
         if (options.double_squares) {
           engine.ResetDouble(word, rows.WholeTree(), rows.alphabet(), row_end,
                              {.repeats = options.repeats, .one_orientation = true});
@@ -388,11 +395,10 @@ BulkResult BulkSearchAll(const BulkContext& context, int size, const BulkOptions
         }
         engine_word[index] = w;
       }
-      std::uint64_t found = 0;
       if (!engine.Viable()) {
         // No square.
-      } else if (pieces == 1) {
-        complete = SearchTask(engine, nullptr, 0, format, false, context.stop, output, found);
+      } else if (whole) {
+        complete = SearchTask(engine, nullptr, 0, format, numbered, context.stop, output, squares);
       } else {
         WordFillings& mine = fillings[w];
         // Row 2 is one row: listing it is quick, and never stopped half-way.
@@ -406,13 +412,20 @@ BulkResult BulkSearchAll(const BulkContext& context, int size, const BulkOptions
         for (std::size_t p = piece * count / pieces; p < (piece + 1) * count / pieces; ++p) {
           if (StopRequested(context.stop) ||
               !SearchTask(engine, mine.codes.data() + p * length, static_cast<int>(length), format,
-                          false, context.stop, output, found)) {
+                          false, context.stop, output, squares)) {
             complete = false;
             break;
           }
         }
         if (complete && --mine.pieces_left == 0) std::vector<std::uint8_t>().swap(mine.codes);
       }
+    }
+    if (numbered) {
+      ReportText(output.text).Closing(squares, SystemNowMilliseconds() - start);
+    } else if (whole && format == OutputFormat::kCount && complete) {
+      output.text.append(word).push_back('\t');
+      AppendDecimal(output.text, squares);
+      output.text.push_back('\n');
     }
     if (timed) {
       const std::int64_t now = SystemNowMilliseconds();
@@ -456,9 +469,14 @@ BulkResult BulkSearchAll(const BulkContext& context, int size, const BulkOptions
   const TaskEmit emit = [&](std::size_t task, std::string& buffer, std::uint64_t squares,
                             bool task_end) {
     const std::size_t w = task / pieces;
-    const bool not_run = task_end && task_state[task] == kNotRun;
     total += squares;
     if (task_end) last_ended = task;
+    if (whole) {
+      put(buffer, w);
+      out.Progress(task + (task_end ? 1 : 0), first_words.size(), total);
+      return;
+    }
+    const bool not_run = task_end && task_state[task] == kNotRun;
     text.clear();
     if (open_word != w && !not_run) {
       open_word = w;
