@@ -7,8 +7,10 @@
 // order writes it, and every finished task after it. Workers run at most a fixed number of
 // tasks and bytes ahead of the output, which bounds the memory held.
 //
-// A task that makes much output, or runs long while it is the one being written, hands its
-// output on in pieces as it goes (TaskOutput), so that nothing waits for its end.
+// A task hands its output on in pieces as it goes (TaskOutput): the task being written has
+// them written at once; any other task's pieces are held until it is the one being written,
+// and its worker goes on. The held pieces are buffers of a fixed room, kept for reuse, so the
+// bytes held (counted by their room) are the memory they take.
 
 #include <atomic>
 #include <chrono>
@@ -19,12 +21,14 @@
 
 namespace tessellon::search {
 
+class OrderedRun;
+
 // A task's output as it is made: its text and the number of squares in it.
 class TaskOutput {
  public:
   // After each square: hands the text on once it has grown to the piece size.
   void MaybeSpill() {
-    if (text.size() >= spill_bytes_ && !spill_(*this)) abandoned_ = true;
+    if (text.size() >= spill_bytes_ && !HandOn(false)) abandoned_ = true;
   }
   // From the search's regular poll: hands on what there is (possibly nothing, so that the
   // output is looked after) once the piece interval has passed while this task is the one
@@ -37,7 +41,9 @@ class TaskOutput {
 
  private:
   friend class OrderedRun;
-  std::function<bool(TaskOutput&)> spill_;  // false: the run is over
+  bool HandOn(bool poll);  // false: the run is over
+
+  OrderedRun* run_ = nullptr;
   std::size_t spill_bytes_ = 1;
   std::chrono::steady_clock::duration spill_interval_{};
   std::chrono::steady_clock::time_point spill_due_{};
@@ -47,16 +53,23 @@ class TaskOutput {
   bool abandoned_ = false;
 };
 
+// A task that is not being written holds its output in pieces of at least this many bytes;
+// every worker's buffer has this room.
+inline constexpr std::size_t kHeldPieceBytes = std::size_t{1} << 18;
+
 struct OrderedRunOptions {
   int threads = 1;
   // A running task hands its output on in pieces of about this many bytes (of whole lines;
   // 1: square by square, as on a terminal) ...
-  std::size_t piece_bytes = 1 << 20;
+  std::size_t piece_bytes = kHeldPieceBytes;
   // ... and, while it is the one being written, at least this often.
   std::chrono::milliseconds piece_interval{250};
-  // How far the workers may run ahead of the output: tasks, and bytes of finished output.
+  // How far the workers may run ahead of the output: tasks, and bytes held (the room of the
+  // held pieces). A worker whose task is not being written waits once the held bytes reach
+  // the bound, having added at most one piece beyond it. 32 MiB was as fast as 64 MiB into
+  // `wc -l` on 15 threads and 16 MiB slower (bench/writer.sh).
   std::size_t window_tasks = 1 << 16;
-  std::size_t most_held_bytes = std::size_t{1} << 26;
+  std::size_t most_held_bytes = std::size_t{1} << 25;
 };
 
 // A task's work: fills `out` and returns whether it ran to its end (false: stopped early).

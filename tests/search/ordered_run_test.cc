@@ -168,5 +168,105 @@ TEST(OrderedRunTest, ALongTaskAtTheHeadHandsItsOutputOnAsItGoes) {
   EXPECT_EQ(written.text, "line of 0\nline of 1\n");
 }
 
+// A task behind the head that makes many pieces runs to its end while the head is still
+// running: its pieces are held, its worker is not held back (which would leave one worker
+// at a time making output).
+TEST(OrderedRunTest, ATaskBehindTheHeadRunsToItsEndWhileTheHeadRuns) {
+  OrderedRunOptions options;
+  options.threads = 2;
+  std::atomic<bool> second_ended{false};
+  bool seen_by_head = false;
+  const std::string line(99, 'x');
+  const std::size_t lines = 12 * kHeldPieceBytes / 100;  // 3 MB
+  Written written;
+  EXPECT_TRUE(RunInOrder(
+      2, options,
+      [&](std::size_t task, int, TaskOutput& out) {
+        if (task == 0) {
+          // The head waits for task 1's end (at most five seconds).
+          const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+          while (!second_ended && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+          seen_by_head = second_ended;
+          out.text += "head\n";
+          return true;
+        }
+        for (std::size_t i = 0; i < lines; ++i) {
+          out.text.append(line).push_back('\n');
+          ++out.squares;
+          out.MaybeSpill();
+          if (out.abandoned()) return false;
+        }
+        second_ended = true;
+        return true;
+      },
+      Collect(written)));
+  EXPECT_TRUE(seen_by_head);
+  std::string expected = "head\n";
+  for (std::size_t i = 0; i < lines; ++i) expected.append(line).push_back('\n');
+  EXPECT_TRUE(written.text == expected);  // (megabytes: not printed)
+  EXPECT_EQ(written.squares, lines);
+  EXPECT_EQ(written.ends, (std::vector<std::size_t>{0, 1}));
+}
+
+// However slow the output, the workers run ahead of it by about the held bytes' bound: the
+// bytes made and not yet emitted stay under the bound, plus a piece beyond it and the one
+// being made for each worker.
+TEST(OrderedRunTest, OutputMadeAheadOfASlowWriterStaysWithinTheBound) {
+  for (const std::size_t piece_bytes : {std::size_t{1}, kHeldPieceBytes}) {
+    SCOPED_TRACE("pieces of " + std::to_string(piece_bytes));
+    OrderedRunOptions options;
+    options.threads = 4;
+    options.piece_bytes = piece_bytes;
+    options.most_held_bytes = std::size_t{1} << 20;
+    const std::size_t line_bytes = 100;
+    const std::size_t task_lines = 6000;  // 600 kB a task
+    const std::size_t tasks = 40;
+    std::atomic<std::size_t> made{0};
+    std::atomic<std::size_t> emitted{0};
+    std::atomic<std::size_t> most_ahead{0};
+    std::string written;
+    const bool complete = RunInOrder(
+        tasks, options,
+        [&](std::size_t task, int, TaskOutput& out) {
+          for (std::size_t i = 0; i < task_lines; ++i) {
+            std::string line = std::to_string(task) + "." + std::to_string(i);
+            line.resize(line_bytes - 1, '-');
+            out.text.append(line).push_back('\n');
+            const std::size_t ahead = made += line_bytes;
+            const std::size_t out_already = emitted.load();
+            if (ahead > out_already) {
+              std::size_t seen = most_ahead.load();
+              while (ahead - out_already > seen &&
+                     !most_ahead.compare_exchange_weak(seen, ahead - out_already)) {
+              }
+            }
+            out.MaybeSpill();
+            if (out.abandoned()) return false;
+          }
+          return true;
+        },
+        [&](std::size_t, std::string& text, std::uint64_t, bool) {
+          emitted += text.size();
+          written += text;
+          // About 1 GB/s, slower than the workers together.
+          std::this_thread::sleep_for(std::chrono::microseconds(text.size() / 1000));
+        });
+    EXPECT_TRUE(complete);
+    const std::size_t piece_room = kHeldPieceBytes + line_bytes + 4096;
+    EXPECT_LE(most_ahead.load(), options.most_held_bytes + 2 * 4 * piece_room);
+    std::string expected;
+    for (std::size_t task = 0; task < tasks; ++task) {
+      for (std::size_t i = 0; i < task_lines; ++i) {
+        std::string line = std::to_string(task) + "." + std::to_string(i);
+        line.resize(line_bytes - 1, '-');
+        expected.append(line).push_back('\n');
+      }
+    }
+    EXPECT_TRUE(written == expected);
+  }
+}
+
 }  // namespace
 }  // namespace tessellon::search
