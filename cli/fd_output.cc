@@ -2,14 +2,26 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "platform/io_error.h"
 
 namespace tessellon::cli {
+
+namespace {
+
+// The buffer is emptied however its write ends: after an error nothing is written twice.
+struct EmptiedAtEnd {
+  std::string& buffer;
+  ~EmptiedAtEnd() { buffer.clear(); }
+};
+
+}  // namespace
 
 FdOutput::FdOutput(int fd, TerminalEncoding encoding)
     : FdOutput(fd, std::move(encoding), fd >= 0 && isatty(fd) == 1) {}
@@ -37,9 +49,10 @@ void FdOutput::Write(std::string_view bytes) {
     return;
   }
   if (plain_ && bytes.size() >= kDirectBytes) {
-    // Large pieces go out as they are, without a copy into the buffer.
-    Flush();
-    WriteOut(bytes.data(), bytes.size());
+    // Large pieces go out as they are, without a copy into the buffer, in one write with
+    // what the buffer holds.
+    const EmptiedAtEnd emptied{buffer_};
+    WriteOut(buffer_, bytes);
     return;
   }
   Came();
@@ -68,24 +81,38 @@ void FdOutput::Tick() {
 }
 
 void FdOutput::Flush() {
-  // Emptied however the write ends: after an error nothing is written twice.
-  struct Empty {
-    std::string& buffer;
-    ~Empty() { buffer.clear(); }
-  } empty{buffer_};
-  WriteOut(buffer_.data(), buffer_.size());
+  const EmptiedAtEnd emptied{buffer_};
+  WriteOut(buffer_, {});
 }
 
-void FdOutput::WriteOut(const char* data, std::size_t size) {
-  std::size_t written = 0;
-  while (written < size) {
-    const ssize_t n = ::write(fd_, data + written, size - written);
+void FdOutput::WriteOut(std::string_view first, std::string_view second) {
+  iovec parts[2] = {{const_cast<char*>(first.data()), first.size()},
+                    {const_cast<char*>(second.data()), second.size()}};
+  iovec* part = parts;
+  int count = 2;
+  for (;;) {
+    while (count > 0 && part->iov_len == 0) {
+      ++part;
+      --count;
+    }
+    if (count == 0) return;
+    const ssize_t n = ::writev(fd_, part, count);
     if (n < 0) {
       if (errno == EINTR) continue;
       if (errno == EPIPE) throw OutputClosed();
       throw platform::IoError(std::string("Cannot write the output: ") + std::strerror(errno));
     }
-    written += static_cast<std::size_t>(n);
+    // Past what was written (a pipe or a signal may take less than all).
+    for (auto left = static_cast<std::size_t>(n); left > 0;) {
+      const std::size_t taken = std::min(left, part->iov_len);
+      part->iov_base = static_cast<char*>(part->iov_base) + taken;
+      part->iov_len -= taken;
+      left -= taken;
+      if (part->iov_len == 0 && left > 0) {
+        ++part;
+        --count;
+      }
+    }
   }
 }
 

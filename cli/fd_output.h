@@ -43,9 +43,12 @@ class FdOutput final : public search::BulkSink {
   static constexpr std::chrono::milliseconds kMostDelay{500};
 
  private:
+  // Pieces of at least kDirectBytes (the bulk runs' pieces, 256 KiB, and most tasks' last
+  // pieces) go out without a copy; smaller ones gather in the buffer.
   static constexpr std::size_t kBufferBytes = 1 << 22;
-  static constexpr std::size_t kDirectBytes = 1 << 18;
-  void WriteOut(const char* data, std::size_t size);
+  static constexpr std::size_t kDirectBytes = 1 << 16;
+  // Writes first, then second, in as few writes as the file descriptor takes.
+  void WriteOut(std::string_view first, std::string_view second);
   void Came();
 
   int fd_;

@@ -65,7 +65,7 @@ class ConsoleHostTest : public ::testing::Test {
   void SetUp() override { ASSERT_EQ(pipe(fds_), 0); }
   void TearDown() override {
     if (fds_[0] >= 0) close(fds_[0]);
-    close(fds_[1]);
+    if (fds_[1] >= 0) close(fds_[1]);
   }
   std::string ReadAvailable() {
     std::string data(1 << 16, '\0');
@@ -145,6 +145,43 @@ TEST_F(ConsoleHostTest, WaitingOutputGoesOutAtAYieldAfterAWhile) {
   terminal.AppendLine("#2");
   terminal.Yield();
   EXPECT_EQ(ReadAvailable(), "#2\n");
+}
+
+// Small pieces gather in the buffer, large ones go out beside it without a copy: either way
+// the bytes reach the reader once each, in order, whatever the sizes around the threshold
+// at which a piece goes out directly.
+TEST_F(ConsoleHostTest, SmallAndLargePiecesReachTheReaderInOrder) {
+  std::string got;
+  std::thread reader([&] {
+    std::string data(1 << 16, '\0');
+    for (;;) {
+      const ssize_t n = read(fds_[0], data.data(), data.size());
+      if (n <= 0) break;
+      got.append(data, 0, static_cast<std::size_t>(n));
+    }
+  });
+  std::string expected;
+  {
+    FdOutput out(fds_[1], TerminalEncoding::Bytes(), /*immediate=*/false);
+    out.SetPlain(true);
+    char fill = 'a';
+    for (const std::size_t size :
+         {std::size_t{10}, std::size_t{70000}, std::size_t{5}, std::size_t{5}, std::size_t{3000000},
+          std::size_t{1}, std::size_t{1} << 16, (std::size_t{1} << 16) - 1, std::size_t{0},
+          std::size_t{200000}, std::size_t{7}}) {
+      std::string piece;
+      for (std::size_t i = 0; i < size; ++i) piece.push_back(static_cast<char>(fill + i % 13));
+      ++fill;
+      expected += piece;
+      out.Write(piece);
+    }
+    out.Flush();
+  }
+  close(fds_[1]);
+  fds_[1] = -1;
+  reader.join();
+  EXPECT_EQ(got.size(), expected.size());
+  EXPECT_TRUE(got == expected);  // (megabytes: not printed)
 }
 
 }  // namespace

@@ -542,7 +542,9 @@ TEST_F(ToolRunTest, TooLittleMemoryEndsTheRunWithAMessage) {
     SCOPED_TRACE(std::string(threads) + " threads");
     const std::vector<std::string> argv = {tool_,      "--dic",   dic,         "--all", "4",
                                            "--format", "squares", "--threads", threads};
-    const Result small = RunTool(under_limit(12 << 20, argv));
+    // 8 MB: the libraries and a few buffers; the run needs more (and below about 6 MB the
+    // program cannot even start).
+    const Result small = RunTool(under_limit(8 << 20, argv));
     EXPECT_EQ(small.status, 1);
     EXPECT_EQ(small.err, "tessellon-search: not enough memory: the run was ended\n");
     const Result enough = RunTool(under_limit(300 << 20, argv));
