@@ -13,8 +13,10 @@ namespace tessellon::search {
 
 namespace {
 
-// A buffer's room beyond kHeldPieceBytes, for the square that crosses it.
+// A buffer's room beyond a held piece's size, for the square that crosses it.
 constexpr std::size_t kPieceSlackBytes = 1 << 12;
+// The smallest held piece (on many threads).
+constexpr std::size_t kLeastHeldPieceBytes = 1 << 16;
 // A piece smaller than this part of a buffer (most often a task's last) is held in a copy of
 // its own size, so that the many small tasks of a run do not each hold a whole buffer.
 constexpr std::size_t kCopiedPartOfPiece = 4;
@@ -22,6 +24,15 @@ constexpr std::size_t kCopiedPartOfPiece = 4;
 constexpr unsigned kPollsPerClockLook = 64;
 
 }  // namespace
+
+// The size of a held piece: kHeldPieceBytes, less on many threads, so that the buffers the
+// workers fill (one each, and one each held beyond the bound) take no more than the bound.
+std::size_t HeldPieceBytes(const OrderedRunOptions& options) {
+  const auto threads = static_cast<std::size_t>(std::max(1, options.threads));
+  std::size_t bytes = kHeldPieceBytes;
+  while (bytes > kLeastHeldPieceBytes && 2 * threads * bytes > options.most_held_bytes) bytes /= 2;
+  return bytes;
+}
 
 bool TaskOutput::Poll() {
   if (abandoned_) return true;
@@ -42,8 +53,8 @@ class OrderedRun {
       : count_(count),
         options_(options),
         window_(std::max<std::size_t>(1, std::min(count, options.window_tasks))),
-        piece_bytes_(std::max<std::size_t>(1, options.piece_bytes)),
-        held_piece_bytes_(std::max(piece_bytes_, kHeldPieceBytes)),
+        held_piece_bytes_(HeldPieceBytes(options)),
+        piece_bytes_(std::clamp<std::size_t>(options.piece_bytes, 1, held_piece_bytes_)),
         slots_(window_),
         work_(work),
         emit_(emit) {}
@@ -302,8 +313,8 @@ class OrderedRun {
   const std::size_t count_;
   const OrderedRunOptions& options_;
   const std::size_t window_;
-  const std::size_t piece_bytes_;
   const std::size_t held_piece_bytes_;
+  const std::size_t piece_bytes_;
   std::vector<Slot> slots_;
   const TaskWork& work_;
   const TaskEmit& emit_;

@@ -53,14 +53,15 @@ class TaskOutput {
   bool abandoned_ = false;
 };
 
-// A task that is not being written holds its output in pieces of at least this many bytes;
-// every worker's buffer has this room.
+// A task that is not being written holds its output in pieces of this many bytes (less on
+// many threads, down to 64 KiB, so that the workers' buffers take no more than the bound on
+// held bytes); every worker's buffer has this room.
 inline constexpr std::size_t kHeldPieceBytes = std::size_t{1} << 18;
 
 struct OrderedRunOptions {
   int threads = 1;
   // A running task hands its output on in pieces of about this many bytes (of whole lines;
-  // 1: square by square, as on a terminal) ...
+  // 1: square by square, as on a terminal; at most a held piece's size) ...
   std::size_t piece_bytes = kHeldPieceBytes;
   // ... and, while it is the one being written, at least this often.
   std::chrono::milliseconds piece_interval{250};
