@@ -10,7 +10,7 @@
 #
 # In each round every build runs once per thread count, followed by the floor, interleaved;
 # printed per thread count and build: the median wall time of the whole pipeline, its ratio to
-# the floor's median of the same rounds, and the tool's maximum resident memory (median and
+# the floor's median (over all its runs), and the tool's maximum resident memory (median and
 # largest, from /usr/bin/time). The machine is shared: `uptime` is printed before and after.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -63,17 +63,17 @@ for ((round = 0; round < rounds; round++)); do
         "${bins[b]}/tessellon-search" "${run[@]}" --threads "$threads") "
       resident["$threads|$b"]+="$(cat "$resident_file") "
     done
-    times["$threads|floor"]+="$(pipeline "$floor_bin/pipe_floor" "$bytes") "
+    times[floor]+="$(pipeline "$floor_bin/pipe_floor" "$bytes") "
   done
 done
 echo "load after:  $(uptime)"
 
 median() { tr ' ' '\n' | grep . | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 largest() { tr ' ' '\n' | grep . | sort -n | tail -1; }
+floor=$(median <<<"${times[floor]}")
 printf '%-8s %-8s %12s %9s %22s\n' threads build "median s" "x floor" "resident MB (largest)"
+printf '%-8s %-8s %12s %9s\n' "" floor "$floor" 1.00
 for threads in $threads_list; do
-  floor=$(median <<<"${times["$threads|floor"]}")
-  printf '%-8s %-8s %12s %9s\n' "$threads" floor "$floor" 1.00
   for ((b = 0; b < ${#bins[@]}; b++)); do
     m=$(median <<<"${times["$threads|$b"]}")
     kb=$(median <<<"${resident["$threads|$b"]}")
