@@ -355,8 +355,9 @@ void SetProgramFolderForTesting(const std::string& folder) {
 
 namespace {
 
+// `room`: the room to read into first for the file's size (and one byte more, to see its end).
 template <typename Buffer>
-Buffer ReadWhole(const std::string& name) {
+Buffer ReadWhole(const std::string& name, std::size_t (*room)(std::size_t)) {
   if (const ReadHook hook = read_hook.load(); hook != nullptr) {
     hook(name);
   }
@@ -377,17 +378,20 @@ Buffer ReadWhole(const std::string& name) {
   std::size_t capacity = S_ISREG(info.st_mode) && info.st_size > 0
                              ? static_cast<std::size_t>(info.st_size) + 1
                              : std::size_t{64} * 1024;
-  data.resize(capacity);
+  data.resize(room(capacity));
   data.resize(ReadUpTo(fd, name, data, std::numeric_limits<std::size_t>::max()));
   return data;
 }
 
 }  // namespace
 
-std::string ReadWholeFile(const std::string& name) { return ReadWhole<std::string>(name); }
+std::string ReadWholeFile(const std::string& name) {
+  return ReadWhole<std::string>(name, [](std::size_t bytes) { return bytes; });
+}
 
 UninitializedVector<char> ReadWholeFileLarge(const std::string& name) {
-  return ReadWhole<UninitializedVector<char>>(name);
+  // Whole huge pages: the buffer lives only for the load.
+  return ReadWhole<UninitializedVector<char>>(name, RoundUpToLargePages);
 }
 
 namespace {

@@ -36,6 +36,11 @@ std::size_t MappedLength(std::size_t bytes) {
 
 }  // namespace
 
+std::size_t RoundUpToLargePages(std::size_t bytes) {
+  if (bytes < kLargeMemoryBytes || bytes > SIZE_MAX - kHugePage) return bytes;
+  return RoundUp(bytes, kHugePage);
+}
+
 void* AllocateLarge(std::size_t bytes) {
   if (kFromHeap) {
     if (void* memory = std::malloc(bytes == 0 ? 1 : bytes)) return memory;

@@ -24,6 +24,11 @@ inline constexpr std::size_t kLargeMemoryBytes = std::size_t{1} << 20;
 void* AllocateLarge(std::size_t bytes);
 void FreeLarge(void* memory, std::size_t bytes) noexcept;
 
+// `bytes`, when a block of that size comes from AllocateLarge, rounded up to whole huge pages:
+// the room to ask for a buffer that lives briefly, where room left unused costs less than the
+// faults of a tail of small pages.
+std::size_t RoundUpToLargePages(std::size_t bytes);
+
 // An allocator for vectors that are filled right after they grow: the elements that a resize
 // adds are left uninitialised (the writer writes them at once), and blocks of
 // kLargeMemoryBytes or more come from AllocateLarge.

@@ -17,18 +17,18 @@
 #include <vector>
 
 #include "platform/io_error.h"
-#include "tests/support/temp_folder.h"
 #include "tests/platform/unprivileged.h"
+#include "tests/support/temp_folder.h"
 
 namespace tessellon::platform {
 namespace {
 
+using tessellon::testing::TempFolderTest;
 using ::testing::AllOf;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using testing::RunUnprivileged;
 using ::testing::StartsWith;
-using tessellon::testing::TempFolderTest;
 using ::testing::ThrowsMessage;
 
 TEST(ExtractFileExtTest, TakesTheLastPointAfterTheLastSlash) {
@@ -102,6 +102,23 @@ TEST_F(FilesTest, ReadWholeFileGivesEveryByte) {
   std::string big(3 * 1000 * 1000 + 7, 'q');
   Put("big", big);
   EXPECT_EQ(ReadWholeFile(Path("big")), big);
+}
+
+// The large form reads into room rounded up to huge pages: sizes around those bounds (where
+// the first read fills the room exactly, or stops one byte short of it) give every byte.
+TEST_F(FilesTest, ReadWholeFileLargeGivesTheSameBytes) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  for (const std::size_t size : {std::size_t{0}, std::size_t{7}, kMiB - 1, kMiB, 2 * kMiB - 2,
+                                 2 * kMiB - 1, 2 * kMiB, 2 * kMiB + 1, std::size_t{3000007}}) {
+    SCOPED_TRACE(size);
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 % 253);
+    Put("f", bytes);
+    const UninitializedVector<char> read = ReadWholeFileLarge(Path("f"));
+    ASSERT_EQ(read.size(), size);
+    EXPECT_TRUE(std::string_view(read.data(), read.size()) == bytes);
+  }
+  EXPECT_THROW(ReadWholeFileLarge(Path("missing")), IoError);
 }
 
 TEST_F(FilesTest, ReadWholeFileErrorsNameTheFile) {
