@@ -4,12 +4,13 @@
 // byte with bit 7 set, one or more letters a..z and a line break, each word after the word
 // before it, with no more shared letters than that word has, the first entry with count 0.
 // The data is cut at line starts into chunks (one for short data), which the calling thread
-// and a pool of worker threads take in turn. A first pass counts what each chunk holds if it
-// is sound (CountChunk), so that the list is sized once and every chunk has its place in it;
-// the second pass checks each chunk and writes its entries, without the line breaks, straight
-// to that place (ScanChunk). A chunk's first entries may take letters from the word before
-// the chunk, which is not known while it is checked: their order checks wait until the
-// chunks are joined in order (ChunkScan). The pass gathers the letter index on its way.
+// and a pool of worker threads take in turn. A first pass tests the shape of each chunk's
+// lines and counts what it holds (CountChunk), so that the list is sized once and every chunk
+// has its place in it; the second pass writes each chunk's entries, without the line breaks,
+// straight to that place, and checks their order (ScanChunk). A chunk's first entries may take
+// letters from the word before the chunk, which is not known while it is checked: their order
+// checks wait until the chunks are joined in order (ChunkScan). The pass gathers the letter index
+// on its way.
 //
 // At anything else (an empty line, a byte outside a..z, a flag byte without bit 7 or alone,
 // a byte 0, a word out of order or a repeat, a count above the length of the word before)
@@ -25,8 +26,10 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -214,47 +217,6 @@ template <bool kAll>
   return static_cast<std::size_t>(next - line) - 1 - (last == '\n' && next[-2] == '\r');
 }
 
-// Counts the entries and their bytes that a chunk holds if it is sound (see ChunkScan): the
-// bytes with bit 7 and the line breaks, 16 at a time in byte counters, which are summed before
-// they can overflow (no bit count needed, which the base instruction set lacks).
-void CountChunk(ChunkScan& chunk) {
-  const char* p = chunk.begin;
-  const char* const end = chunk.end;
-  std::size_t flags = 0;
-  std::size_t breaks = 0;
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
-  // The sum of the 16 byte counters (8 * 255 at most in each half).
-  const auto sum = [&](__m128i counts) {
-    const __m128i sums = _mm_sad_epu8(counts, zero);
-    return static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
-           static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
-  };
-  while (end - p >= 16) {
-    __m128i flag_counts = zero;
-    __m128i break_counts = zero;
-    const char* const stop = p + std::min<std::ptrdiff_t>((end - p) / 16, 255) * 16;
-    for (; p < stop; p += 16) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      // A byte that matches is -1 in the mask: subtracting it counts it.
-      flag_counts = _mm_sub_epi8(flag_counts, _mm_cmplt_epi8(bytes, zero));
-      break_counts = _mm_sub_epi8(
-          break_counts, _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
-    }
-    flags += sum(flag_counts);
-    breaks += sum(break_counts);
-  }
-#endif
-  for (; p < end; ++p) {
-    flags += (static_cast<unsigned char>(*p) & 0x80) != 0 ? 1 : 0;
-    breaks += *p == '\r' || *p == '\n' ? 1 : 0;
-  }
-  chunk.entries = flags;
-  chunk.bytes = static_cast<std::size_t>(chunk.end - chunk.begin) - breaks;
-}
-
 // The bytes of a block of 64 (those of `valid`) that break the shape of a sound file: each
 // line a flag byte with bit 7 set, one or more letters a..z and a line break (CR LF, LF or
 // CR). `before` holds the classes of the byte before the block in bit 63. What each class may
@@ -276,6 +238,95 @@ void CountChunk(ChunkScan& chunk) {
          valid;
 }
 
+// The first pass over a chunk: tests its shape (ShapeFaults, 64 bytes at a time) and counts
+// the entries and their bytes that it holds if it is sound (see ChunkScan): the bytes with
+// bit 7 and the line breaks, in byte counters of 16 lanes that are summed before they can
+// overflow (no bit count needed, which the base instruction set lacks). A chunk found unsound
+// here is not written.
+void CountChunk(ChunkScan& chunk, const char* data_end) {
+  std::size_t flags = 0;
+  std::size_t breaks = 0;
+  ByteClasses before;  // of the byte before each block, in bit 63
+  before.lfs = std::uint64_t{1} << 63;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - 'a'));
+  const __m128i limit = _mm_set1_epi8(static_cast<char>(-128 + 26));
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  // The sum of the 16 byte counters (8 * 255 at most in each half).
+  const auto sum = [&](__m128i counts) {
+    const __m128i sums = _mm_sad_epu8(counts, zero);
+    return static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+           static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+  };
+  __m128i flag_counts = zero;
+  __m128i break_counts = zero;
+  int blocks = 0;  // into the counters, each block at most 4 in a lane
+#endif
+  for (const char* block = chunk.begin; block < chunk.end; block += 64) {
+    // A short last block is read from a copy padded with bytes 0, which count as nothing.
+    char copy[64];
+    const char* bytes = block;
+    std::uint64_t valid = ~std::uint64_t{0};
+    if (chunk.end - block < 64) {
+      const auto size = static_cast<std::size_t>(chunk.end - block);
+      std::memset(copy, 0, sizeof copy);
+      std::memcpy(copy, block, size);
+      bytes = copy;
+      valid = (std::uint64_t{1} << size) - 1;
+    }
+    ByteClasses c;
+#if defined(__SSE2__)
+    for (int part = 0; part < 4; ++part) {
+      const __m128i v =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + std::ptrdiff_t{16} * part));
+      const __m128i is_cr = _mm_cmpeq_epi8(v, cr);
+      const __m128i is_lf = _mm_cmpeq_epi8(v, lf);
+      const auto bits = [&](__m128i m) {
+        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m)))
+               << (16 * part);
+      };
+      c.flags |= bits(v);
+      // a..z become -128..-103, every other byte something else.
+      c.letters |= bits(_mm_cmplt_epi8(_mm_add_epi8(v, shift), limit));
+      c.crs |= bits(is_cr);
+      c.lfs |= bits(is_lf);
+      // A byte that matches is -1 in its mask: subtracting the mask counts it.
+      flag_counts = _mm_sub_epi8(flag_counts, _mm_cmplt_epi8(v, zero));
+      break_counts = _mm_sub_epi8(break_counts, _mm_or_si128(is_cr, is_lf));
+    }
+    if (++blocks == 63) {
+      flags += sum(flag_counts);
+      breaks += sum(break_counts);
+      flag_counts = zero;
+      break_counts = zero;
+      blocks = 0;
+    }
+#else
+    c = ClassesOf<true>(bytes);
+    flags += static_cast<std::size_t>(__builtin_popcountll(c.flags & valid));
+    breaks += static_cast<std::size_t>(__builtin_popcountll((c.crs | c.lfs) & valid));
+#endif
+    if (ShapeFaults(c, before, valid) != 0) {
+      chunk.sound = false;
+      return;
+    }
+    before = c;  // only the last block is short, and nothing follows it
+  }
+#if defined(__SSE2__)
+  flags += sum(flag_counts);
+  breaks += sum(break_counts);
+#endif
+  chunk.entries = flags;
+  chunk.bytes = static_cast<std::size_t>(chunk.end - chunk.begin) - breaks;
+  // The data must not end in a flag byte alone (a flag is always a line's first byte).
+  if (chunk.end == data_end && chunk.end != chunk.begin &&
+      (static_cast<unsigned char>(data_end[-1]) & 0x80) != 0) {
+    chunk.sound = false;
+  }
+}
+
 // Puts off the order check of an entry that reaches into the letters of the word before
 // the chunk (see ChunkScan); word[from, length) are the letters known of the word before it.
 [[gnu::noinline]] void AddPending(ChunkScan& chunk, std::string_view suffix, std::size_t count,
@@ -285,65 +336,69 @@ void CountChunk(ChunkScan& chunk) {
        from == kNone ? std::string() : std::string(word + from, length - from)});
 }
 
-// Checks the lines of a chunk and writes their entries, without the line breaks, to the
-// chunk's place in the list (from `out`, their ends from `ends`); returns where the entries
-// end, or nullptr when the bytes are not sound. Whatever the bytes, it stays inside that
-// place: an entry is written only when every byte of its line has passed the shape test, so
-// its flag byte is one of the chunk's counted bytes with bit 7 and its letters are among the
-// counted bytes that are not line breaks.
-//
-// The shape is tested and the lines are found 64 bytes at a time, from the classes of the
-// bytes and of the byte before each; an entry's size comes from where the next line begins,
-// so the work of a line never waits for the end of the line before it to be found.
+// Writes the entries of a chunk whose shape the first pass found sound, without the line
+// breaks, to the chunk's place in the list (from `out`, their ends from `ends`); returns where
+// the ends end. The lines are found 64 bytes at a time from the flag bytes, and an entry's
+// size from where the next line begins, so the work of a line never waits for the end of the
+// line before it to be found. Each entry is copied as a block of 16 bytes where both sides
+// have them: a line that begins more than 32 bytes before the chunk's end has 16 bytes to
+// read, and (the lines being sound, each at most half line break) more than 16 entry bytes
+// still to come, so only the lines near the end test for room.
 std::uint32_t* WriteChunkEntries(const ChunkScan& chunk, const char* data_end, char* out,
                                  char* out_end, std::uint32_t* ends, const char* start) {
   char* o = out;            // where the next entry goes
   std::uint32_t* e = ends;  // and its end
-  const auto put = [&](const char* line, std::size_t size) __attribute__((always_inline)) {
-    CopyShort(line, data_end, size, o, out_end);
-    o += size;
-    *e++ = static_cast<std::uint32_t>(o - start);
-  };
   if (chunk.begin == chunk.end) {
     return e;
   }
-  // Bit 63 of each class of the byte before each block.
-  ByteClasses before;
-  before.lfs = std::uint64_t{1} << 63;
-  // The line whose end is being looked for. The chunk begins with a line (the shape test of
-  // the first block holds its first byte to a flag), so the first start found is skipped.
+  // The line whose end is being looked for. The chunk begins with a line (the first pass
+  // held its first byte to a flag), so the first start found is skipped.
   const char* line = chunk.begin;
   std::uint64_t skip = 1;
-  for (const char* block = chunk.begin; block < chunk.end; block += 64) {
-    ByteClasses c;
-    std::uint64_t valid = ~std::uint64_t{0};
+  const auto lines = [&](const char* block, std::uint64_t starts, auto near_end)
+      __attribute__((always_inline)) {
+    for (starts &= ~skip; starts != 0; starts &= starts - 1) {
+      const char* const next = block + __builtin_ctzll(starts);
+      // The line before a flag ends in a line break, CR LF, LF or CR.
+      const std::size_t size = static_cast<std::size_t>(next - line) - 1 -
+                               (next[-1] == '\n' && next[-2] == '\r' ? 1 : 0);
+      if constexpr (near_end) {
+        CopyShort(line, data_end, size, o, out_end);
+      } else {
+#if defined(__SSE2__)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(line)));
+        if (size > 16) [[unlikely]] {
+          std::memcpy(o + 16, line + 16, size - 16);
+        }
+#else
+        std::memcpy(o, line, size);
+#endif
+      }
+      o += size;
+      *e++ = static_cast<std::uint32_t>(o - start);
+      line = next;
+    }
+    skip = 0;
+  };
+  const char* block = chunk.begin;
+  for (; chunk.end - block >= 64 + 32; block += 64) {
+    lines(block, ClassesOf<false>(block).flags, std::false_type());
+  }
+  for (; block < chunk.end; block += 64) {
     if (chunk.end - block >= 64) {
-      c = ClassesOf<true>(block);
+      lines(block, ClassesOf<false>(block).flags, std::true_type());
     } else {
       const auto size = static_cast<std::size_t>(chunk.end - block);
       char copy[64] = {};
       std::memcpy(copy, block, size);
-      c = ClassesOf<true>(copy);
-      valid = (std::uint64_t{1} << size) - 1;
+      lines(block, ClassesOf<false>(copy).flags, std::true_type());
     }
-    if (ShapeFaults(c, before, valid) != 0) {
-      return nullptr;
-    }
-    before = c;  // only the last block is short, and nothing follows it
-    for (std::uint64_t starts = c.flags & valid & ~skip; starts != 0; starts &= starts - 1) {
-      const char* const next = block + __builtin_ctzll(starts);
-      // The line before a flag ends in a line break, CR LF, LF or CR.
-      put(line, static_cast<std::size_t>(next - line) - 1 -
-                    (next[-1] == '\n' && next[-2] == '\r' ? 1 : 0));
-      line = next;
-    }
-    skip = 0;
   }
-  // The data must not end in a flag byte alone.
-  if (chunk.end == data_end && chunk.end - line == 1) {
-    return nullptr;
-  }
-  put(line, EntrySize(line, chunk.end));
+  const std::size_t size = EntrySize(line, chunk.end);
+  CopyShort(line, data_end, size, o, out_end);
+  o += size;
+  *e++ = static_cast<std::uint32_t>(o - start);
   return e;
 }
 
@@ -359,15 +414,19 @@ void ScanChunk(std::string_view data, ChunkScan& chunk,
   chunk.sound = false;
   const std::uint32_t* const ends_end =
       WriteChunkEntries(chunk, data.data() + data.size(), out, out_end, ends, start);
-  if (ends_end == nullptr || static_cast<std::size_t>(ends_end - ends) != chunk.entries ||
+  if (static_cast<std::size_t>(ends_end - ends) != chunk.entries ||
       (ends_end != ends && start + ends_end[-1] != out_end)) {
     return;
   }
   // The word of the last entry, word[from, length) known, with a byte 0 after it, so that a
-  // word that the next one extends compares as lower at once.
-  std::vector<char> buffer(64);
-  char* word = buffer.data();
-  std::size_t room = buffer.size();
+  // word that the next one extends compares as lower at once. A word is at most 15 shared
+  // letters and one entry's own, and 16 bytes are written at a time, so the room is bounded
+  // by the chunk's bytes. The loop's state is kept small enough for the registers: the
+  // letters' first entries go to a local array, kept as pointers.
+  const std::size_t room = chunk.bytes + 32;
+  const std::unique_ptr<char[]> buffer(new char[room]);
+  char* const word = buffer.get();
+  std::array<const std::uint32_t*, 26> first_at{};
   std::size_t length = 0;
   std::size_t from = kNone;
   std::size_t longest = 0;
@@ -394,21 +453,20 @@ void ScanChunk(std::string_view data, ChunkScan& chunk,
         return;  // out of order, or a repeat
       }
     }
-    if (count + n + 17 > room) [[unlikely]] {
-      buffer.resize(2 * (count + n + 17));
-      word = buffer.data();
-      room = buffer.size();
-    }
     CopyShort(letters, out_end, n, word + count, word + room);
     length = count + n;
     word[length] = 0;
     longest = std::max(longest, length);
-    if (count == 0 && chunk.first_of[static_cast<std::size_t>(letters[0] - 'a')] == kNone)
+    if (count == 0 && first_at[static_cast<std::size_t>(letters[0] - 'a')] == nullptr)
         [[unlikely]] {
-      chunk.first_of[static_cast<std::size_t>(letters[0] - 'a')] =
-          static_cast<std::size_t>(e - ends);
+      first_at[static_cast<std::size_t>(letters[0] - 'a')] = e;
     }
     entry = entry_end;
+  }
+  for (std::size_t letter = 0; letter < first_at.size(); ++letter) {
+    if (first_at[letter] != nullptr) {
+      chunk.first_of[letter] = static_cast<std::size_t>(first_at[letter] - ends);
+    }
   }
   chunk.sound = true;
   chunk.longest = longest;
@@ -462,7 +520,10 @@ std::optional<LetterIndex> ReadSound(std::string_view data, platform::CompactStr
     }
     chunks[k].end = cut;
   }
-  ForEachChunk(chunk_count, options, [&](std::size_t k) { CountChunk(chunks[k]); });
+  ForEachChunk(chunk_count, options, [&](std::size_t k) { CountChunk(chunks[k], end); });
+  if (std::any_of(chunks.begin(), chunks.end(), [](const ChunkScan& c) { return !c.sound; })) {
+    return std::nullopt;
+  }
   std::size_t entry_count = 0;
   std::size_t byte_count = 0;
   for (ChunkScan& chunk : chunks) {
