@@ -134,6 +134,35 @@ TEST(SoundPassTest, SoundFilesInChunksMatchTheGeneralReader) {
   }
 }
 
+// Entries are copied 16 bytes at a time, testing for room only near a chunk's end: long
+// entries (up to 80 letters) and short ones, in chunks of sizes around that bound, are kept
+// byte for byte, and a cut entry or a stray byte anywhere still sends the file to the general
+// reader.
+TEST(SoundPassTest, LongAndShortEntriesAroundTheEndOfAChunk) {
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  for (int round = 0; round < 60; ++round) {
+    std::set<std::string> words;
+    while (words.size() < 40) {
+      std::string w(1 + rng() % (rng() % 3 == 0 ? 80 : 5), 'a');
+      for (char& c : w) c = "abyz"[rng() % 4];
+      words.insert(w);
+    }
+    const std::vector<std::string> lines = CodedLines(rng, {words.begin(), words.end()});
+    const std::string data = Joined(rng, lines);
+    for (const std::size_t chunk : {95, 96, 97, 128, 160, 1 << 20}) {
+      SCOPED_TRACE("round " + std::to_string(round) + ", chunks of " + std::to_string(chunk));
+      ASSERT_TRUE(ExpectSameAsGeneral(data, SmallChunks(chunk, round % 2 == 0)));
+      ASSERT_EQ(Read(data, SmallChunks(chunk, true)).entries, lines);
+      // A stray byte 0 (never part of a sound file) at a random place.
+      std::string damaged = data;
+      damaged[rng() % damaged.size()] = '\0';
+      EXPECT_FALSE(ExpectSameAsGeneral(damaged, SmallChunks(chunk, round % 2 == 0)));
+    }
+  }
+}
+
 // Damage of every kind at every place, with chunks so small that much of it falls on a
 // chunk boundary or into the first entries of a chunk, whose checks wait for the chunk before.
 TEST(SoundPassTest, DamagedFilesFallBackToTheGeneralReader) {
