@@ -79,8 +79,8 @@ row() {
   printf '%-22s' "$name"
   first=$(median <<<"${times["$key|0"]}")
   for ((b = 0; b < ${#bins[@]}; b++)); do
-    m=$(median <<<"${times["$key|$b"]:-}")
-    [ -n "$m" ] || { printf ' | %18s' ""; continue; }
+    [ -n "${times["$key|$b"]:-}" ] || { printf ' | %18s' ""; continue; }
+    m=$(median <<<"${times["$key|$b"]}")
     if ((b == 0)); then
       printf ' | %9s ms      ' "$(ms "$m")"
     else
