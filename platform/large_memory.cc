@@ -3,8 +3,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 
 namespace tessellon::platform {
 namespace {
@@ -34,6 +36,25 @@ std::size_t MappedLength(std::size_t bytes) {
   return RoundUp(bytes, static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)));
 }
 
+// Blocks given back, kept for the next block of the same length: a dictionary loaded again
+// (or another of about its size) takes the room that the last load gave back, already
+// faulted in, instead of fresh pages that the kernel must clear. At most kKeptBlocks blocks of
+// at most kKeptBytes in all stay resident while kept; more are returned to the system.
+constexpr std::size_t kKeptBlocks = 4;
+constexpr std::size_t kKeptBytes = std::size_t{64} << 20;
+
+struct KeptBlocks {
+  std::mutex mutex;
+  std::array<void*, kKeptBlocks> memory{};
+  std::array<std::size_t, kKeptBlocks> length{};
+  std::size_t bytes = 0;
+};
+
+KeptBlocks& Kept() {
+  static KeptBlocks* const kept = new KeptBlocks;  // never destroyed: blocks are freed late
+  return *kept;
+}
+
 }  // namespace
 
 std::size_t RoundUpToLargePages(std::size_t bytes) {
@@ -48,6 +69,18 @@ void* AllocateLarge(std::size_t bytes) {
   }
   const std::size_t length = MappedLength(bytes);
   if (length < bytes || length > SIZE_MAX - kHugePage) throw std::bad_alloc();
+  {
+    KeptBlocks& kept = Kept();
+    const std::lock_guard lock(kept.mutex);
+    for (std::size_t i = 0; i < kKeptBlocks; ++i) {
+      if (kept.memory[i] != nullptr && kept.length[i] == length) {
+        void* const memory = kept.memory[i];
+        kept.memory[i] = nullptr;
+        kept.bytes -= length;
+        return memory;
+      }
+    }
+  }
   // Mapped a huge page longer, then cut to a 2 MiB boundary.
   void* const mapped = ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE,
                               MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -70,7 +103,22 @@ void FreeLarge(void* memory, std::size_t bytes) noexcept {
     std::free(memory);
     return;
   }
-  ::munmap(memory, MappedLength(bytes));
+  const std::size_t length = MappedLength(bytes);
+  {
+    KeptBlocks& kept = Kept();
+    const std::lock_guard lock(kept.mutex);
+    if (kept.bytes + length <= kKeptBytes) {
+      for (std::size_t i = 0; i < kKeptBlocks; ++i) {
+        if (kept.memory[i] == nullptr) {
+          kept.memory[i] = memory;
+          kept.length[i] = length;
+          kept.bytes += length;
+          return;
+        }
+      }
+    }
+  }
+  ::munmap(memory, length);
 }
 
 }  // namespace tessellon::platform

@@ -6,8 +6,9 @@
 // for 4 KiB pages that is most of the time of loading a large dictionary (1,600 faults of
 // about 2.5 us for wbritish-insane's 7 MB); a block of LargeMemoryBytes or more is therefore
 // mapped on its own at a 2 MiB boundary and marked for transparent huge pages, which the
-// kernel fills 2 MiB at a fault where it has them (and else as usual). Sanitizer builds take
-// all memory from the heap, where the sanitizers see it.
+// kernel fills 2 MiB at a fault where it has them (and else as usual). A few blocks given back
+// are kept for the next block of the same size (a dictionary loaded again). Sanitizer builds
+// take all memory from the heap, where the sanitizers see it.
 
 #include <cstddef>
 #include <memory>

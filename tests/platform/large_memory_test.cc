@@ -26,7 +26,7 @@ bool Holds(const unsigned char* memory, std::size_t bytes, unsigned char seed) {
 }
 
 // Blocks of sizes around the page and huge-page bounds: every byte writable, aligned for any
-// type, and two blocks live at once apart from each other.
+// type, two blocks live at once apart from each other, and a block handed out again whole.
 TEST(LargeMemoryTest, BlocksAroundThePageBoundsAreWholeAndApart) {
   for (const std::size_t bytes : {kLargeMemoryBytes, kMiB + kMiB / 3, 2 * kMiB - 1, 2 * kMiB,
                                   2 * kMiB + 1, 3 * kMiB, 5 * kMiB + 3, std::size_t{100}}) {
@@ -44,6 +44,11 @@ TEST(LargeMemoryTest, BlocksAroundThePageBoundsAreWholeAndApart) {
     EXPECT_TRUE(Holds(second, bytes, 7));
     FreeLarge(first, bytes);
     FreeLarge(second, bytes);
+    // A block given back may be handed out again for the same size: whole as before.
+    auto* const again = static_cast<unsigned char*>(AllocateLarge(bytes));
+    Fill(again, bytes, 3);
+    EXPECT_TRUE(Holds(again, bytes, 3));
+    FreeLarge(again, bytes);
   }
 }
 
