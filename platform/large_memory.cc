@@ -11,17 +11,7 @@
 namespace tessellon::platform {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kFromHeap = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
-constexpr bool kFromHeap = true;
-#else
-constexpr bool kFromHeap = false;
-#endif
-#else
-constexpr bool kFromHeap = false;
-#endif
+constexpr bool kFromHeap = kLargeMemoryFromHeap;
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
@@ -55,6 +45,22 @@ KeptBlocks& Kept() {
   return *kept;
 }
 
+// Returns every kept block to the system; false when none was kept.
+bool ReleaseKept() {
+  KeptBlocks& kept = Kept();
+  const std::lock_guard lock(kept.mutex);
+  bool released = false;
+  for (std::size_t i = 0; i < kKeptBlocks; ++i) {
+    if (kept.memory[i] != nullptr) {
+      ::munmap(kept.memory[i], kept.length[i]);
+      kept.memory[i] = nullptr;
+      released = true;
+    }
+  }
+  kept.bytes = 0;
+  return released;
+}
+
 }  // namespace
 
 std::size_t RoundUpToLargePages(std::size_t bytes) {
@@ -81,9 +87,14 @@ void* AllocateLarge(std::size_t bytes) {
       }
     }
   }
-  // Mapped a huge page longer, then cut to a 2 MiB boundary.
-  void* const mapped = ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE,
-                              MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  // Mapped a huge page longer, then cut to a 2 MiB boundary. Where the address space runs
+  // out (a scheduler's `ulimit -v`), the kept blocks are given back first.
+  const auto map = [&] {
+    return ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                  -1, 0);
+  };
+  void* mapped = map();
+  if (mapped == MAP_FAILED && ReleaseKept()) mapped = map();
   if (mapped == MAP_FAILED) throw std::bad_alloc();
   char* const begin = static_cast<char*>(mapped);
   const std::size_t lead =

@@ -20,6 +20,19 @@ namespace tessellon::platform {
 
 inline constexpr std::size_t kLargeMemoryBytes = std::size_t{1} << 20;
 
+// Whether this build takes large blocks from the heap (a sanitizer build).
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kLargeMemoryFromHeap = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+inline constexpr bool kLargeMemoryFromHeap = true;
+#else
+inline constexpr bool kLargeMemoryFromHeap = false;
+#endif
+#else
+inline constexpr bool kLargeMemoryFromHeap = false;
+#endif
+
 // `bytes` of uninitialised memory, aligned for any type; throws std::bad_alloc. Returns it to
 // the system with FreeLarge(memory, bytes), the same `bytes`.
 void* AllocateLarge(std::size_t bytes);

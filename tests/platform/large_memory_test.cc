@@ -1,9 +1,12 @@
 #include "platform/large_memory.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <fstream>
 #include <vector>
 
 namespace tessellon::platform {
@@ -50,6 +53,31 @@ TEST(LargeMemoryTest, BlocksAroundThePageBoundsAreWholeAndApart) {
     EXPECT_TRUE(Holds(again, bytes, 3));
     FreeLarge(again, bytes);
   }
+}
+
+// In a child: keeps a block of 16 MiB, limits the address space to 6 MiB more than the
+// process maps, and exits 0 when a block of 10 MiB can then still be had, whole.
+[[noreturn]] void TakeABlockBeyondTheLimit() {
+  FreeLarge(AllocateLarge(16 * kMiB), 16 * kMiB);  // kept
+  std::size_t pages = 0;
+  std::ifstream("/proc/self/statm") >> pages;
+  const rlim_t now = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
+  rlimit limit{};
+  limit.rlim_cur = now + 6 * kMiB;
+  limit.rlim_max = now + 6 * kMiB;
+  if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(2);
+  auto* const block = static_cast<unsigned char*>(AllocateLarge(10 * kMiB));
+  Fill(block, 10 * kMiB, 5);
+  ::_exit(Holds(block, 10 * kMiB, 5) ? 0 : 1);
+}
+
+// A block given back is kept for reuse, but not at the cost of a later block: where the
+// address space runs out (a scheduler's `ulimit -v`), the kept blocks go first.
+TEST(LargeMemoryTest, KeptBlocksAreGivenBackWhenTheAddressSpaceRunsOut) {
+  if (kLargeMemoryFromHeap)
+    GTEST_SKIP() << "the sanitizers reserve more address space than any limit";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(TakeABlockBeyondTheLimit(), ::testing::ExitedWithCode(0), "");
 }
 
 // A vector that grows from heap memory into large blocks and is copied back down keeps every
