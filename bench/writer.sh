@@ -15,7 +15,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/common.sh
-scripts/install-packages wamerican-huge time
+scripts/install-packages wamerican-huge wbritish-insane time  # bench_normalise makes both lists
 [ $# -ge 1 ] || { echo "usage: bench/writer.sh BIN_DIR [BIN_DIR...]" >&2; exit 2; }
 bins=()
 for dir in "$@"; do bins+=("$(bench_bin "$dir" tessellon-search)"); done
