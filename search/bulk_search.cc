@@ -493,11 +493,8 @@ BulkResult BulkSearchAll(const BulkContext& context, int size, const BulkOptions
           text.clear();
         }
       }
-    } else if (format == OutputFormat::kSquares && !options.positions && text.empty()) {
-      out.Write(buffer);  // as it stands: the bulk of a long run's output
-      word_squares += squares;
     } else {
-      text.append(buffer);
+      put(buffer, w);  // as it stands: the bulk of a long run's output
       word_squares += squares;
     }
     const bool word_over =
