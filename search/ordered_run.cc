@@ -23,8 +23,6 @@ constexpr std::size_t kCopiedPartOfPiece = 4;
 // Polls between two looks at the clock (a poll comes every thousand or so search steps).
 constexpr unsigned kPollsPerClockLook = 64;
 
-}  // namespace
-
 // The size of a held piece: kHeldPieceBytes, less on many threads, so that the buffers the
 // workers fill (one each, and one each held beyond the bound) take no more than the bound.
 std::size_t HeldPieceBytes(const OrderedRunOptions& options) {
@@ -33,6 +31,8 @@ std::size_t HeldPieceBytes(const OrderedRunOptions& options) {
   while (bytes > kLeastHeldPieceBytes && 2 * threads * bytes > options.most_held_bytes) bytes /= 2;
   return bytes;
 }
+
+}  // namespace
 
 bool TaskOutput::Poll() {
   if (abandoned_) return true;
