@@ -81,7 +81,6 @@ CompressedReadReport ReadCompressedEntries(std::string_view data,
 // may hold at most kMaxTextLetters letters in all (4 GiB); a larger one is refused whole:
 // false, and nothing appended.
 inline constexpr std::size_t kMaxTextLetters = 0xFFFFFFFF;
-bool BuildEntriesFromText(std::string& text, platform::CompactStringList& entries);
 bool BuildEntriesFromText(std::span<char> text, platform::CompactStringList& entries);
 // Test switch: a smaller letter bound for BuildEntriesFromText, so that the refusal can be
 // shown without 4 GiB of text; 0 restores kMaxTextLetters.

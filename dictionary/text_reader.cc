@@ -110,10 +110,6 @@ void SetTextLetterLimitForTesting(std::size_t limit) {
   text_letter_limit.store(limit == 0 ? kMaxTextLetters : limit);
 }
 
-bool BuildEntriesFromText(std::string& text, platform::CompactStringList& entries) {
-  return BuildEntriesFromText(std::span<char>(text.data(), text.size()), entries);
-}
-
 bool BuildEntriesFromText(std::span<char> text, platform::CompactStringList& entries) {
   // One pass lowers the letters and packs them end to end at the front of the buffer (the
   // writer never overtakes the reader), so each word begins where the one before it ends.
