@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A hunt on a real (one-node) Slurm cluster, as the README's cluster section describes it:
+# A hunt on a real (one-node) Slurm cluster, as docs/hunting.md describes it:
 #   bench/slurm.sh [BIN_DIR]          (as root; BIN_DIR defaults to build/bin)
 #
 # Starts munged, slurmctld and slurmd from Debian's packages in the foreground, with a
@@ -8,7 +8,7 @@
 # on wamerican-huge as an 8-task array job in which task 3 runs into its one-minute time
 # limit (it is slowed down for that: nice 19 beside a busy loop on its one processor), reads
 # from its standard error where to go on, resubmits the rest of that shard with --from, merges
-# the shards with the README's command and compares the result with one process's output.
+# the shards with the command of docs/hunting.md and compares the result with one process's output.
 # Stops everything it started and removes the folder. Prints what it does and ends with
 # "slurm: identical" (status 0) or says what differed (status 1).
 set -euo pipefail
@@ -146,7 +146,7 @@ say "task 3 resubmitted as job $again with --from $word (its lines from position
 wait_for "$again"
 say "  resumed: $(wc -l <shard3b.txt) lines, standard error: $(tr '\n' ' ' <shard3b.err)"
 
-# --- merge (the README's command) and compare with one process ---------------------------------
+# --- merge (docs/hunting.md's command) and compare with one process ------------------------
 LC_ALL=C sort -m -s -t "$(printf '\t')" -k1,1n shard0.txt shard1.txt shard2.txt shard3a.txt \
   shard3b.txt shard4.txt shard5.txt shard6.txt shard7.txt | cut -f2- >all.txt
 "$bin/tessellon-search" --dic "$dic" --all 6 --format squares >one.txt

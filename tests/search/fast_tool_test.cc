@@ -171,7 +171,7 @@ TEST_F(FastToolTest, ShardsMergeBackIntoTheWholeOutput) {
   for (const char* format : {"report", "squares", "count"}) {
     const Args options = Join(base, {"--format", format});
     const std::string whole = NoRunTimes(Tool(options).out);
-    // Merged as the README does it, the shards' files given to the shell as arguments.
+    // Merged as docs/hunting.md does it, the shards' files given to the shell as arguments.
     Args merge = {"bash", "-c",
                   "LC_ALL=C sort -m -s -t \"$(printf '\\t')\" -k1,1n \"$@\" | cut -f2-", "merge"};
     for (int i = 0; i < 3; ++i) {
