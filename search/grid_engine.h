@@ -1,0 +1,253 @@
+#ifndef TESSELLON_SEARCH_GRID_ENGINE_H_
+#define TESSELLON_SEARCH_GRID_ENGINE_H_
+
+// The engine for every grid shape (grid_shape.h): cells and the lines through them.
+//
+// Each line is a word of its length, held as a prefix tree (RowTrie) of all the words of
+// that length. The engine fills the cells in their index order, one letter at a time, over
+// the letters in ascending code order (the order of the word lists), so the grids come in
+// the dictionary order of their cells' letters. A shape numbers its cells so that each line
+// is read in order as its cells are filled, and the engine keeps, for every line, the tree
+// node of the prefix filled so far: a letter may go into a cell only when it continues the
+// prefix of every line through the cell (their bit sets are ANDed). Before a cell is tried,
+// each line through it is also looked ahead: every later cell of the line whose crossing
+// line is filled up to that cell must still take one of the letters the line's words can
+// have there (forward checking, as the fast square engine does). Fixed letters (a first
+// word, a pattern) narrow a cell's letters to one.
+//
+// Words complete as a line's last cell is filled: then the rule that the lines of one length
+// hold different words is tested, and a word to include is followed (the number of lines that
+// can still hold it; none left ends the branch).
+//
+// Memory: the trees (shared, read only) and O(cells + letters of all lines) search state; the
+// search allocates nothing. No recursion.
+
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "search/fast_search.h"
+#include "search/grid_shape.h"
+
+namespace tessellon::search {
+
+struct GridRules {
+  // The lines of one length hold different words.
+  bool distinct = false;
+  // Only grids that hold this word (in the words' alphabet) as a line; empty: any grid.
+  std::string include;
+};
+
+// One search over shared tries. Not thread-safe; each thread uses its own engine.
+//
+// The Visitor of Search / SearchFrom / EnumeratePrefixes provides:
+//   static constexpr bool kCountOnly;  // true: Count(1) per grid instead of Grid
+//   bool Grid(const char* letters);    // a grid: a letter per cell; true stops the search
+//   void Count(int grids);             // kCountOnly only
+//   void Prefix(const std::uint8_t* codes, int count);  // EnumeratePrefixes only
+//   bool Poll();                       // every kPollInterval steps: true stops the search
+class alignas(64) GridEngine {
+ public:
+  static constexpr std::uint32_t kPollInterval = 1024;  // a power of 2
+
+  // Sets up a search of `shape`. `fixed` holds a byte per cell: a letter fixes the cell, 0
+  // leaves it free. tries[m] is the tree of the words of length m (null when there are none),
+  // each built with `alphabet`; the engine keeps pointers to the shape, tries and alphabet.
+  void Reset(const GridShape& shape, std::string_view fixed,
+             const std::vector<const RowTrie*>& tries, const FastAlphabet& alphabet,
+             const GridRules& rules);
+
+  // False when a line can hold no word at all (no grid).
+  bool Viable() const { return viable_; }
+  int Cells() const { return cells_; }
+  bool Stopped() const { return stopped_; }
+  // The cells before the first free one (fixed by a first word or a pattern).
+  int FixedLead() const { return fixed_lead_; }
+
+  template <class Visitor>
+  void Search(Visitor& visitor) {
+    if (viable_) Run(0, cells_, visitor);
+  }
+  // Each way of filling cells 0..count-1 that the search would go on from, in order.
+  // REQUIRES: 1 <= count < Cells().
+  template <class Visitor>
+  void EnumeratePrefixes(int count, Visitor& visitor) {
+    if (viable_) Run(0, count, visitor);
+  }
+  // The grids that begin with a prefix from EnumeratePrefixes, in order.
+  template <class Visitor>
+  void SearchFrom(const std::uint8_t* codes, int count, Visitor& visitor) {
+    if (!viable_) return;
+    for (int t = 0; t < count; ++t) Place(t, codes[t]);
+    Run(count, cells_, visitor);
+  }
+
+ private:
+  static constexpr int kMostLinesPerCell = 3;
+
+  // A line through a cell: where its node is read and written.
+  struct Hit {
+    const RowTrie::Node* nodes;
+    std::uint32_t in;   // the slot of the line's node before the cell
+    std::uint32_t out;  // ... after it (at the last cell: the word)
+    // At the last cell, with distinct words: the slots of the words of the same length
+    // already complete, compare_at .. compare_at + compare_count in compare_.
+    std::uint32_t compare_at = 0;
+    std::uint32_t compare_count = 0;
+    // A word to include: its nodes from the cell's depth on (null for lines of another
+    // length).
+    const std::uint32_t* path = nullptr;
+  };
+  // A look-ahead at a cell: line `hit`'s letters at a later position against the node of
+  // the line that crosses there.
+  struct Check {
+    const std::uint32_t* ahead;     // the line's tree's letters ahead
+    const std::uint32_t* ahead_at;  // ... and where each node's begin
+    std::uint32_t hit_in;           // the line's node slot
+    std::uint32_t offset;           // the later position's place in the node's letters ahead
+    const RowTrie::Node* cross_nodes;
+    std::uint32_t cross_slot;
+  };
+  struct Cell {
+    std::uint32_t fixed_mask = ~0u;
+    int hit_count = 0;
+    Hit hits[kMostLinesPerCell];
+    std::uint32_t check_at = 0;
+    std::uint32_t check_count = 0;
+    bool ends_word = false;  // some hit completes its line (with distinct words)
+  };
+
+  template <bool kPopcnt>
+  [[gnu::always_inline]] static std::uint32_t Options(const Cell& cell, const std::uint32_t* node,
+                                                      const Check* checks) {
+    std::uint32_t mask = cell.fixed_mask;
+    for (int h = 0; h < cell.hit_count; ++h) mask &= cell.hits[h].nodes[node[cell.hits[h].in]].mask;
+    if (mask == 0) return 0;
+    const Check* check = checks + cell.check_at;
+    for (std::uint32_t k = 0; k < cell.check_count; ++k, ++check) {
+      const std::uint32_t letters =
+          check->ahead[check->ahead_at[node[check->hit_in]] + check->offset];
+      if ((letters & check->cross_nodes[node[check->cross_slot]].mask) == 0) return 0;
+    }
+    return mask;
+  }
+
+  // Takes every line through cell t one letter on with code c; false when a completed
+  // word repeats one of its length (distinct) or no line can hold the word to include.
+  template <bool kPopcnt>
+  [[gnu::always_inline]] bool Take(int t, int c, std::uint32_t* node) {
+    const Cell& cell = cells_data_[t];
+    int dropped = 0;
+    for (int h = 0; h < cell.hit_count; ++h) {
+      const Hit& hit = cell.hits[h];
+      const std::uint32_t from = node[hit.in];
+      const std::uint32_t to = RowTrie::Child<kPopcnt>(hit.nodes, from, c);
+      node[hit.out] = to;
+      if (hit.path != nullptr && from == hit.path[0] && to != hit.path[1]) ++dropped;
+    }
+    if (include_) {
+      alive_[t + 1] = alive_[t] - dropped;
+      if (alive_[t + 1] == 0) return false;
+    }
+    if (cell.ends_word) {
+      for (int h = 0; h < cell.hit_count; ++h) {
+        const Hit& hit = cell.hits[h];
+        const std::uint32_t word = node[hit.out];
+        const std::uint32_t* other = compare_.data() + hit.compare_at;
+        for (std::uint32_t k = 0; k < hit.compare_count; ++k) {
+          if (node[other[k]] == word) return false;
+        }
+      }
+    }
+    return true;
+  }
+
+  void Place(int t, int c);
+
+  template <class Visitor>
+  void Run(int base, int limit, Visitor& visitor) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (!RowTrie::kBuiltWithPopcnt && FastEngine::UsesPopcnt()) {
+      WalkPopcnt(base, limit, visitor);
+      return;
+    }
+#endif
+    Walk<RowTrie::kBuiltWithPopcnt>(base, limit, visitor);
+  }
+#if defined(__x86_64__) || defined(__i386__)
+  template <class Visitor>
+  [[gnu::target("popcnt")]] void WalkPopcnt(int base, int limit, Visitor& visitor) {
+    Walk<true>(base, limit, visitor);
+  }
+#endif
+
+  // Cells below `base` are placed already; at `limit` a grid (limit = cells_) or a prefix is
+  // complete.
+  template <bool kPopcnt, class Visitor>
+  [[gnu::always_inline]] void Walk(int base, int limit, Visitor& visitor) {
+    const Cell* const cells = cells_data_.data();
+    const Check* const checks = checks_.data();
+    std::uint32_t* const node = node_.data();
+    std::uint32_t* const pending = pending_.data();
+    std::uint8_t* const chosen = chosen_.data();
+    std::uint32_t steps = steps_;
+    bool stopped = stopped_;
+    int t = base;
+    pending[t] = Options<kPopcnt>(cells[t], node, checks);
+    for (;;) {
+      const std::uint32_t options = pending[t];
+      if (options == 0) {
+        if (t == base) break;
+        --t;
+        continue;
+      }
+      pending[t] = options & (options - 1);
+      const int c = std::countr_zero(options);
+      chosen[t] = static_cast<std::uint8_t>(c);
+      const bool taken = Take<kPopcnt>(t, c, node);
+      if ((++steps & (kPollInterval - 1)) == 0 && !stopped && visitor.Poll()) stopped = true;
+      if (!taken) continue;
+      if (t + 1 == limit) {
+        if (limit == cells_) {
+          if constexpr (Visitor::kCountOnly) {
+            visitor.Count(1);
+          } else {
+            for (int k = 0; k < cells_; ++k) letters_[k] = byte_[chosen[k]];
+            if (visitor.Grid(letters_.data())) stopped = true;
+          }
+        } else {
+          visitor.Prefix(chosen, limit);
+        }
+        continue;
+      }
+      if (stopped) continue;
+      ++t;
+      pending[t] = Options<kPopcnt>(cells[t], node, checks);
+    }
+    steps_ = steps;
+    stopped_ = stopped;
+  }
+
+  int cells_ = 0;
+  int fixed_lead_ = 0;
+  bool viable_ = false;
+  bool stopped_ = false;
+  bool include_ = false;
+  std::uint32_t steps_ = 0;
+  char byte_[FastAlphabet::kMaxSymbols] = {};
+  std::vector<Cell> cells_data_;
+  std::vector<Check> checks_;
+  std::vector<std::uint32_t> compare_;
+  std::vector<std::uint32_t> node_;  // a slot per line and prefix length
+  std::vector<std::uint32_t> include_path_;
+  std::vector<int> alive_;  // before cell t: the lines that can still hold the word to include
+  std::vector<std::uint32_t> pending_;
+  std::vector<std::uint8_t> chosen_;
+  std::string letters_;
+};
+
+}  // namespace tessellon::search
+
+#endif  // TESSELLON_SEARCH_GRID_ENGINE_H_

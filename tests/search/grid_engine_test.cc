@@ -1,0 +1,480 @@
+// The grid engine on every shape (symmetric squares, rectangles and double squares, patterns
+// of fixed letters, words to include, cubes) against brute-force enumerators on random small
+// dictionaries: the same grids in the same order. Every grid found is also checked on its
+// own against the shape's rules, and a search cut at prefixes gives the whole search.
+
+#include "search/grid_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "search/grid_shape.h"
+#include "tests/support/seeded_random.h"
+
+namespace tessellon::search {
+namespace {
+
+using Rows = std::vector<std::string>;
+
+// Words of several lengths with their alphabet and a tree per length.
+struct Words {
+  explicit Words(std::vector<std::string> list) : sorted(std::move(list)) {
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    alphabet.AddWords(sorted);
+    EXPECT_TRUE(alphabet.Finish());
+    std::map<std::size_t, std::vector<std::string>> by_length;
+    for (const std::string& word : sorted) by_length[word.size()].push_back(word);
+    tries.assign(by_length.empty() ? 1 : by_length.rbegin()->first + 1, nullptr);
+    built.resize(tries.size());
+    for (const auto& [length, words] : by_length) {
+      EXPECT_TRUE(built[length].Build(words, static_cast<int>(length), alphabet));
+      tries[length] = &built[length];
+      of_length[length] = words;
+    }
+  }
+  bool Holds(const std::string& word) const {
+    return std::binary_search(sorted.begin(), sorted.end(), word);
+  }
+  const std::vector<std::string>& OfLength(std::size_t m) const {
+    static const std::vector<std::string> none;
+    const auto found = of_length.find(m);
+    return found == of_length.end() ? none : found->second;
+  }
+
+  std::vector<std::string> sorted;
+  FastAlphabet alphabet;
+  std::vector<RowTrie> built;
+  std::vector<const RowTrie*> tries;
+  std::map<std::size_t, std::vector<std::string>> of_length;
+};
+
+// Random words of `length` over the first `letters` capitals.
+std::vector<std::string> RandomWords(std::mt19937& random, int count, int length, int letters) {
+  std::vector<std::string> words;
+  std::uniform_int_distribution<int> letter(0, letters - 1);
+  for (int i = 0; i < count; ++i) {
+    std::string word;
+    for (int p = 0; p < length; ++p) word.push_back(static_cast<char>('A' + letter(random)));
+    words.push_back(word);
+  }
+  return words;
+}
+
+// A grid as the tests write it: rows joined by spaces, layers by " / ".
+std::string Line(const std::vector<Rows>& layers) {
+  std::string out;
+  for (std::size_t l = 0; l < layers.size(); ++l) {
+    if (l > 0) out += " / ";
+    for (std::size_t r = 0; r < layers[l].size(); ++r) {
+      if (r > 0) out += ' ';
+      out += layers[l][r];
+    }
+  }
+  return out + '\n';
+}
+
+struct Collect {
+  static constexpr bool kCountOnly = false;
+  bool Grid(const char* letters) {
+    std::string text;
+    AppendGridText(*shape, letters, ' ', " / ", text);
+    found.push_back(text);
+    return false;
+  }
+  void Count(int) {}
+  void Prefix(const std::uint8_t* codes, int count) { prefixes.emplace_back(codes, codes + count); }
+  bool Poll() { return false; }
+
+  const GridShape* shape = nullptr;
+  std::vector<std::string> found;
+  std::vector<std::vector<std::uint8_t>> prefixes;
+};
+
+struct Counter {
+  static constexpr bool kCountOnly = true;
+  bool Grid(const char*) { return false; }
+  void Count(int k) { count += k; }
+  void Prefix(const std::uint8_t*, int) {}
+  bool Poll() { return false; }
+  std::uint64_t count = 0;
+};
+
+// The engine's grids of `shape` with `fixed` letters, and checks that a search cut at the
+// prefixes of `split` cells, and a count, agree with them.
+std::vector<std::string> EngineGrids(const Words& words, const GridShape& shape,
+                                     const std::string& fixed, const GridRules& rules, int split) {
+  GridEngine engine;
+  engine.Reset(shape, fixed, words.tries, words.alphabet, rules);
+  Collect all;
+  all.shape = &shape;
+  engine.Search(all);
+  Counter counter;
+  engine.Search(counter);
+  EXPECT_EQ(counter.count, all.found.size());
+  if (split > 0 && split < shape.cells) {
+    Collect prefixes;
+    engine.EnumeratePrefixes(split, prefixes);
+    Collect pieces;
+    pieces.shape = &shape;
+    GridEngine other;
+    other.Reset(shape, fixed, words.tries, words.alphabet, rules);
+    for (const auto& codes : prefixes.prefixes) {
+      other.SearchFrom(codes.data(), static_cast<int>(codes.size()), pieces);
+    }
+    EXPECT_EQ(pieces.found, all.found) << "cut after " << split << " cells";
+  }
+  return all.found;
+}
+
+bool Matches(const std::string& word, const std::string& pattern) {
+  for (std::size_t p = 0; p < word.size(); ++p) {
+    if (pattern[p] != '.' && pattern[p] != word[p]) return false;
+  }
+  return true;
+}
+
+Rows Columns(const Rows& rows) {
+  Rows columns(rows[0].size(), std::string(rows.size(), ' '));
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    for (std::size_t c = 0; c < rows[r].size(); ++c) columns[c][r] = rows[r][c];
+  }
+  return columns;
+}
+
+bool Distinct(const Rows& words) {
+  return std::set(words.begin(), words.end()).size() == words.size();
+}
+
+bool Holds(const Rows& words, const std::string& word) {
+  return word.empty() || std::find(words.begin(), words.end(), word) != words.end();
+}
+
+// Every rectangle of pattern's shape: rows drawn from the words in every way, in order, kept
+// when every column is a word (and all different, and the word to include there).
+std::vector<std::string> BruteRectangles(const Words& words, const Rows& pattern, bool distinct,
+                                         const std::string& include) {
+  std::vector<std::string> out;
+  Rows rows;
+  auto fill = [&](auto&& self) -> void {
+    if (rows.size() == pattern.size()) {
+      Rows all = rows;
+      for (const std::string& column : Columns(rows)) {
+        if (!words.Holds(column)) return;
+        all.push_back(column);
+      }
+      if (distinct && !Distinct(all)) return;
+      if (!Holds(all, include)) return;
+      out.push_back(Line({rows}));
+      return;
+    }
+    for (const std::string& word : words.OfLength(pattern[0].size())) {
+      if (!Matches(word, pattern[rows.size()])) continue;
+      rows.push_back(word);
+      self(self);
+      rows.pop_back();
+    }
+  };
+  fill(fill);
+  return out;
+}
+
+// Every symmetric square of the pattern: row r's letters before the diagonal are the rows
+// above's letter r.
+std::vector<std::string> BruteSquares(const Words& words, const Rows& pattern, bool distinct,
+                                      const std::string& include) {
+  std::vector<std::string> out;
+  Rows rows;
+  const std::size_t n = pattern.size();
+  auto fill = [&](auto&& self) -> void {
+    const std::size_t r = rows.size();
+    if (r == n) {
+      if ((!distinct || Distinct(rows)) && Holds(rows, include)) out.push_back(Line({rows}));
+      return;
+    }
+    for (const std::string& word : words.OfLength(n)) {
+      if (!Matches(word, pattern[r])) continue;
+      bool fits = true;
+      for (std::size_t j = 0; j < r && fits; ++j) fits = word[j] == rows[j][r];
+      if (!fits) continue;
+      rows.push_back(word);
+      self(self);
+      rows.pop_back();
+    }
+  };
+  fill(fill);
+  return out;
+}
+
+// The lines (a, b), a <= b, in order: the cube's distinct lines.
+std::vector<std::pair<int, int>> CubeLines(int n) {
+  std::vector<std::pair<int, int>> lines;
+  for (int a = 0; a < n; ++a) {
+    for (int b = a; b < n; ++b) lines.emplace_back(a, b);
+  }
+  return lines;
+}
+
+// Every symmetric cube on `first`: a word for each line (a, b) in order, kept when it agrees
+// with the letters the lines before it set (each letter set at all six orders of its place).
+std::vector<std::string> BruteCubes(const Words& words, int n, const std::string& first,
+                                    bool distinct) {
+  std::vector<std::string> out;
+  const auto lines = CubeLines(n);
+  std::vector<char> cube(static_cast<std::size_t>(n * n * n), 0);
+  auto at = [&](int i, int j, int k) -> char& { return cube[(i * n + j) * n + k]; };
+  Rows chosen;
+  auto fill = [&](auto&& self) -> void {
+    const std::size_t l = chosen.size();
+    if (l == lines.size()) {
+      if (distinct && !Distinct(chosen)) return;
+      std::vector<Rows> layers(n, Rows(n, std::string(n, ' ')));
+      for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+          for (int k = 0; k < n; ++k) layers[i][j][k] = at(i, j, k);
+        }
+      }
+      out.push_back(Line(layers));
+      return;
+    }
+    const auto [a, b] = lines[l];
+    for (const std::string& word : words.OfLength(n)) {
+      if (l == 0 && word != first) continue;
+      const std::vector<char> saved = cube;
+      bool fits = true;
+      for (int k = 0; k < n && fits; ++k) {
+        const int p[3] = {a, b, k};
+        const int orders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+        for (const auto& o : orders) {
+          char& cell = at(p[o[0]], p[o[1]], p[o[2]]);
+          if (cell != 0 && cell != word[k]) fits = false;
+          cell = word[k];
+        }
+      }
+      if (fits) {
+        chosen.push_back(word);
+        self(self);
+        chosen.pop_back();
+      }
+      cube = saved;
+    }
+  };
+  fill(fill);
+  return out;
+}
+
+// The grid of a line of output, by layers and rows.
+std::vector<Rows> Parse(const std::string& line) {
+  std::vector<Rows> layers(1);
+  std::string word;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == ' ' || c == '\n') {
+      if (!word.empty()) layers.back().push_back(word);
+      word.clear();
+    } else if (c == '/') {
+      layers.emplace_back();
+    } else {
+      word.push_back(c);
+    }
+  }
+  return layers;
+}
+
+// The symmetric square pattern with `cells` random cells fixed (each and its mirror).
+Rows RandomSquarePattern(std::mt19937& random, const Words& words, int n, int cells) {
+  Rows pattern(n, std::string(n, '.'));
+  const std::vector<std::string>& list = words.OfLength(n);
+  for (int k = 0; k < cells; ++k) {
+    const int i = static_cast<int>(random() % n);
+    const int j = static_cast<int>(random() % n);
+    const char letter = list[random() % list.size()][j];
+    pattern[i][j] = letter;
+    pattern[j][i] = letter;
+  }
+  return pattern;
+}
+
+std::string Fixed(const Rows& pattern, const GridShape& shape) {
+  std::string fixed(shape.cells, '\0');
+  for (std::size_t r = 0; r < pattern.size(); ++r) {
+    for (std::size_t c = 0; c < pattern[r].size(); ++c) {
+      if (pattern[r][c] != '.') fixed[shape.layers[0][r][c]] = pattern[r][c];
+    }
+  }
+  return fixed;
+}
+
+TEST(GridEngine, SymmetricSquaresAgainstBruteForce) {
+  testing::SeededRandom random;
+  for (int round = 0; round < 60; ++round) {
+    const int n = 2 + round % 4;
+    const Words words(RandomWords(random, n <= 3 ? 40 : 60, n, n <= 3 ? 4 : 3));
+    const bool distinct = round % 3 == 1;
+    Rows pattern(n, std::string(n, '.'));
+    if (round % 2 == 0) {
+      // A first word.
+      pattern[0] = words.OfLength(n)[random() % words.OfLength(n).size()];
+      for (int k = 0; k < n; ++k) pattern[k][0] = pattern[0][k];
+    } else {
+      pattern = RandomSquarePattern(random, words, n, round % 3);
+    }
+    const std::string include = round % 5 == 4 ? words.OfLength(n)[random() % 5] : "";
+    const GridShape shape = SymmetricSquareShape(n);
+    const std::vector<std::string> found =
+        EngineGrids(words, shape, Fixed(pattern, shape), {.distinct = distinct, .include = include},
+                    1 + round % shape.cells);
+    EXPECT_EQ(found, BruteSquares(words, pattern, distinct, include)) << "n " << n;
+    for (const std::string& line : found) {
+      const Rows rows = Parse(line)[0];
+      ASSERT_EQ(rows.size(), static_cast<std::size_t>(n));
+      EXPECT_EQ(Columns(rows), rows) << line;
+      for (int r = 0; r < n; ++r) {
+        EXPECT_TRUE(words.Holds(rows[r])) << line;
+        EXPECT_TRUE(Matches(rows[r], pattern[r])) << line;
+      }
+      if (distinct) {
+        EXPECT_TRUE(Distinct(rows)) << line;
+      }
+      EXPECT_TRUE(Holds(rows, include)) << line;
+    }
+  }
+}
+
+TEST(GridEngine, RectanglesAndDoubleSquaresAgainstBruteForce) {
+  testing::SeededRandom random;
+  for (int round = 0; round < 80; ++round) {
+    const int m = 1 + round % 4;        // rows
+    const int n = 2 + (round / 4) % 3;  // letters a row
+    std::vector<std::string> list = RandomWords(random, round % 2 == 0 ? 40 : 24, n, 3);
+    const std::vector<std::string> columns = RandomWords(random, m == 1 ? 3 : 50, m, 3);
+    list.insert(list.end(), columns.begin(), columns.end());
+    const Words words(list);
+    const bool distinct = round % 3 != 2;
+    Rows pattern(m, std::string(n, '.'));
+    if (round % 2 == 0) {
+      pattern[0] = words.OfLength(n)[random() % words.OfLength(n).size()];
+    } else {
+      for (int k = 0; k < round % 4; ++k) {
+        pattern[random() % m][random() % n] = static_cast<char>('A' + random() % 3);
+      }
+    }
+    std::string include;
+    if (round % 5 == 3) include = words.OfLength(random() % 2 == 0 ? n : m).front();
+    const GridShape shape = RectangleShape(m, n);
+    const std::vector<std::string> found =
+        EngineGrids(words, shape, Fixed(pattern, shape), {.distinct = distinct, .include = include},
+                    1 + round % shape.cells);
+    EXPECT_EQ(found, BruteRectangles(words, pattern, distinct, include))
+        << m << " x " << n << " pattern " << Line({pattern});
+    for (const std::string& line : found) {
+      const Rows rows = Parse(line)[0];
+      ASSERT_EQ(rows.size(), static_cast<std::size_t>(m));
+      Rows all = rows;
+      for (const std::string& column : Columns(rows)) all.push_back(column);
+      for (const std::string& word : all) EXPECT_TRUE(words.Holds(word)) << line;
+      for (int r = 0; r < m; ++r) EXPECT_TRUE(Matches(rows[r], pattern[r])) << line;
+      if (distinct) {
+        EXPECT_TRUE(Distinct(all)) << line;
+      }
+      EXPECT_TRUE(Holds(all, include)) << line;
+    }
+  }
+}
+
+TEST(GridEngine, CubesAgainstBruteForce) {
+  testing::SeededRandom random;
+  for (int round = 0; round < 30; ++round) {
+    const int n = 2 + round % 2;
+    const Words words(RandomWords(random, n == 2 ? 8 : 60, n, 3));
+    const bool distinct = round % 4 == 3;
+    const std::string first = words.OfLength(n)[random() % words.OfLength(n).size()];
+    const GridShape shape = CubeShape(n);
+    std::string fixed(shape.cells, '\0');
+    for (int k = 0; k < n; ++k) fixed[shape.lines[0][k]] = first[k];
+    const std::vector<std::string> found = EngineGrids(
+        words, shape, fixed, {.distinct = distinct, .include = ""}, 1 + round % shape.cells);
+    EXPECT_EQ(found, BruteCubes(words, n, first, distinct)) << "first " << first;
+    for (const std::string& line : found) {
+      const std::vector<Rows> layers = Parse(line);
+      ASSERT_EQ(layers.size(), static_cast<std::size_t>(n)) << line;
+      auto at = [&](int i, int j, int k) { return layers[i][j][k]; };
+      EXPECT_EQ(layers[0][0], first);
+      std::set<std::string> lines;
+      for (int a = 0; a < n; ++a) {
+        for (int b = 0; b < n; ++b) {
+          std::string along[3];
+          for (int k = 0; k < n; ++k) {
+            along[0].push_back(at(a, b, k));
+            along[1].push_back(at(a, k, b));
+            along[2].push_back(at(k, a, b));
+            EXPECT_EQ(at(a, b, k), at(b, a, k)) << line;
+            EXPECT_EQ(at(a, b, k), at(k, b, a)) << line;
+          }
+          for (const std::string& word : along) EXPECT_TRUE(words.Holds(word)) << line;
+          if (a <= b) lines.insert(along[0]);
+        }
+      }
+      if (distinct) {
+        EXPECT_EQ(lines.size(), static_cast<std::size_t>(n * (n + 1) / 2)) << line;
+      }
+    }
+  }
+}
+
+TEST(GridEngine, KnownGrids) {
+  // Small fixtures whose grids are known by hand.
+  const Words words({"AB", "BA", "AA", "BB", "ABA", "BAB"});
+  struct Case {
+    GridShape shape;
+    std::string fixed;
+    GridRules rules;
+    std::vector<std::string> grids;
+  };
+  const Case cases[] = {
+      // AB then BA or BB; AA then AA or AB, distinct only AB.
+      {SymmetricSquareShape(2), std::string("AB\0", 3), {}, {"AB BA\n", "AB BB\n"}},
+      {SymmetricSquareShape(2), std::string("AA\0", 3), {}, {"AA AA\n", "AA AB\n"}},
+      {SymmetricSquareShape(2),
+       std::string("AA\0", 3),
+       {.distinct = true, .include = ""},
+       {"AA AB\n"}},
+      // Rows ABA then ABA (columns AA BB AA) or BAB (columns AB BA AB): words repeat in both.
+      {RectangleShape(2, 3), std::string("ABA\0\0\0", 6), {}, {"ABA ABA\n", "ABA BAB\n"}},
+      {RectangleShape(2, 3), std::string("ABA\0\0\0", 6), {.distinct = true, .include = ""}, {}},
+      // Cubes on AA: lines (0, 1) = Ax and (1, 1) = xy, every pair a word; distinct: x = B.
+      {CubeShape(2),
+       std::string("AA\0\0", 4),
+       {},
+       {"AA AA / AA AA\n", "AA AA / AA AB\n", "AA AB / AB BA\n", "AA AB / AB BB\n"}},
+      {CubeShape(2),
+       std::string("AA\0\0", 4),
+       {.distinct = true, .include = ""},
+       {"AA AB / AB BA\n", "AA AB / AB BB\n"}},
+      // A word to include.
+      {SymmetricSquareShape(2), std::string("AB\0", 3), {.distinct = false, .include = "AA"}, {}},
+      {SymmetricSquareShape(2),
+       std::string("AA\0", 3),
+       {.distinct = false, .include = "AB"},
+       {"AA AB\n"}},
+      {SymmetricSquareShape(2), std::string("AA\0", 3), {.distinct = false, .include = "ABA"}, {}},
+  };
+  for (const Case& c : cases) {
+    GridEngine engine;
+    engine.Reset(c.shape, c.fixed, words.tries, words.alphabet, c.rules);
+    Collect collect;
+    collect.shape = &c.shape;
+    engine.Search(collect);
+    EXPECT_EQ(collect.found, c.grids) << c.fixed;
+  }
+}
+
+}  // namespace
+}  // namespace tessellon::search
