@@ -16,6 +16,7 @@
 
 #include "dictionary/dic.h"
 #include "dictionary/dic_file.h"
+#include "platform/file_read.h"
 #include "platform/files.h"
 #include "platform/string_list.h"
 #include "platform/thread_pool.h"

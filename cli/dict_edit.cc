@@ -18,6 +18,7 @@
 #include "dictionary/dic.h"
 #include "dictionary/dic_edit.h"
 #include "dictionary/dic_file.h"
+#include "platform/file_read.h"
 #include "platform/files.h"
 #include "platform/io_error.h"
 

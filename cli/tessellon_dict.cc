@@ -22,7 +22,7 @@
 #include "dictionary/dic_form.h"
 #include "platform/ascii.h"
 #include "platform/console_toolkit.h"
-#include "platform/files.h"
+#include "platform/file_read.h"
 #include "platform/io_error.h"
 #include "platform/toolkit.h"
 #include "platform/version.h"

@@ -12,7 +12,7 @@
 #include "dictionary/entry_coding.h"
 #include "dictionary/entry_list_builder.h"
 #include "platform/ascii.h"
-#include "platform/files.h"
+#include "platform/file_replace.h"
 #include "platform/io_error.h"
 #include "platform/text_lines.h"
 

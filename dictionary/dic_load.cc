@@ -7,6 +7,7 @@
 #include "dictionary/dic_edit.h"
 #include "dictionary/dic_file.h"
 #include "dictionary/dic_form.h"
+#include "platform/file_read.h"
 #include "platform/files.h"
 #include "platform/io_error.h"
 #include "platform/toolkit.h"

@@ -4,6 +4,7 @@
 
 #include "dictionary/dic.h"
 #include "dictionary/dic_file.h"
+#include "platform/file_replace.h"
 #include "platform/files.h"
 #include "platform/toolkit.h"
 

@@ -29,6 +29,7 @@
 #include "dictionary/entry_coding.h"
 #include "fuzz/fuzz_check.h"
 #include "platform/ascii.h"
+#include "platform/file_read.h"
 #include "platform/files.h"
 #include "platform/scripted_toolkit.h"
 #include "platform/string_list.h"

@@ -21,7 +21,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "platform/ascii.h"
-#include "platform/files.h"
+#include "platform/file_read.h"
 #include "platform/ini_file.h"
 #include "platform/io_error.h"
 

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "platform/ascii.h"
-#include "platform/files.h"
+#include "platform/file_read.h"
+#include "platform/file_replace.h"
 #include "platform/io_error.h"
 
 namespace tessellon::platform {

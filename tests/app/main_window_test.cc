@@ -37,6 +37,7 @@
 #include "dictionary/dic.h"
 #include "dictionary/dic_form.h"
 #include "dictionary/dic_ini.h"
+#include "platform/file_read.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
 #include "tests/app/dialog_script.h"

@@ -21,7 +21,7 @@
 #include "dictionary/dic_file.h"
 #include "dictionary/entry_coding.h"
 #include "platform/ascii.h"
-#include "platform/files.h"
+#include "platform/file_read.h"
 #include "platform/io_error.h"
 #include "tests/dictionary/dic_test_util.h"
 #include "tests/platform/unprivileged.h"

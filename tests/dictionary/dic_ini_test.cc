@@ -8,6 +8,8 @@
 #include "dictionary/dic.h"
 #include "dictionary/dic_form.h"
 #include "dictionary/dic_ini.h"
+#include "platform/file_read.h"
+#include "platform/file_replace.h"
 #include "platform/io_error.h"
 #include "tests/dictionary/dic_test_util.h"
 

@@ -7,6 +7,7 @@
 #include "dictionary/dic.h"
 #include "dictionary/dic_form.h"
 #include "dictionary/entry_list_builder.h"
+#include "platform/file_replace.h"
 #include "platform/io_error.h"
 #include "tests/dictionary/dic_test_util.h"
 

@@ -13,6 +13,7 @@
 #include "dictionary/dic.h"
 #include "dictionary/dic_form.h"
 #include "dictionary/entry_coding.h"
+#include "platform/file_replace.h"
 #include "platform/files.h"
 #include "platform/scripted_toolkit.h"
 #include "platform/string_list.h"

@@ -18,7 +18,7 @@
 #include "dictionary/dic_file.h"
 #include "dictionary/dic_form.h"
 #include "dictionary/dic_ini.h"
-#include "platform/files.h"
+#include "platform/file_replace.h"
 #include "platform/io_error.h"
 #include "tests/dictionary/dic_test_util.h"
 #include "tests/platform/unprivileged.h"

@@ -10,17 +10,18 @@
 #include <functional>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/file_read.h"
+#include "platform/file_replace.h"
 #include "platform/io_error.h"
-#include "tests/support/temp_folder.h"
 #include "tests/platform/unprivileged.h"
+#include "tests/support/temp_folder.h"
 
 namespace tessellon::platform {
 namespace {
 
+using tessellon::testing::TempFolderTest;
 using ::testing::ElementsAre;
 using testing::RunUnprivileged;
-using tessellon::testing::TempFolderTest;
 using ::testing::ThrowsMessage;
 
 class IniFileTest : public TempFolderTest {
