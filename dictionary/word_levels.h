@@ -1,0 +1,77 @@
+#ifndef TESSELLON_DICTIONARY_WORD_LEVELS_H_
+#define TESSELLON_DICTIONARY_WORD_LEVELS_H_
+
+// Word levels: how common a word is, as a number from 0 (the most common) to 100 (the
+// rarest, and every word that no list names). They come from one of two sources:
+//
+//   a folder of word lists, such as Debian's /usr/share/dict/scowl: every file in it is
+//     named NAME.LEVEL (LEVEL a whole number) and holds words one a line; files whose name
+//     begins with a dot and subfolders are passed over;
+//   a table: one file of WORD<TAB>LEVEL lines (empty lines are passed over).
+//
+// A line's word is lowered (A to Z only) and must then be made of the letters a to z; any
+// other line ("don't", "café", "Hwy.") names no word here and is passed over, whatever its
+// bytes (SCOWL's lists are partly UTF-8, partly Latin-1). A word's level is the smallest
+// level that names it: a word in several lists takes the smallest of their levels.
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace tessellon::dictionary {
+
+class TDic;
+
+inline constexpr int kMinWordLevel = 0;
+inline constexpr int kMaxWordLevel = 100;
+// The level of a word that no list names.
+inline constexpr int kUnlistedLevel = kMaxWordLevel;
+
+// A level source that cannot be used as one: a missing file or folder, a level that is not a
+// whole number from 0 to 100, a folder with no lists. Its message names the file (and line)
+// and says what is wrong; the tools show it with exit status 2. A file that exists but cannot
+// be read is platform::IoError as everywhere else.
+class BadLevels : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A level from its text: a whole number from 0 to 100 in decimal digits, or -1.
+int ParseWordLevel(std::string_view text);
+
+class WordLevels {
+ public:
+  // Reads `source`, a folder of NAME.LEVEL lists or a WORD<TAB>LEVEL table. Throws BadLevels
+  // or platform::IoError.
+  static WordLevels Load(const std::string& source);
+
+  // The pieces Load is made of, for sources held in memory: one list of words at `level`
+  // (`name` is the file's, for messages), and one table.
+  void AddList(std::string_view text, int level);
+  void AddTable(std::string_view text, const std::string& name);
+
+  // The word's level (a dictionary word, lower case), kUnlistedLevel when no list names it.
+  int LevelOf(std::string_view word) const;
+  // The levels that words have, ascending, each once, with kUnlistedLevel at the end.
+  std::vector<int> Levels() const;
+  // How many words have a level from a list.
+  std::size_t Count() const { return levels_.size(); }
+
+ private:
+  void Add(std::string_view line, int level);
+
+  std::unordered_map<std::string, unsigned char> levels_;
+};
+
+// Makes `dic`'s entries the words of at most `max_level`, each with its markers, in
+// alphabetical order (a word held twice stays twice); the letter index follows. Loaded,
+// Modified and the names stay as they are. Returns the number of words kept. Words that are
+// not dictionary words (a byte outside a to z) have no level and count as kUnlistedLevel.
+std::size_t KeepWordsUpToLevel(TDic& dic, const WordLevels& levels, int max_level);
+
+}  // namespace tessellon::dictionary
+
+#endif  // TESSELLON_DICTIONARY_WORD_LEVELS_H_
