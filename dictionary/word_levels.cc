@@ -127,10 +127,19 @@ std::vector<int> WordLevels::Levels() const {
   return out;
 }
 
-std::size_t KeepWordsUpToLevel(TDic& dic, const WordLevels& levels, int max_level) {
-  if (max_level >= kUnlistedLevel) return dic.EntryList.Count();  // every word is kept
+std::size_t KeepWordsUpToLevel(const TDic& source, const WordLevels& levels, int max_level,
+                               TDic& target) {
+  if (max_level >= kUnlistedLevel) {  // every word is kept
+    if (&target != &source) {
+      target.EntryList = source.EntryList;
+      target.LetterStart = source.LetterStart;
+      target.MaxWordLength = source.MaxWordLength;
+      target.IndexStale = source.IndexStale;
+    }
+    return source.EntryList.Count();
+  }
   std::vector<std::pair<std::string, unsigned char>> kept;
-  dic.VisitWords([&](std::string_view word, bool mark_a, bool mark_b, bool mark_c) {
+  source.VisitWords([&](std::string_view word, bool mark_a, bool mark_b, bool mark_c) {
     if (levels.LevelOf(word) > max_level) return;
     kept.emplace_back(
         word, static_cast<unsigned char>((mark_a ? kMarkABit : 0) | (mark_b ? kMarkBBit : 0) |
@@ -141,7 +150,7 @@ std::size_t KeepWordsUpToLevel(TDic& dic, const WordLevels& levels, int max_leve
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   EntryListBuilder builder(EntryListBuilder::Repeats::kKept);
   for (const auto& [word, marks] : kept) builder.Add(word, marks);
-  builder.FinishInto(dic);
+  builder.FinishInto(target);
   return kept.size();
 }
 

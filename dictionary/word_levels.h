@@ -66,11 +66,14 @@ class WordLevels {
   std::unordered_map<std::string, unsigned char> levels_;
 };
 
-// Makes `dic`'s entries the words of at most `max_level`, each with its markers, in
-// alphabetical order (a word held twice stays twice); the letter index follows. Loaded,
-// Modified and the names stay as they are. Returns the number of words kept. Words that are
-// not dictionary words (a byte outside a to z) have no level and count as kUnlistedLevel.
-std::size_t KeepWordsUpToLevel(TDic& dic, const WordLevels& levels, int max_level);
+// Makes `target`'s entries the words of `source` of at most `max_level`, each with its
+// markers, in alphabetical order (a word held twice stays twice); the letter index follows.
+// `target` may be `source`. Loaded, Modified and the names of `target` stay as they are.
+// Returns the number of words kept. A word with a byte outside a to z has no level (it counts
+// as kUnlistedLevel), so it is kept only when max_level is that: then `target` gets
+// `source`'s entries as they are.
+std::size_t KeepWordsUpToLevel(const TDic& source, const WordLevels& levels, int max_level,
+                               TDic& target);
 
 }  // namespace tessellon::dictionary
 

@@ -199,7 +199,10 @@ TEST(KeepWordsUpToLevelTest, KeepsTheWordsAtOrBelowTheLevelWithTheirMarkers) {
         std::stable_sort(expected.begin(), expected.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
       }
-      EXPECT_EQ(KeepWordsUpToLevel(dic, levels, max_level), expected.size());
+      TDic copy{TDic::WithoutDicIni{}};
+      EXPECT_EQ(KeepWordsUpToLevel(dic, levels, max_level, copy), expected.size());
+      EXPECT_EQ(WordsOf(copy), expected) << "level " << max_level;
+      EXPECT_EQ(KeepWordsUpToLevel(dic, levels, max_level, dic), expected.size());
       EXPECT_EQ(WordsOf(dic), expected) << "level " << max_level;
       EXPECT_FALSE(dic.IndexStale);
       // The index follows: a range finds the words kept.

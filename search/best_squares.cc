@@ -1,0 +1,142 @@
+#include "search/best_squares.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "dictionary/dic.h"
+#include "platform/ascii.h"
+
+namespace tessellon::search {
+namespace {
+
+using dictionary::WordLevels;
+
+// Takes a search's squares (in the squares form, a line each) and scores them as they come.
+class ScoringSink final : public BulkSink {
+ public:
+  ScoringSink(const WordLevels& levels, bool double_squares, BestOf& best, BulkSink* progress)
+      : levels_(levels), double_squares_(double_squares), best_(best), progress_(progress) {}
+
+  void SetPlain(bool /*plain*/) override {}
+  void Write(std::string_view text) override {
+    while (!text.empty()) {
+      const std::size_t end = text.find('\n');
+      const std::string_view line = text.substr(0, end);
+      if (!line.empty()) {
+        RankedSquare square;
+        square.rows = line;
+        square.order = found_++;
+        ScoreSquare(line, double_squares_, levels_, square.rarest, square.sum);
+        best_.Offer(std::move(square));
+      }
+      if (end == std::string_view::npos) break;
+      text.remove_prefix(end + 1);
+    }
+  }
+  void Progress(std::uint64_t tasks_done, std::uint64_t tasks, std::uint64_t squares) override {
+    if (progress_ != nullptr) progress_->Progress(tasks_done, tasks, squares);
+  }
+  std::uint64_t found() const { return found_; }
+
+ private:
+  const WordLevels& levels_;
+  bool double_squares_;
+  BestOf& best_;
+  BulkSink* progress_;
+  std::uint64_t found_ = 0;
+};
+
+}  // namespace
+
+bool RanksBefore(const RankedSquare& a, const RankedSquare& b) {
+  if (a.rarest != b.rarest) return a.rarest < b.rarest;
+  if (a.sum != b.sum) return a.sum < b.sum;
+  return a.order < b.order;
+}
+
+void ScoreSquare(std::string_view rows, bool double_squares, const WordLevels& levels, int& rarest,
+                 int& sum) {
+  std::vector<std::string> words;
+  for (std::size_t at = 0; at <= rows.size();) {
+    std::size_t end = rows.find(' ', at);
+    if (end == std::string_view::npos) end = rows.size();
+    words.push_back(platform::LowerAscii(rows.substr(at, end - at)));
+    at = end + 1;
+  }
+  if (double_squares) {
+    const std::size_t n = words.size();
+    for (std::size_t column = 0; column < n; ++column) {
+      std::string word;
+      for (std::size_t row = 0; row < n; ++row) {
+        word.push_back(column < words[row].size() ? words[row][column] : ' ');
+      }
+      words.push_back(std::move(word));
+    }
+  }
+  rarest = 0;
+  sum = 0;
+  for (const std::string& word : words) {
+    const int level = levels.LevelOf(word);
+    rarest = std::max(rarest, level);
+    sum += level;
+  }
+}
+
+void BestOf::Offer(RankedSquare square) {
+  ++offered_;
+  if (k_ == 0) return;
+  if (heap_.size() == k_) {
+    if (!RanksBefore(square, heap_.front())) return;
+    std::pop_heap(heap_.begin(), heap_.end(), RanksBefore);
+    heap_.back() = std::move(square);
+  } else {
+    heap_.push_back(std::move(square));
+  }
+  std::push_heap(heap_.begin(), heap_.end(), RanksBefore);
+}
+
+std::vector<RankedSquare> BestOf::Ranked() const {
+  std::vector<RankedSquare> out = heap_;
+  std::sort(out.begin(), out.end(), RanksBefore);
+  return out;
+}
+
+BestResult BestSquares(const BulkContext& context, const WordLevels& levels,
+                       std::string_view first_word, int all_size, const BulkOptions& bulk,
+                       const BestOptions& options, BulkSink* progress) {
+  BestResult result;
+  BulkOptions squares = bulk;
+  squares.format = OutputFormat::kSquares;
+  squares.positions = false;
+  const int lowest =
+      all_size > 0 ? dictionary::kMinWordLevel : levels.LevelOf(platform::LowerAscii(first_word));
+  std::vector<int> ladder;
+  for (const int level : levels.Levels()) {
+    if (level >= lowest && level <= options.max_level) ladder.push_back(level);
+  }
+  // A first word above the top level asked for: its squares are those of the words up to
+  // that level, all found in one search there.
+  if (ladder.empty()) ladder.push_back(options.max_level);
+  dictionary::TDic filtered{dictionary::TDic::WithoutDicIni{}};
+  for (const int level : ladder) {
+    BestOf best(options.k);
+    ScoringSink sink(levels, bulk.double_squares, best, progress);
+    dictionary::TDic* dic = context.dic;
+    if (level < dictionary::kUnlistedLevel) {
+      dictionary::KeepWordsUpToLevel(*context.dic, levels, level, filtered);
+      dic = &filtered;
+    }
+    const BulkContext at_level{dic, context.stop};
+    const BulkResult run = all_size > 0 ? BulkSearchAll(at_level, all_size, squares, sink)
+                                        : BulkSearchWord(at_level, first_word, squares, sink);
+    if (!run.taken) return BestResult{};
+    result.taken = true;
+    result.steps.push_back({level, sink.found()});
+    result.squares = best.Ranked();
+    result.complete = run.complete;
+    if (!run.complete || sink.found() >= options.k) break;
+  }
+  return result;
+}
+
+}  // namespace tessellon::search
