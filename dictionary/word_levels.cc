@@ -97,8 +97,10 @@ WordLevels WordLevels::Load(const std::string& source) {
     const std::size_t dot = name.rfind('.');
     const int level = dot == std::string::npos ? -1 : ParseWordLevel(name.substr(dot + 1));
     if (level < 0) {
-      throw BadLevels("levels folder " + source + ": " + name +
-                      " is not named NAME.LEVEL with LEVEL " + LevelRange());
+      std::string message = "levels folder " + source;
+      message += ": " + name;
+      message += " is not named NAME.LEVEL with LEVEL " + LevelRange();
+      throw BadLevels(message);
     }
     lists.emplace_back(it->path().string(), level);
   }
