@@ -10,7 +10,7 @@
 #include "dictionary/dic_edit.h"
 #include "dictionary/entry_coding.h"
 #include "dictionary/entry_list_builder.h"
-#include "platform/files.h"
+#include "platform/file_read.h"
 #include "platform/io_error.h"
 
 namespace tessellon::dictionary {
