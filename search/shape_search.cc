@@ -1,0 +1,354 @@
+#include "search/shape_search.h"
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+
+#include "platform/ascii.h"
+#include "search/candidate_list.h"
+#include "search/grid_engine.h"
+#include "search/grid_shape.h"
+#include "search/ordered_run.h"
+#include "search/report.h"
+#include "search/size_rows.h"
+
+namespace tessellon::search {
+
+namespace {
+
+constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+// Prefixes (tasks) per thread when one grid's search is shared out, and the most bytes of
+// prefixes listed for it.
+constexpr std::size_t kTasksPerThread = 64;
+constexpr std::size_t kMostPrefixBytes = 1 << 22;
+
+bool StopRequested(const std::atomic<bool>* stop) {
+  return stop != nullptr && stop->load(std::memory_order_relaxed);
+}
+
+int ThreadCount(const BulkOptions& options) { return options.threads < 1 ? 1 : options.threads; }
+
+// The words of every length a shape needs, with one alphabet and a tree per length.
+class ShapeWords {
+ public:
+  ShapeWords(const dictionary::TDic& dic, const std::vector<int>& lengths, int threads) {
+    const int longest = *std::max_element(lengths.begin(), lengths.end());
+    tries_.assign(static_cast<std::size_t>(longest) + 1, nullptr);
+    rows_.resize(tries_.size());
+    for (const int m : lengths) {
+      if (rows_[m] != nullptr) continue;
+      rows_[m] = std::make_unique<SizeRows>(dic, m, kLetters, threads, /*whole_tree=*/true);
+      ok_ = ok_ && rows_[m]->ok();
+    }
+    if (!ok_) return;
+    // One alphabet for every length: the lists' own when they agree, else one over them all
+    // with trees of its own.
+    const SizeRows* first = rows_[lengths[0]].get();
+    bool same = true;
+    for (const int m : lengths) {
+      for (unsigned b = 0; b < 256 && same; ++b) {
+        same = rows_[m]->alphabet().Code(static_cast<char>(b)) ==
+               first->alphabet().Code(static_cast<char>(b));
+      }
+    }
+    if (same) {
+      alphabet_ = first->alphabet();
+      for (const int m : lengths) tries_[m] = &rows_[m]->WholeTree();
+      return;
+    }
+    for (const int m : lengths) alphabet_.AddWords(Words(m));
+    ok_ = alphabet_.Finish();
+    own_.resize(tries_.size());
+    for (const int m : lengths) {
+      if (tries_[m] != nullptr || !ok_) continue;
+      ok_ = own_[m].Build(Words(m), m, alphabet_);
+      tries_[m] = &own_[m];
+    }
+  }
+
+  bool ok() const { return ok_; }
+  const FastAlphabet& alphabet() const { return alphabet_; }
+  const std::vector<const RowTrie*>& tries() const { return tries_; }
+  // Every word of length m, in order.
+  std::vector<std::string> Words(int m) const {
+    std::vector<std::string> words;
+    for (const char letter : kLetters) {
+      const std::vector<std::string>& list = rows_[m]->List(letter).Words();
+      words.insert(words.end(), list.begin(), list.end());
+    }
+    return words;
+  }
+
+ private:
+  std::vector<std::unique_ptr<SizeRows>> rows_;
+  std::vector<RowTrie> own_;
+  std::vector<const RowTrie*> tries_;
+  FastAlphabet alphabet_;
+  bool ok_ = true;
+};
+
+// The place of each letter in the lists' order.
+unsigned OrderKey(char c) { return static_cast<unsigned char>(platform::LowerAscii(c)); }
+
+// A double square whose rows, read as a list from the first, come after its columns: its
+// transpose is the one kept.
+bool ColumnsFirst(const char* letters, int n) {
+  for (int k = 0; k < n; ++k) {
+    for (int j = 0; j < n; ++j) {
+      const unsigned row = OrderKey(letters[k * n + j]);
+      const unsigned column = OrderKey(letters[j * n + k]);
+      if (row != column) return row > column;
+    }
+  }
+  return false;
+}
+
+// Writes a task's grids (or, for counts, only counts them).
+struct GridVisitor {
+  static constexpr bool kCountOnly = false;
+
+  bool Grid(const char* letters) {
+    if (orientation > 0 && ColumnsFirst(letters, orientation)) return out->abandoned();
+    if (write) {
+      out->text.append(tag);
+      AppendGridText(*shape, letters, ' ', " / ", out->text);
+    }
+    ++out->squares;
+    out->MaybeSpill();
+    return out->abandoned();
+  }
+  void Count(int) {}
+  void Prefix(const std::uint8_t*, int) {}
+  bool Poll() { return out->Poll() || StopRequested(stop); }
+
+  const GridShape* shape = nullptr;
+  TaskOutput* out = nullptr;
+  const std::atomic<bool>* stop = nullptr;
+  std::string tag;      // before each grid's line
+  bool write = true;    // false: counts only
+  int orientation = 0;  // n: of a double square of size n and its transpose, keep one
+};
+
+struct PrefixCollector {
+  static constexpr bool kCountOnly = false;
+  bool Grid(const char*) { return false; }
+  void Count(int) {}
+  void Prefix(const std::uint8_t* codes, int count) { all.insert(all.end(), codes, codes + count); }
+  bool Poll() { return StopRequested(stop) || all.size() > kMostPrefixBytes; }
+
+  std::vector<std::uint8_t> all;
+  const std::atomic<bool>* stop = nullptr;
+};
+
+GridShape MakeShape(const ShapeRequest& request, int n, int rows) {
+  switch (request.kind) {
+    case ShapeRequest::Kind::kSymmetricSquare:
+      return SymmetricSquareShape(n);
+    case ShapeRequest::Kind::kRectangle:
+      return RectangleShape(rows, n);
+    case ShapeRequest::Kind::kCube:
+      break;
+  }
+  return CubeShape(n);
+}
+
+// The fixed letters of the cells: the first word along line 0, or the pattern's letters.
+std::string FixedCells(const GridShape& shape, std::string_view first_word,
+                       const std::vector<std::string>& pattern) {
+  std::string fixed(static_cast<std::size_t>(shape.cells), '\0');
+  if (!pattern.empty()) {
+    for (std::size_t r = 0; r < pattern.size(); ++r) {
+      for (std::size_t c = 0; c < pattern[r].size(); ++c) {
+        if (pattern[r][c] != '.') fixed[shape.layers[0][r][c]] = pattern[r][c];
+      }
+    }
+  } else {
+    for (std::size_t k = 0; k < first_word.size(); ++k) fixed[shape.lines[0][k]] = first_word[k];
+  }
+  return fixed;
+}
+
+void AppendCountLine(std::string& text, std::string_view label, std::uint64_t count) {
+  text.append(label).push_back('\t');
+  AppendDecimal(text, count);
+  text.push_back('\n');
+}
+
+}  // namespace
+
+std::string PatternLabel(const std::vector<std::string>& pattern) {
+  std::string label;
+  for (std::size_t r = 0; r < pattern.size(); ++r) {
+    if (r > 0) label.push_back('/');
+    label.append(pattern[r]);
+  }
+  return label;
+}
+
+std::string PatternMirrorClash(const std::vector<std::string>& pattern) {
+  for (std::size_t r = 0; r < pattern.size(); ++r) {
+    for (std::size_t c = r + 1; c < pattern[r].size() && c < pattern.size(); ++c) {
+      const char a = pattern[r][c];
+      const char b = pattern[c][r];
+      if (a != '.' && b != '.' && a != b) {
+        return "(" + std::to_string(r + 1) + ", " + std::to_string(c + 1) + ") and (" +
+               std::to_string(c + 1) + ", " + std::to_string(r + 1) + ")";
+      }
+    }
+  }
+  return {};
+}
+
+BulkResult ShapeSearch(const BulkContext& context, const ShapeRequest& request,
+                       const BulkOptions& options, BulkSink& out) {
+  BulkResult result;
+  static const dictionary::TDic* const empty = new dictionary::TDic;
+  if (context.dic != nullptr && context.dic->IndexStale) context.dic->BuildLetterIndex();
+  const dictionary::TDic& dic = context.dic != nullptr ? *context.dic : *empty;
+  const bool all = request.pattern.empty() && request.first_word.empty();
+  const int n = !request.pattern.empty() ? static_cast<int>(request.pattern[0].size())
+                : all                    ? request.all_size
+                                         : static_cast<int>(request.first_word.size());
+  const int rows =
+      request.kind == ShapeRequest::Kind::kRectangle
+          ? (!request.pattern.empty() ? static_cast<int>(request.pattern.size()) : request.rows)
+          : n;
+  const GridShape shape = MakeShape(request, n, rows);
+  std::vector<int> lengths{n};
+  if (rows != n) lengths.push_back(rows);
+  const int threads = ThreadCount(options);
+  const ShapeWords words(dic, lengths, threads);
+  if (!words.ok()) return result;
+  result.taken = true;
+  out.SetPlain(!words.alphabet().HasHighBytes());
+  const GridRules rules{.distinct = request.distinct, .include = request.include};
+  const bool counting = options.format == OutputFormat::kCount;
+  const int orientation =
+      all && request.kind == ShapeRequest::Kind::kRectangle && rows == n ? n : 0;
+
+  struct FirstWord {
+    std::uint64_t position;
+    std::string word;
+  };
+  std::vector<FirstWord> first_words;
+  if (all) {
+    std::uint64_t position = 0;
+    for (std::string& word : words.Words(n)) {
+      if (position % options.shard_count == options.shard_index &&
+          (options.from.empty() || CompareCaseInsensitive(word, options.from) >= 0) &&
+          (options.to.empty() || CompareCaseInsensitive(word, options.to) <= 0)) {
+        first_words.push_back({position, std::move(word)});
+      }
+      ++position;
+    }
+  }
+
+  std::vector<GridEngine> engines(static_cast<std::size_t>(threads));
+  std::vector<std::size_t> engine_task(engines.size(), ~std::size_t{0});
+  // One grid: the tasks are runs of consecutive prefixes of its cells.
+  std::vector<std::uint8_t> prefixes;
+  int prefix_length = 0;
+  std::size_t per_task = 1;
+  std::size_t tasks = first_words.size();
+  std::string fixed;
+  if (!all) {
+    fixed = FixedCells(shape, request.first_word, request.pattern);
+    GridEngine& first = engines[0];
+    first.Reset(shape, fixed, words.tries(), words.alphabet(), rules);
+    engine_task[0] = 0;
+    tasks = first.Viable() ? 1 : 0;
+    if (threads > 1 && first.Viable()) {
+      // Deeper prefixes until there are enough to share out.
+      const int deepest = std::min(shape.cells - 1, first.FixedLead() + 2 * n);
+      for (int d = first.FixedLead() + 1; d <= deepest; ++d) {
+        PrefixCollector collector;
+        collector.stop = context.stop;
+        first.EnumeratePrefixes(d, collector);
+        if (first.Stopped() || collector.all.size() > kMostPrefixBytes) {
+          first.Reset(shape, fixed, words.tries(), words.alphabet(), rules);
+          break;
+        }
+        prefixes.swap(collector.all);
+        prefix_length = d;
+        if (prefixes.size() / d >= kTasksPerThread * static_cast<std::size_t>(threads)) break;
+      }
+      if (prefix_length > 0) {
+        const std::size_t count = prefixes.size() / static_cast<std::size_t>(prefix_length);
+        const std::size_t most = kTasksPerThread * static_cast<std::size_t>(threads);
+        per_task = std::max<std::size_t>(1, (count + most - 1) / most);
+        tasks = (count + per_task - 1) / per_task;
+      }
+    }
+  }
+  const std::size_t prefix_count =
+      prefix_length == 0 ? 0 : prefixes.size() / static_cast<std::size_t>(prefix_length);
+
+  const TaskWork work = [&](std::size_t task, int worker, TaskOutput& output) {
+    if (StopRequested(context.stop)) return false;
+    const auto index = static_cast<std::size_t>(worker);
+    GridEngine& engine = engines[index];
+    GridVisitor visitor;
+    visitor.shape = &shape;
+    visitor.out = &output;
+    visitor.stop = context.stop;
+    visitor.write = !counting;
+    visitor.orientation = orientation;
+    if (all) {
+      const FirstWord& first = first_words[task];
+      engine.Reset(shape, FixedCells(shape, first.word, {}), words.tries(), words.alphabet(),
+                   rules);
+      if (options.positions) {
+        AppendDecimal(visitor.tag, first.position);
+        visitor.tag.push_back('\t');
+      }
+      engine.Search(visitor);
+      if (engine.Stopped()) return false;
+      if (counting) {
+        output.text.append(visitor.tag);
+        AppendCountLine(output.text, first.word, output.squares);
+      }
+      return true;
+    }
+    if (engine_task[index] == ~std::size_t{0}) {
+      engine.Reset(shape, fixed, words.tries(), words.alphabet(), rules);
+      engine_task[index] = task;
+    }
+    if (prefix_length == 0) {
+      engine.Search(visitor);
+      return !engine.Stopped();
+    }
+    const std::size_t end = std::min(prefix_count, (task + 1) * per_task);
+    for (std::size_t p = task * per_task; p < end; ++p) {
+      if (StopRequested(context.stop)) return false;
+      engine.SearchFrom(prefixes.data() + p * prefix_length, prefix_length, visitor);
+      if (engine.Stopped()) return false;
+    }
+    return true;
+  };
+  std::uint64_t total = 0;
+  std::size_t last_ended = 0;
+  const TaskEmit emit = [&](std::size_t task, std::string& buffer, std::uint64_t squares,
+                            bool task_end) {
+    total += squares;
+    if (task_end) last_ended = task;
+    out.Write(buffer);
+    out.Progress(task + (task_end ? 1 : 0), tasks, total);
+  };
+  OrderedRunOptions run;
+  run.threads = threads;
+  if (options.square_by_square) run.piece_bytes = 1;
+  result.complete = RunInOrder(tasks, run, work, emit) && !StopRequested(context.stop);
+  if (!all && counting) {
+    std::string text;
+    AppendCountLine(
+        text, request.pattern.empty() ? request.first_word : PatternLabel(request.pattern), total);
+    out.Write(text);
+  }
+  if (all && !result.complete && !first_words.empty()) {
+    result.resume_word = first_words[last_ended].word;
+    result.resume_position = first_words[last_ended].position;
+  }
+  return result;
+}
+
+}  // namespace tessellon::search

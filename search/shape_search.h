@@ -1,0 +1,56 @@
+#ifndef TESSELLON_SEARCH_SHAPE_SEARCH_H_
+#define TESSELLON_SEARCH_SHAPE_SEARCH_H_
+
+// The command-line tool's searches of every grid shape on the grid engine: rectangles,
+// patterns of fixed letters, squares that must hold a word, squares of distinct words and
+// symmetric cubes, for one first word or pattern, or for every first word of a length
+// (--all). The output forms are `squares` (a grid a line: its rows joined by spaces, a cube's
+// layers joined by " / ") and `count`; the runs share the square searches' options (threads,
+// shards, ranges, positions, streaming, stop) and give the one-thread output on any number
+// of threads.
+
+#include <string>
+#include <vector>
+
+#include "search/bulk_search.h"
+
+namespace tessellon::search {
+
+struct ShapeRequest {
+  enum class Kind {
+    kSymmetricSquare,  // n x n, row k = column k
+    kRectangle,        // `rows` rows of n letters, every row and column a word
+    kCube,             // n x n x n, symmetric under every reordering of the three places
+  };
+  Kind kind = Kind::kSymmetricSquare;
+  // kRectangle: the number of rows (the first word's length gives the columns).
+  int rows = 0;
+  // What fixes the grid, one of: a first word (the first row; a cube's line along the third
+  // axis at (0, 0)); a pattern, its rows of letters and '.' (free), all of one length; or, with
+  // neither, every first word of `all_size` letters in turn.
+  std::string first_word;
+  std::vector<std::string> pattern;
+  int all_size = 0;
+  // The words of the grid all different: by default for rectangles (and double squares),
+  // only when asked for symmetric squares and cubes.
+  bool distinct = false;
+  // Only grids that hold this word as a row or column (a line of a cube).
+  std::string include;
+};
+
+// The label of a pattern in the count form: its rows joined by '/'.
+std::string PatternLabel(const std::vector<std::string>& pattern);
+
+// A square pattern's first pair of mirror cells with different letters, as "(r, c) and
+// (c, r)" (from 1), or empty when the pattern is symmetric.
+std::string PatternMirrorClash(const std::vector<std::string>& pattern);
+
+// Runs the request. options.format must be kSquares or kCount; shard, range and positions
+// apply with all_size (they choose first words). BulkResult::taken is false when the
+// dictionary holds what the engine cannot take.
+BulkResult ShapeSearch(const BulkContext& context, const ShapeRequest& request,
+                       const BulkOptions& options, BulkSink& out);
+
+}  // namespace tessellon::search
+
+#endif  // TESSELLON_SEARCH_SHAPE_SEARCH_H_

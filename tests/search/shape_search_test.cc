@@ -1,0 +1,276 @@
+// The tool's runs of every grid shape over a dictionary (rectangles, patterns, words to
+// include, distinct squares, cubes; one first word or every first word of a length): the
+// brute-force enumerators' grids in their order, and the same output on any thread count;
+// shards and ranges give the one-thread output's lines of their first words.
+
+#include "search/shape_search.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/search/grid_brute_force.h"
+#include "tests/search/search_test_util.h"
+#include "tests/support/recording_host.h"
+#include "tests/support/seeded_random.h"
+
+namespace tessellon::search {
+namespace {
+
+using namespace grid_testing;
+
+struct Run {
+  std::string text;
+  BulkResult result;
+};
+
+Run Search(dictionary::TDic& dic, const ShapeRequest& request, const BulkOptions& options) {
+  tessellon::testing::TextSink out;
+  const BulkContext context{&dic, nullptr};
+  Run run;
+  run.result = ShapeSearch(context, request, options, out);
+  run.text = out.text;
+  EXPECT_TRUE(run.result.taken);
+  EXPECT_TRUE(run.result.complete);
+  return run;
+}
+
+// The dictionary of `words` (capitals) in small letters, in order, and the words as the
+// brute force takes them.
+struct Dictionary {
+  explicit Dictionary(const std::vector<std::string>& list) : words(list) {
+    std::vector<std::string> lower = words.sorted;
+    for (std::string& word : lower) {
+      for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    dic = std::make_unique<testing::TestDictionary>(testing::Words(lower));
+  }
+  Words words;
+  std::unique_ptr<testing::TestDictionary> dic;
+};
+
+// Where two outputs first differ: the line of each there, for a failure's message.
+std::string FirstDifference(const std::string& got, const std::string& expected) {
+  std::size_t at = 0;
+  while (at < got.size() && at < expected.size() && got[at] == expected[at]) ++at;
+  const std::size_t start = got.rfind('\n', at == 0 ? 0 : at - 1);
+  const std::size_t from = start == std::string::npos ? 0 : start + 1;
+  auto line = [&](const std::string& text) {
+    return text.substr(from, text.find('\n', from) - from);
+  };
+  return "first difference at byte " + std::to_string(at) + " of " + std::to_string(got.size()) +
+         " / " + std::to_string(expected.size()) + ": \"" + line(got) + "\" against \"" +
+         line(expected) + "\"";
+}
+
+// The same text, or a failure naming the first difference.
+::testing::AssertionResult SameOutput(const std::string& got, const std::string& expected) {
+  if (got == expected) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << FirstDifference(got, expected);
+}
+
+// The lines of `text` whose first word (the position before a tab) `keep` takes.
+template <class Keep>
+std::string LinesOf(const std::string& text, Keep keep) {
+  std::string kept;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at) + 1;
+    const std::string line = text.substr(at, end - at);
+    if (keep(std::stoull(line.substr(0, line.find('\t'))))) kept += line;
+    at = end;
+  }
+  return kept;
+}
+
+// For every first word: the expected lines, from the brute force.
+template <class Brute>
+std::string AllExpected(const std::vector<std::string>& firsts, Brute brute) {
+  std::string expected;
+  for (const std::string& first : firsts) {
+    for (const std::string& line : brute(first)) expected += line;
+  }
+  return expected;
+}
+
+// The same output on several threads; shards (with positions) and a range give the lines of
+// their first words.
+void CheckThreadsShardsRanges(dictionary::TDic& dic, const ShapeRequest& request,
+                              const std::vector<std::string>& firsts, const std::string& one) {
+  BulkOptions options;
+  options.format = OutputFormat::kSquares;
+  for (const int threads : {2, 5, 16}) {
+    options.threads = threads;
+    EXPECT_TRUE(SameOutput(Search(dic, request, options).text, one)) << threads << " threads";
+  }
+  if (request.all_size == 0) return;
+  options.positions = true;
+  options.threads = 3;
+  const std::string positioned = Search(dic, request, options).text;
+  for (std::uint64_t shard = 0; shard < 3; ++shard) {
+    options.shard_index = shard;
+    options.shard_count = 3;
+    EXPECT_TRUE(SameOutput(Search(dic, request, options).text,
+                           LinesOf(positioned, [&](std::uint64_t p) { return p % 3 == shard; })))
+        << "shard " << shard;
+  }
+  options.shard_index = 0;
+  options.shard_count = 1;
+  const std::size_t from = firsts.size() / 3;
+  const std::size_t to = firsts.size() * 2 / 3;
+  options.from = firsts[from];
+  options.to = firsts[to];
+  EXPECT_TRUE(
+      SameOutput(Search(dic, request, options).text,
+                 LinesOf(positioned, [&](std::uint64_t p) { return p >= from && p <= to; })));
+}
+
+TEST(ShapeSearch, RectanglesOfEveryFirstWord) {
+  tessellon::testing::SeededRandom random;
+  for (int round = 0; round < 6; ++round) {
+    const int m = 2 + round % 2;
+    const int n = m + 1 + (round / 2) % 2;  // the square case, m = n, is the test below
+    std::vector<std::string> list = RandomWords(random, 30, n, 3);
+    const std::vector<std::string> columns = RandomWords(random, 40, m, 3);
+    list.insert(list.end(), columns.begin(), columns.end());
+    const Dictionary dictionary(list);
+    const Words& words = dictionary.words;
+    ShapeRequest request;
+    request.kind = ShapeRequest::Kind::kRectangle;
+    request.rows = m;
+    request.all_size = n;
+    request.distinct = round % 2 == 0;
+    const std::vector<std::string>& firsts = words.OfLength(n);
+    auto brute = [&](const std::string& first) {
+      Rows pattern(m, std::string(n, '.'));
+      pattern[0] = first;
+      return BruteRectangles(words, pattern, request.distinct, "");
+    };
+    BulkOptions options;
+    options.format = OutputFormat::kSquares;
+    const std::string one = Search(dictionary.dic->dic(), request, options).text;
+    EXPECT_TRUE(SameOutput(one, AllExpected(firsts, brute))) << m << " x " << n;
+    CheckThreadsShardsRanges(dictionary.dic->dic(), request, firsts, one);
+    // Counts: a line per first word.
+    options.format = OutputFormat::kCount;
+    std::string counts;
+    for (const std::string& first : firsts) {
+      counts += first + '\t' + std::to_string(brute(first).size()) + '\n';
+    }
+    EXPECT_TRUE(SameOutput(Search(dictionary.dic->dic(), request, options).text, counts));
+  }
+}
+
+TEST(ShapeSearch, DoubleSquaresWithAWordToIncludeKeepOneOrientation) {
+  tessellon::testing::SeededRandom random;
+  for (int round = 0; round < 4; ++round) {
+    const int n = 3;
+    const Dictionary dictionary(RandomWords(random, 40, n, 3));
+    const Words& words = dictionary.words;
+    ShapeRequest request;
+    request.kind = ShapeRequest::Kind::kRectangle;
+    request.rows = n;
+    request.all_size = n;
+    request.distinct = true;
+    request.include = words.OfLength(n)[random() % words.OfLength(n).size()];
+    const std::vector<std::string>& firsts = words.OfLength(n);
+    const std::string expected = AllExpected(firsts, [&](const std::string& first) {
+      Rows pattern(n, std::string(n, '.'));
+      pattern[0] = first;
+      std::vector<std::string> kept;
+      for (const std::string& line : BruteRectangles(words, pattern, true, request.include)) {
+        const Rows rows = Parse(line)[0];
+        if (rows <= Columns(rows)) kept.push_back(line);
+      }
+      return kept;
+    });
+    BulkOptions options;
+    options.format = OutputFormat::kSquares;
+    const std::string one = Search(dictionary.dic->dic(), request, options).text;
+    EXPECT_TRUE(SameOutput(one, expected)) << "include " << request.include;
+    CheckThreadsShardsRanges(dictionary.dic->dic(), request, firsts, one);
+  }
+}
+
+TEST(ShapeSearch, SymmetricPatternsAndWordsToInclude) {
+  tessellon::testing::SeededRandom random;
+  for (int round = 0; round < 8; ++round) {
+    const int n = 3 + round % 2;
+    const Dictionary dictionary(RandomWords(random, n == 3 ? 60 : 120, n, 3));
+    const Words& words = dictionary.words;
+    ShapeRequest request;
+    request.distinct = round % 2 == 1;
+    BulkOptions options;
+    options.format = OutputFormat::kSquares;
+    // A pattern: the diagonal of a word.
+    request.pattern.assign(n, std::string(n, '.'));
+    const std::string diagonal = words.OfLength(n)[random() % words.OfLength(n).size()];
+    for (int k = 0; k < n; ++k) request.pattern[k][k] = diagonal[k];
+    std::string expected;
+    for (const std::string& line : BruteSquares(words, request.pattern, request.distinct, "")) {
+      expected += line;
+    }
+    std::string one = Search(dictionary.dic->dic(), request, options).text;
+    EXPECT_TRUE(SameOutput(one, expected)) << PatternLabel(request.pattern);
+    CheckThreadsShardsRanges(dictionary.dic->dic(), request, {}, one);
+    // A word to include, alone: every square of its length that holds it.
+    request.pattern.clear();
+    request.include = words.OfLength(n)[random() % words.OfLength(n).size()];
+    request.all_size = n;
+    const std::vector<std::string>& firsts = words.OfLength(n);
+    expected = AllExpected(firsts, [&](const std::string& first) {
+      Rows pattern(n, std::string(n, '.'));
+      pattern[0] = first;
+      for (int k = 0; k < n; ++k) pattern[k][0] = first[k];
+      return BruteSquares(words, pattern, request.distinct, request.include);
+    });
+    one = Search(dictionary.dic->dic(), request, options).text;
+    EXPECT_TRUE(SameOutput(one, expected)) << "include " << request.include;
+    CheckThreadsShardsRanges(dictionary.dic->dic(), request, firsts, one);
+  }
+}
+
+TEST(ShapeSearch, CubesOfEveryFirstWordAndOfOne) {
+  tessellon::testing::SeededRandom random;
+  for (int round = 0; round < 4; ++round) {
+    const int n = 3;
+    const Dictionary dictionary(RandomWords(random, 50, n, 3));
+    const Words& words = dictionary.words;
+    ShapeRequest request;
+    request.kind = ShapeRequest::Kind::kCube;
+    request.all_size = n;
+    request.distinct = round % 2 == 1;
+    const std::vector<std::string>& firsts = words.OfLength(n);
+    const std::string expected = AllExpected(firsts, [&](const std::string& first) {
+      return BruteCubes(words, n, first, request.distinct);
+    });
+    BulkOptions options;
+    options.format = OutputFormat::kSquares;
+    const std::string one = Search(dictionary.dic->dic(), request, options).text;
+    EXPECT_TRUE(SameOutput(one, expected));
+    CheckThreadsShardsRanges(dictionary.dic->dic(), request, firsts, one);
+    // One first word, cut into tasks on several threads.
+    request.all_size = 0;
+    request.first_word = firsts[random() % firsts.size()];
+    std::string mine;
+    for (const std::string& line : BruteCubes(words, n, request.first_word, request.distinct)) {
+      mine += line;
+    }
+    options.threads = 1;
+    EXPECT_TRUE(SameOutput(Search(dictionary.dic->dic(), request, options).text, mine));
+    CheckThreadsShardsRanges(dictionary.dic->dic(), request, {}, mine);
+  }
+}
+
+TEST(ShapeSearch, PatternMirrorClashNamesTheCells) {
+  EXPECT_EQ(PatternMirrorClash({"A.B", "...", "C.."}), "(1, 3) and (3, 1)");
+  EXPECT_EQ(PatternMirrorClash({"A.B", "...", "B.."}), "");
+  EXPECT_EQ(PatternMirrorClash({"AB.", "C..", "..."}), "(1, 2) and (2, 1)");
+  EXPECT_EQ(PatternLabel({"A.B", "...", "B.."}), "A.B/.../B..");
+}
+
+}  // namespace
+}  // namespace tessellon::search
