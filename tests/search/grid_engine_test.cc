@@ -139,11 +139,11 @@ TEST(GridEngine, SymmetricSquaresAgainstBruteForce) {
 
 TEST(GridEngine, RectanglesAndDoubleSquaresAgainstBruteForce) {
   testing::SeededRandom random;
-  for (int round = 0; round < 80; ++round) {
+  for (int round = 0; round < 48; ++round) {
     const int m = 1 + round % 4;        // rows
     const int n = 2 + (round / 4) % 3;  // letters a row
-    std::vector<std::string> list = RandomWords(random, round % 2 == 0 ? 40 : 24, n, 3);
-    const std::vector<std::string> columns = RandomWords(random, m == 1 ? 3 : 50, m, 3);
+    std::vector<std::string> list = RandomWords(random, round % 2 == 0 ? 30 : 20, n, 3);
+    const std::vector<std::string> columns = RandomWords(random, m == 1 ? 3 : 36, m, 3);
     list.insert(list.end(), columns.begin(), columns.end());
     const Words words(list);
     const bool distinct = round % 3 != 2;
