@@ -23,7 +23,8 @@ struct ShapeRequest {
     kCube,             // n x n x n, symmetric under every reordering of the three places
   };
   Kind kind = Kind::kSymmetricSquare;
-  // kRectangle: the number of rows (the first word's length gives the columns).
+  // kRectangle: the number of rows (the first word's length gives the columns); 0: as many
+  // as columns, a double square.
   int rows = 0;
   // What fixes the grid, one of: a first word (the first row; a cube's line along the third
   // axis at (0, 0)); a pattern, its rows of letters and '.' (free), all of one length; or, with
