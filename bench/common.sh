@@ -46,3 +46,14 @@ bench_normalise() {
     echo "$name: $(wc -l <"$work/norm-$name.txt") words${note:+ $note}"
   done
 }
+
+# bench_seconds COMMAND...: runs COMMAND with its output thrown away and prints its wall time
+# in seconds; bench_median: the median of the numbers on standard input.
+bench_seconds() {
+  local start end
+  start=$(date +%s%N)
+  "$@" >/dev/null 2>&1
+  end=$(date +%s%N)
+  awk -v ns=$((end - start)) 'BEGIN { printf "%.4f", ns / 1e9 }'
+}
+bench_median() { tr ' ' '\n' | grep . | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }

@@ -43,13 +43,6 @@ if [ "${PROGRESS:-0}" = 1 ]; then
   )
 fi
 
-seconds() {
-  local start end
-  start=$(date +%s%N)
-  "$@" >/dev/null 2>&1
-  end=$(date +%s%N)
-  awk -v ns=$((end - start)) 'BEGIN { printf "%.3f", ns / 1e9 }'
-}
 
 echo "load before: $(uptime)"
 declare -A times
@@ -58,7 +51,7 @@ for ((round = 0; round < rounds; round++)); do
     args="${entry#*|}"
     for ((b = 0; b < ${#bins[@]}; b++)); do
       # shellcheck disable=SC2086
-      times["$entry|$b"]+="$(seconds "${bins[b]}/tessellon-search" --dic "$dic" $args) "
+      times["$entry|$b"]+="$(bench_seconds "${bins[b]}/tessellon-search" --dic "$dic" $args) "
     done
   done
 done

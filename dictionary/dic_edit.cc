@@ -72,15 +72,21 @@ CompressedReadReport FillFromFileBytes(TDic& dic, std::string data, const std::s
   return FillFromFileBytes(dic, std::span<char>(data.data(), data.size()), name);
 }
 
-CompressedReadReport FillFromFileBytes(TDic& dic, std::span<char> data, const std::string& name) {
-  CompressedReadReport report;
-  const std::string_view bytes(data.data(), data.size());
-  if (IsCompressedForm(bytes)) {
-    report = ReadCompressedEntries(bytes, dic.EntryList);
-  } else if (!BuildEntriesFromText(data, dic.EntryList)) {
+void FillFromPlainText(TDic& dic, std::span<char> text, const std::string& name) {
+  if (!BuildEntriesFromText(text, dic.EntryList)) {
     throw platform::IoError("Dictionary file " + name +
                             " holds more than 4 GiB of letters, more than a dictionary can hold");
   }
+  dic.BuildLetterIndex();
+}
+
+CompressedReadReport FillFromFileBytes(TDic& dic, std::span<char> data, const std::string& name) {
+  const std::string_view bytes(data.data(), data.size());
+  if (!IsCompressedForm(bytes)) {
+    FillFromPlainText(dic, data, name);
+    return {};
+  }
+  const CompressedReadReport report = ReadCompressedEntries(bytes, dic.EntryList);
   if (report.letter_index) {
     // The reader learnt the index on its way through a sound file: the index that
     // BuildLetterIndex would make, without another pass over the entries.

@@ -33,6 +33,9 @@ std::optional<std::string> DictionaryWord(std::string_view text);
 CompressedReadReport FillFromFileBytes(TDic& dic, std::string data, const std::string& name);
 // The same on bytes held elsewhere, which the plain-text path overwrites.
 CompressedReadReport FillFromFileBytes(TDic& dic, std::span<char> data, const std::string& name);
+// The plain-text path of both, whatever the first byte of `text` (which it overwrites).
+// REQUIRES: dic.EntryList.Empty().
+void FillFromPlainText(TDic& dic, std::span<char> text, const std::string& name);
 
 // The marker bit that a letter names: A, B or C in either case give MarkA (0x40), MarkB (0x20)
 // or MarkC (0x10); anything else gives 0.

@@ -1,3 +1,4 @@
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -7,6 +8,7 @@
 #include "dictionary/dic_edit.h"
 #include "dictionary/dic_file.h"
 #include "dictionary/dic_form.h"
+#include "dictionary/word_folding.h"
 #include "platform/file_read.h"
 #include "platform/files.h"
 #include "platform/io_error.h"
@@ -33,14 +35,18 @@ class BusyCursor {
   bool busy_ = true;
 };
 
-}  // namespace
-
-void TDic::LoadDicFile(const std::string& Name) {
-  if (Loaded && Modified && QuerySave() == platform::ModalResult::kCancel) {
-    return;
+// The steps of a load around the reading of the file: the save question, the emptied list,
+// the chooser for an empty name, the message for a missing file, the busy cursor, the fields
+// of a successful load and the messages after it. `fill` fills the empty list from the
+// file's bytes (which it may overwrite) and returns what the compressed reader reported.
+// False when no file was read.
+template <typename Fill>
+bool LoadWith(TDic& dic, const std::string& Name, Fill&& fill) {
+  if (dic.Loaded && dic.Modified && dic.QuerySave() == platform::ModalResult::kCancel) {
+    return false;
   }
-  if (!EntryList.Empty()) {
-    EntryList.Clear();
+  if (!dic.EntryList.Empty()) {
+    dic.EntryList.Clear();
   }
   std::string file_name = Name;
   if (file_name.empty()) {
@@ -55,7 +61,7 @@ void TDic::LoadDicFile(const std::string& Name) {
     platform::CurrentToolkit().ShowMessage(
         "Dictionary file " + file_name +
         (platform::IsSpecialFile(file_name) ? " is not a regular file" : " not found"));
-    return;
+    return false;
   }
 
   // The file is read once: the form test looks at the bytes in memory.
@@ -64,11 +70,11 @@ void TDic::LoadDicFile(const std::string& Name) {
   // (Looked at before the bytes go to the reader: a file of zero bytes is said below.)
   const bool zero_bytes = IsAllZeroBytes(std::string_view(data.data(), data.size()));
   const std::size_t size = data.size();
-  const CompressedReadReport report = FillFromFileBytes(*this, std::span<char>(data), file_name);
+  const CompressedReadReport report = fill(std::span<char>(data), file_name);
   platform::UninitializedVector<char>().swap(data);  // the file's bytes go before the messages
-  Loaded = true;
-  Modified = false;
-  DicFileName = file_name;
+  dic.Loaded = true;
+  dic.Modified = false;
+  dic.DicFileName = file_name;
   busy.Restore();
   if (report.Damaged()) {
     platform::CurrentToolkit().ShowMessage(DamageMessage(file_name, report));
@@ -77,6 +83,34 @@ void TDic::LoadDicFile(const std::string& Name) {
     // loading it as an empty dictionary is said, not silent.
     platform::CurrentToolkit().ShowMessage(ZeroBytesMessage(file_name, size));
   }
+  return true;
+}
+
+}  // namespace
+
+void TDic::LoadDicFile(const std::string& Name) {
+  LoadWith(*this, Name, [this](std::span<char> data, const std::string& file_name) {
+    return FillFromFileBytes(*this, data, file_name);
+  });
+}
+
+std::optional<FoldReport> LoadFoldedDicFile(TDic& dic, const std::string& name,
+                                            const FoldOptions& options) {
+  FoldReport report;
+  const bool loaded = LoadWith(dic, name, [&](std::span<char> data, const std::string& file_name) {
+    const std::string_view bytes(data.data(), data.size());
+    if (IsWrittenCompressedFile(bytes)) {
+      report.compressed_file = true;
+      return FillFromFileBytes(dic, data, file_name);
+    }
+    std::string folded = FoldText(bytes, options, report);
+    FillFromPlainText(dic, std::span<char>(folded.data(), folded.size()), file_name);
+    return CompressedReadReport{};
+  });
+  if (!loaded) {
+    return std::nullopt;
+  }
+  return report;
 }
 
 }  // namespace tessellon::dictionary

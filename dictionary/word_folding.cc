@@ -1,0 +1,592 @@
+// Folding a word list into the letters a to z with ICU's transliterators.
+//
+// ICU transliterates a few hundred thousand short words slowly (about a microsecond each), so
+// a word is folded piece by piece: each letter with the combining marks after it (a cluster)
+// is folded by ICU once, the first time the list holds it, and kept; a word is then its
+// clusters' forms one after the other. The transliterators fold letter by letter apart from
+// the letter case of a few two-letter forms (Æ as AE or Ae, after the next letter), which the
+// reader's lowering takes away; FoldWordByIcu folds whole words for the tests that show this.
+
+#include "dictionary/word_folding.h"
+
+#include <dlfcn.h>
+#include <unicode/uchar.h>
+#include <unicode/ucnv.h>
+#include <unicode/uscript.h>
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
+#include <unicode/utrans.h>
+#include <unicode/uvernum.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/ascii.h"
+#include "platform/io_error.h"
+
+namespace tessellon::dictionary {
+namespace {
+
+constexpr char kEndOfText = 26;
+
+// ICU is opened when a list is first folded, not linked: its libraries and their 30 MB of
+// data would otherwise be mapped at every start of every tool, and a tool that folds nothing
+// starts in less time and less memory without them (a run under a tight address-space limit
+// among them). The functions are taken by their names in the ICU version built against
+// (ICU's headers make u_isalpha a macro for u_isalpha_72, which the name takes in).
+#define TESSELLON_ICU_STRING(x) #x
+#define TESSELLON_ICU_NAME(x) TESSELLON_ICU_STRING(x)
+#define TESSELLON_ICU_FUNCTION(name) TESSELLON_ICU_NAME(name)
+
+struct Icu {
+  decltype(&u_isalpha) is_alpha = nullptr;
+  decltype(&u_charType) char_type = nullptr;
+  decltype(&u_tolower) to_lower = nullptr;
+  decltype(&uscript_getScript) get_script = nullptr;
+  decltype(&u_errorName) error_name = nullptr;
+  decltype(&ucnv_open) converter_open = nullptr;
+  decltype(&ucnv_toUChars) converter_to_uchars = nullptr;
+  decltype(&ucnv_close) converter_close = nullptr;
+  decltype(&utrans_openU) transliterator_open = nullptr;
+  decltype(&utrans_transUChars) transliterate = nullptr;
+  decltype(&utrans_close) transliterator_close = nullptr;
+  std::string error;  // why ICU could not be opened; empty when it was
+};
+
+template <typename Function>
+bool Take(void* library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(dlsym(library, name));
+  return function != nullptr;
+}
+
+Icu OpenIcu() {
+  Icu icu;
+  // libicui18n brings libicuuc and the data with it.
+  const char* const library_name = "libicui18n.so." TESSELLON_ICU_NAME(U_ICU_VERSION_MAJOR_NUM);
+  void* const library = dlopen(library_name, RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    icu.error = std::string("folding needs ICU: ") + dlerror();
+    return icu;
+  }
+  const bool all = Take(library, TESSELLON_ICU_FUNCTION(u_isalpha), icu.is_alpha) &&
+                   Take(library, TESSELLON_ICU_FUNCTION(u_charType), icu.char_type) &&
+                   Take(library, TESSELLON_ICU_FUNCTION(u_tolower), icu.to_lower) &&
+                   Take(library, TESSELLON_ICU_FUNCTION(uscript_getScript), icu.get_script) &&
+                   Take(library, TESSELLON_ICU_FUNCTION(u_errorName), icu.error_name) &&
+                   Take(library, TESSELLON_ICU_FUNCTION(ucnv_open), icu.converter_open) &&
+                   Take(library, TESSELLON_ICU_FUNCTION(ucnv_toUChars), icu.converter_to_uchars) &&
+                   Take(library, TESSELLON_ICU_FUNCTION(ucnv_close), icu.converter_close) &&
+                   Take(library, TESSELLON_ICU_FUNCTION(utrans_openU), icu.transliterator_open) &&
+                   Take(library, TESSELLON_ICU_FUNCTION(utrans_transUChars), icu.transliterate) &&
+                   Take(library, TESSELLON_ICU_FUNCTION(utrans_close), icu.transliterator_close);
+  if (!all) {
+    icu.error = std::string("folding needs ICU: ") + library_name + " lacks a function";
+  }
+  return icu;  // the library stays open for the rest of the process
+}
+
+// ICU, opened on first need; throws IoError when it cannot be.
+const Icu& TheIcu() {
+  static const Icu icu = OpenIcu();
+  if (!icu.error.empty()) {
+    throw platform::IoError(icu.error);
+  }
+  return icu;
+}
+
+bool IsMark(const Icu& icu, UChar32 c) { return (U_MASK(icu.char_type(c)) & U_GC_M_MASK) != 0; }
+
+bool IsWordCharacter(const Icu& icu, UChar32 c) {
+  if (c < 0x80) {
+    return platform::IsAsciiLetter(static_cast<char>(c));
+  }
+  return icu.is_alpha(c) || IsMark(icu, c);
+}
+
+// Catalan writes a double l that is read as two l sounds with a middle dot between them
+// (col·lecció); crosswords write it as ll. Such a dot belongs to its word and is dropped.
+constexpr UChar32 kMiddleDot = 0xB7;
+bool IsLetterL(char c) { return c == 'l' || c == 'L'; }
+// Whether the middle dot that ends before `after` joins an l before `before` to one after it.
+bool JoinsDoubleL(std::string_view bytes, std::size_t before, std::size_t after) {
+  return before > 0 && IsLetterL(bytes[before - 1]) && after < bytes.size() &&
+         IsLetterL(bytes[after]);
+}
+
+// Whether a character may be folded into Latin letters: a letter of the Latin script, or a
+// character that belongs to no script of its own (marks, modifier letters).
+bool IsFoldableScript(const Icu& icu, UChar32 c) {
+  UErrorCode status = U_ZERO_ERROR;
+  const UScriptCode script = icu.get_script(c, &status);
+  return U_SUCCESS(status) &&
+         (script == USCRIPT_LATIN || script == USCRIPT_COMMON || script == USCRIPT_INHERITED);
+}
+
+// One of ICU's transliterators.
+class Transliterator {
+ public:
+  explicit Transliterator(FoldRule rule) : icu_(TheIcu()) {
+    const char* const id = rule == FoldRule::kGerman ? "de-ASCII" : "Latin-ASCII";
+    std::u16string id16(id, id + std::strlen(id));
+    UErrorCode status = U_ZERO_ERROR;
+    transliterator_ = icu_.transliterator_open(id16.data(), static_cast<std::int32_t>(id16.size()),
+                                               UTRANS_FORWARD, nullptr, 0, nullptr, &status);
+    if (U_FAILURE(status) || transliterator_ == nullptr) {
+      throw platform::IoError(std::string("ICU has no transliterator ") + id + ": " +
+                              icu_.error_name(status));
+    }
+  }
+  ~Transliterator() { icu_.transliterator_close(transliterator_); }
+  Transliterator(const Transliterator&) = delete;
+  Transliterator& operator=(const Transliterator&) = delete;
+
+  const Icu& icu() const { return icu_; }
+
+  // The transliteration of `text` lowered, or empty when it holds a character that is not
+  // foldable or the result keeps a character outside ASCII.
+  std::optional<std::string> Fold(const UChar32* text, std::size_t length) const {
+    std::u16string units;
+    for (std::size_t i = 0; i < length; ++i) {
+      if (!IsFoldableScript(icu_, text[i])) {
+        return std::nullopt;
+      }
+      if (text[i] > 0xFFFF) {
+        units.push_back(static_cast<char16_t>(U16_LEAD(text[i])));
+        units.push_back(static_cast<char16_t>(U16_TRAIL(text[i])));
+      } else {
+        units.push_back(static_cast<char16_t>(text[i]));
+      }
+    }
+    for (std::size_t capacity = units.size() * 4 + 16;; capacity *= 2) {
+      std::u16string buffer = units;
+      buffer.resize(capacity);
+      auto text_length = static_cast<std::int32_t>(units.size());
+      std::int32_t limit = text_length;
+      UErrorCode status = U_ZERO_ERROR;
+      icu_.transliterate(transliterator_, reinterpret_cast<UChar*>(buffer.data()), &text_length,
+                         static_cast<std::int32_t>(capacity), 0, &limit, &status);
+      if (status == U_BUFFER_OVERFLOW_ERROR) {
+        continue;
+      }
+      if (U_FAILURE(status)) {
+        return std::nullopt;
+      }
+      std::string folded;
+      for (std::int32_t i = 0; i < text_length; ++i) {
+        if (buffer[static_cast<std::size_t>(i)] >= 0x80) {
+          return std::nullopt;
+        }
+        folded.push_back(
+            platform::LowerAscii(static_cast<char>(buffer[static_cast<std::size_t>(i)])));
+      }
+      return folded;
+    }
+  }
+
+ private:
+  const Icu& icu_;
+  UTransliterator* transliterator_ = nullptr;
+};
+
+// The characters of bytes in one encoding, one at a time.
+class Decoder {
+ public:
+  explicit Decoder(TextEncoding encoding) : utf8_(encoding == TextEncoding::kUtf8) {
+    for (int b = 0; b < 256; ++b) {
+      table_[b] = b;
+    }
+    if (encoding == TextEncoding::kLatin9) {
+      // The eight places where ISO-8859-15 differs from ISO-8859-1, from ICU's converter.
+      const Icu& icu = TheIcu();
+      UErrorCode status = U_ZERO_ERROR;
+      UConverter* converter = icu.converter_open("ISO-8859-15", &status);
+      if (U_FAILURE(status)) {
+        throw platform::IoError(std::string("ICU has no converter ISO-8859-15: ") +
+                                icu.error_name(status));
+      }
+      for (int b = 0x80; b < 256; ++b) {
+        const char byte = static_cast<char>(b);
+        UChar unit = 0;
+        status = U_ZERO_ERROR;
+        if (icu.converter_to_uchars(converter, &unit, 1, &byte, 1, &status) == 1 &&
+            U_SUCCESS(status)) {
+          table_[b] = unit;
+        }
+      }
+      icu.converter_close(converter);
+    }
+  }
+
+  // The character at `pos` of `bytes` (which `pos` is moved past), or a negative value for
+  // bytes that are not valid; `pos` < bytes.size().
+  UChar32 Next(std::string_view bytes, std::size_t& pos) const {
+    const auto first = static_cast<unsigned char>(bytes[pos]);
+    if (first < 0x80 || !utf8_) {
+      ++pos;
+      return table_[first];
+    }
+    const auto* s = reinterpret_cast<const std::uint8_t*>(bytes.data() + pos);
+    const auto length = static_cast<std::int32_t>(std::min<std::size_t>(bytes.size() - pos, 4));
+    std::int32_t i = 0;
+    UChar32 c = 0;
+    U8_NEXT(s, i, length, c);
+    pos += static_cast<std::size_t>(i);
+    return c;
+  }
+
+ private:
+  bool utf8_;
+  std::array<UChar32, 256> table_{};
+};
+
+// The folded forms of the clusters met so far.
+class ClusterCache {
+ public:
+  explicit ClusterCache(FoldRule rule) : transliterator_(rule) {}
+
+  // The form of the cluster, or nullptr when it cannot be folded.
+  const std::string* Fold(const UChar32* cluster, std::size_t length) {
+    if (length == 1 && cluster[0] < kDirect) {
+      std::int32_t& slot = direct_[static_cast<std::size_t>(cluster[0])];
+      if (slot == kUnknown) {
+        slot = Store(FoldNew(cluster, length));
+      }
+      return slot == kNotFoldable ? nullptr : &forms_[static_cast<std::size_t>(slot)];
+    }
+    key_.assign(cluster, cluster + length);
+    auto found = other_.find(key_);
+    if (found == other_.end()) {
+      found = other_.emplace(key_, Store(FoldNew(cluster, length))).first;
+    }
+    return found->second == kNotFoldable ? nullptr
+                                         : &forms_[static_cast<std::size_t>(found->second)];
+  }
+
+ private:
+  static constexpr UChar32 kDirect = 0x3000;
+  static constexpr std::int32_t kUnknown = -2;
+  static constexpr std::int32_t kNotFoldable = -1;
+
+  std::optional<std::string> FoldNew(const UChar32* cluster, std::size_t length) const {
+    return transliterator_.Fold(cluster, length);
+  }
+
+  std::int32_t Store(std::optional<std::string> form) {
+    if (!form) {
+      return kNotFoldable;
+    }
+    forms_.push_back(std::move(*form));
+    return static_cast<std::int32_t>(forms_.size() - 1);
+  }
+
+  Transliterator transliterator_;
+  std::vector<std::int32_t> direct_ = std::vector<std::int32_t>(kDirect, kUnknown);
+  std::unordered_map<std::u32string, std::int32_t> other_;
+  std::u32string key_;
+  std::vector<std::string> forms_;
+};
+
+// A set of 64-bit hashes, open addressing with linear probing (std::unordered_set spends more
+// on its nodes than the fold on its words). 0 stands for an empty slot, so 0 is kept apart.
+class HashSet {
+ public:
+  // True when `h` was not in the set before.
+  bool Insert(std::uint64_t h) {
+    if (h == 0) {
+      return !std::exchange(has_zero_, true);
+    }
+    if ((count_ + 1) * 2 > slots_.size()) {
+      Grow();
+    }
+    std::size_t i = h & (slots_.size() - 1);
+    while (slots_[i] != 0) {
+      if (slots_[i] == h) {
+        return false;
+      }
+      i = (i + 1) & (slots_.size() - 1);
+    }
+    slots_[i] = h;
+    ++count_;
+    return true;
+  }
+  bool Contains(std::uint64_t h) const {
+    if (h == 0) {
+      return has_zero_;
+    }
+    if (slots_.empty()) {
+      return false;
+    }
+    for (std::size_t i = h & (slots_.size() - 1); slots_[i] != 0;
+         i = (i + 1) & (slots_.size() - 1)) {
+      if (slots_[i] == h) {
+        return true;
+      }
+    }
+    return false;
+  }
+  std::size_t Size() const { return count_ + (has_zero_ ? 1 : 0); }
+
+ private:
+  void Grow() {
+    std::vector<std::uint64_t> old = std::move(slots_);
+    slots_.assign(std::max<std::size_t>(1024, old.size() * 2), 0);
+    count_ = 0;
+    for (const std::uint64_t h : old) {
+      if (h != 0) {
+        Insert(h);
+      }
+    }
+  }
+
+  std::vector<std::uint64_t> slots_;
+  std::size_t count_ = 0;
+  bool has_zero_ = false;
+};
+
+void AppendUtf8(std::string& out, UChar32 c) {
+  char units[U8_MAX_LENGTH];
+  std::int32_t length = 0;
+  UBool error = false;
+  U8_APPEND(units, length, U8_MAX_LENGTH, c, error);
+  if (!error) {
+    out.append(units, static_cast<std::size_t>(length));
+  }
+}
+
+}  // namespace
+
+std::optional<FoldRule> FoldRuleNamed(std::string_view name) {
+  const std::string lowered = platform::LowerAscii(name);
+  if (lowered.empty() || lowered == "latin") {
+    return FoldRule::kDropAccents;
+  }
+  if (lowered == "de") {
+    return FoldRule::kGerman;
+  }
+  return std::nullopt;
+}
+
+std::optional<TextEncoding> TextEncodingNamed(std::string_view name) {
+  const std::string lowered = platform::LowerAscii(name);
+  if (lowered == "utf-8" || lowered == "utf8") {
+    return TextEncoding::kUtf8;
+  }
+  if (lowered == "iso-8859-1" || lowered == "latin1") {
+    return TextEncoding::kLatin1;
+  }
+  if (lowered == "iso-8859-15" || lowered == "latin9") {
+    return TextEncoding::kLatin9;
+  }
+  return std::nullopt;
+}
+
+std::string_view TextEncodingName(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::kLatin1:
+      return "ISO-8859-1";
+    case TextEncoding::kLatin9:
+      return "ISO-8859-15";
+    default:
+      return "UTF-8";
+  }
+}
+
+TextEncoding DetectTextEncoding(std::string_view bytes) {
+  const Decoder utf8(TextEncoding::kUtf8);
+  bool valid = true;
+  for (std::size_t pos = 0; pos < bytes.size();) {
+    if (static_cast<unsigned char>(bytes[pos]) < 0x80) {
+      ++pos;
+    } else if (utf8.Next(bytes, pos) < 0) {
+      valid = false;
+      break;
+    }
+  }
+  if (valid) {
+    return TextEncoding::kUtf8;
+  }
+  constexpr std::string_view kLatin9Letters = "\xA6\xA8\xB4\xB8\xBC\xBD\xBE";
+  return bytes.find_first_of(kLatin9Letters) == std::string_view::npos ? TextEncoding::kLatin1
+                                                                       : TextEncoding::kLatin9;
+}
+
+bool IsWrittenCompressedFile(std::string_view bytes) {
+  if (bytes.size() < 4 || (static_cast<unsigned char>(bytes[0]) & 0x8F) != 0x80) {
+    return false;
+  }
+  std::size_t i = 1;
+  while (i < bytes.size() && platform::IsAsciiLower(bytes[i])) {
+    ++i;
+  }
+  return i > 1 && bytes.substr(i, 2) == "\r\n";
+}
+
+std::string FoldWordByIcu(std::string_view word, FoldRule rule) {
+  std::string joined;
+  constexpr std::string_view kDotUtf8 = "\xC2\xB7";
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if (word.substr(i, 2) == kDotUtf8 && JoinsDoubleL(word, i, i + 2)) {
+      ++i;
+    } else {
+      joined.push_back(word[i]);
+    }
+  }
+  const Transliterator transliterator(rule);
+  std::vector<UChar32> characters;
+  for (std::int32_t i = 0; i < static_cast<std::int32_t>(joined.size());) {
+    UChar32 c = 0;
+    U8_NEXT(joined.data(), i, static_cast<std::int32_t>(joined.size()), c);
+    if (c < 0) {
+      return std::string();
+    }
+    characters.push_back(c);
+  }
+  const std::optional<std::string> folded =
+      transliterator.Fold(characters.data(), characters.size());
+  return folded.value_or(std::string());
+}
+
+std::string FoldText(std::string_view bytes, const FoldOptions& options, FoldReport& report) {
+  report = FoldReport{};
+  const std::size_t text_end = std::min(bytes.find(kEndOfText), bytes.size());
+  bytes = bytes.substr(0, text_end);
+  report.encoding =
+      options.encoding == TextEncoding::kDetect ? DetectTextEncoding(bytes) : options.encoding;
+  const Icu& icu = TheIcu();
+  const Decoder decoder(report.encoding);
+  ClusterCache cache(options.rule);
+
+  // The output is lowered as it is written (the reader lowers A to Z all the same), so that
+  // the words written as they stood can be compared with the folded forms below.
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 8);
+  // The distinct folded words (lowered), their forms and the distinct skipped words, each
+  // held as a 64-bit hash of its bytes (the counts are what is wanted, and two of some
+  // hundred thousand words share a hash about once in 10^9 lists); and where in `out` each
+  // folded word was written.
+  const std::hash<std::string_view> hash;
+  HashSet sources;
+  HashSet forms;
+  HashSet skipped;
+  std::vector<std::pair<std::size_t, std::size_t>> folded_spans;
+
+  std::vector<UChar32> word;
+  std::string key;
+  std::string form;
+  for (std::size_t pos = 0; pos < bytes.size();) {
+    // ASCII is the reader's own business: copied as it stands, lowered.
+    if (static_cast<unsigned char>(bytes[pos]) < 0x80) {
+      out.push_back(platform::LowerAscii(bytes[pos]));
+      ++pos;
+      continue;
+    }
+    std::size_t next = pos;
+    const UChar32 c = decoder.Next(bytes, next);
+    if (c < 0 ||
+        (!IsWordCharacter(icu, c) && !(c == kMiddleDot && JoinsDoubleL(bytes, pos, next)))) {
+      report.invalid += c < 0 ? next - pos : 0;
+      out.push_back(' ');
+      pos = next;
+      continue;
+    }
+    // A word that holds a character outside ASCII: it begins with the ASCII letters just
+    // written, and goes on to the next character that is no letter or mark.
+    std::size_t start = pos;
+    while (start > 0 && platform::IsAsciiLetter(bytes[start - 1])) {
+      --start;
+    }
+    out.resize(out.size() - (pos - start));
+    word.clear();
+    std::size_t end = start;
+    while (end < bytes.size()) {
+      std::size_t after = end;
+      const UChar32 w = decoder.Next(bytes, after);
+      if (w < 0 ||
+          (!IsWordCharacter(icu, w) && !(w == kMiddleDot && JoinsDoubleL(bytes, end, after)))) {
+        break;
+      }
+      word.push_back(w);
+      end = after;
+    }
+    if (options.count_words) {
+      key.clear();
+      for (const UChar32 w : word) {
+        AppendUtf8(key, icu.to_lower(w));
+      }
+    }
+    form.clear();
+    bool foldable = true;
+    for (std::size_t i = 0; i < word.size() && foldable;) {
+      std::size_t j = i + 1;
+      while (j < word.size() && IsMark(icu, word[j])) {
+        ++j;
+      }
+      if (j == i + 1 && word[i] < 0x80) {
+        form.push_back(platform::LowerAscii(static_cast<char>(word[i])));
+      } else if (word[i] == kMiddleDot) {
+        // (only between two l: the word goes on only then)
+      } else if (const std::string* piece = cache.Fold(&word[i], j - i)) {
+        form += *piece;
+      } else {
+        foldable = false;
+      }
+      i = j;
+    }
+    if (foldable) {
+      folded_spans.emplace_back(out.size(), form.size());
+      out += form;
+      if (options.count_words && sources.Insert(hash(key))) {
+        forms.Insert(hash(form));
+      }
+    } else {
+      out.push_back(' ');
+      if (options.count_words) {
+        skipped.Insert(hash(key));
+      }
+    }
+    pos = end;
+  }
+  if (!options.count_words) {
+    return out;
+  }
+  report.folded = sources.Size();
+  report.merged = sources.Size() - forms.Size();
+  report.skipped = skipped.Size();
+
+  // The words written as they stood whose form is also a folded word's: each is one more
+  // word merged (counted once).
+  HashSet met;
+  std::size_t span = 0;
+  for (std::size_t i = 0; i < out.size() && forms.Size() > 0;) {
+    if (span < folded_spans.size() && i == folded_spans[span].first) {
+      i += folded_spans[span].second;
+      ++span;
+      continue;
+    }
+    if (!platform::IsAsciiLower(out[i])) {
+      ++i;
+      continue;
+    }
+    const std::size_t limit = span < folded_spans.size() ? folded_spans[span].first : out.size();
+    std::size_t j = i + 1;
+    while (j < limit && platform::IsAsciiLower(out[j])) {
+      ++j;
+    }
+    const std::uint64_t h = hash(std::string_view(out).substr(i, j - i));
+    if (forms.Contains(h) && met.Insert(h)) {
+      ++report.merged;
+    }
+    i = j;
+  }
+  return out;
+}
+
+}  // namespace tessellon::dictionary
