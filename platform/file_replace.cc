@@ -1,13 +1,16 @@
 #include "platform/file_replace.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -25,6 +28,11 @@ namespace {
 std::atomic<WriteFaultHook> write_fault_hook{nullptr};
 std::atomic<ReplaceFaultHook> replace_fault_hook{nullptr};
 std::atomic<bool> unnamed_files_allowed{true};
+std::atomic<TempNamedHook> temp_named_hook{nullptr};
+
+void CallTempNamedHook(const std::string& temp_name) {
+  if (const TempNamedHook hook = temp_named_hook.load(); hook != nullptr) hook(temp_name);
+}
 
 // Whether `name` is a symbolic link (any link, also one that leads nowhere).
 bool IsSymbolicLink(const std::string& name) {
@@ -72,13 +80,13 @@ int WriteAll(int fd, const std::string& name, std::string_view data) {
   return 0;
 }
 
-// Creates a new, empty file beside `target` with a name no other file has. Returns its
-// descriptor and stores its name in `temp_name`; -1 with errno set on failure.
-int CreateTempFileBeside(const std::string& target, std::string& temp_name) {
-  const std::string folder = FolderOf(target);
-  const std::string base = TempBase(target, folder);
+// Creates a new, empty file in `folder` under a temporary name for BASE `base` and check
+// `check`, with a name no other file has. Returns its descriptor and stores its name in
+// `temp_name`; -1 with errno set on failure.
+int CreateTempFile(const std::string& folder, const std::string& base, std::uint64_t check,
+                   std::string& temp_name) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temp_name = TempName(folder, base);
+    temp_name = folder + FormatTempName({base, RandomTempToken(), check});
     const int fd = ::open(temp_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) {
       return fd;
@@ -88,14 +96,82 @@ int CreateTempFileBeside(const std::string& target, std::string& temp_name) {
   return -1;
 }
 
-// Gives the unnamed file `fd` the name `temp_name` beside its target. False with errno set
-// when it cannot.
-bool NameUnnamedFile(int fd, const std::string& temp_name) {
-  if (::linkat(fd, "", AT_FDCWD, temp_name.c_str(), AT_EMPTY_PATH) == 0) {
-    return true;  // (allowed to privileged processes only)
+// Gives the unnamed file `fd` a temporary name in `folder`, stored in `temp_name`. False with
+// errno set when it cannot.
+bool NameUnnamedFile(int fd, const std::string& folder, const std::string& base,
+                     std::uint64_t check, std::string& temp_name) {
+  int error = EEXIST;
+  for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+    temp_name = folder + FormatTempName({base, RandomTempToken(), check});
+    if (::linkat(fd, "", AT_FDCWD, temp_name.c_str(), AT_EMPTY_PATH) == 0) {
+      return true;  // (allowed to privileged processes only)
+    }
+    const std::string proc_name = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, proc_name.c_str(), AT_FDCWD, temp_name.c_str(), AT_SYMLINK_FOLLOW) ==
+        0) {
+      return true;
+    }
+    error = errno;
   }
-  const std::string proc_name = "/proc/self/fd/" + std::to_string(fd);
-  return ::linkat(AT_FDCWD, proc_name.c_str(), AT_FDCWD, temp_name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  errno = error;
+  return false;
+}
+
+// Marks the new file `fd` as a save's own for as long as it is open (see temp_files.h).
+// Returns a second descriptor of it that holds the lock past the first one's close, or -1
+// where the file system has no locks (nothing then tells a running save's file from a
+// killed one's but the check, and a save that runs has not its name for long).
+int HoldSaveLock(int fd) {
+  const int lock_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (lock_fd >= 0 && ::flock(lock_fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(lock_fd);
+    return -1;
+  }
+  return lock_fd;
+}
+
+// The extended attributes of `source` (the access ACL among them, as
+// system.posix_acl_access) given to the open file `fd`, each where the file systems and the
+// process's rights allow; those that cannot be kept are left out.
+void CopyExtendedAttributes(const std::string& source, int fd) {
+  const ssize_t list_size = ::listxattr(source.c_str(), nullptr, 0);
+  if (list_size <= 0) return;
+  std::string names(static_cast<std::size_t>(list_size), '\0');
+  const ssize_t got = ::listxattr(source.c_str(), names.data(), names.size());
+  if (got <= 0) return;
+  names.resize(static_cast<std::size_t>(got));
+  std::string value;
+  for (std::size_t at = 0; at < names.size();) {
+    const char* attribute = names.c_str() + at;
+    at += std::strlen(attribute) + 1;
+    const ssize_t size = ::getxattr(source.c_str(), attribute, nullptr, 0);
+    if (size < 0) continue;
+    value.resize(static_cast<std::size_t>(size));
+    const ssize_t read = ::getxattr(source.c_str(), attribute, value.data(), value.size());
+    if (read < 0) continue;
+    [[maybe_unused]] const int ignored =
+        ::fsetxattr(fd, attribute, value.data(), static_cast<std::size_t>(read), 0);
+  }
+}
+
+// The new file `fd` takes over what the old file `target` had besides its bytes: its group
+// (a member of the group may give it one; a shared file stays shared), its owner (only the
+// superuser may give that), its permission bits and its extended attributes. Returns 0, or
+// the errno when the permission bits cannot be set.
+int TakeOverAttributes(int fd, const std::string& target, const struct stat& old_info) {
+  struct stat now;
+  if (::fstat(fd, &now) == 0) {
+    if (now.st_gid != old_info.st_gid) {
+      [[maybe_unused]] const int ignored = ::fchown(fd, static_cast<uid_t>(-1), old_info.st_gid);
+    }
+    if (now.st_uid != old_info.st_uid) {
+      [[maybe_unused]] const int ignored = ::fchown(fd, old_info.st_uid, static_cast<gid_t>(-1));
+    }
+  }
+  // (After the owner: a change of owner clears the set-user and set-group bits.)
+  if (::fchmod(fd, old_info.st_mode & 07777) != 0) return errno;
+  CopyExtendedAttributes(target, fd);
+  return 0;
 }
 
 // Writes `data` into `name`, which exists and is neither a regular file nor a folder (a
@@ -128,13 +204,17 @@ struct CannotNameUnnamedFile {};
 
 // Writes `data` as a new file beside `target` and renames it over `target` (the regular
 // file that `name` names, or the place of a new one). `unnamed`: the new file starts as an
-// O_TMPFILE file and gets a temporary name only once complete; otherwise it is written under
-// that name from the start, and the interrupting signals remove it.
+// O_TMPFILE file and gets a temporary name only once complete, with the interrupting signals
+// held from the naming until the rename is done; otherwise it is written under that name
+// from the start, and the interrupting signals remove it.
 void ReplaceRegularFile(const std::string& name, const std::string& target, bool replacing,
-                        const struct stat& old_info, std::string_view data, bool unnamed) {
+                        const struct stat& old_info, std::string_view data, std::uint64_t check,
+                        bool unnamed) {
   const std::string folder = FolderOf(target);
+  const std::string base = TempBase(target, folder);
   std::string temp_name;
   std::optional<TempFileGuard> guard;
+  std::optional<CleanupSignalsHeld> held;
   int fd = -1;
   if (unnamed) {
     fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
@@ -143,14 +223,22 @@ void ReplaceRegularFile(const std::string& name, const std::string& target, bool
     }
   }
   if (!unnamed) {
-    fd = CreateTempFileBeside(target, temp_name);
-    if (fd >= 0) guard.emplace(temp_name);
+    held.emplace();  // a signal that comes before the guard is armed waits for it
+    fd = CreateTempFile(folder, base, check, temp_name);
   }
   if (fd < 0) {
-    throw IoError("Cannot create file " + name + ": " + std::strerror(errno));
+    const int error = errno;
+    held.reset();
+    throw IoError("Cannot create file " + name + ": " + std::strerror(error));
   }
   FdCloser closer(fd);
+  FdCloser lock(HoldSaveLock(fd));
   bool named = !unnamed;
+  if (named) {
+    CallTempNamedHook(temp_name);
+    guard.emplace(temp_name);
+    held.reset();
+  }
   // Every failure from here on removes the new file and leaves the old one as it was.
   auto fail = [&](const std::string& what, int error) {
     if (const int open_fd = closer.Release(); open_fd >= 0) {
@@ -163,12 +251,8 @@ void ReplaceRegularFile(const std::string& name, const std::string& target, bool
   };
 
   if (replacing) {
-    // The new file takes the old one's owner where allowed, and its permission bits.
-    if (old_info.st_uid != ::geteuid() || old_info.st_gid != ::getegid()) {
-      [[maybe_unused]] const int ignored = ::fchown(fd, old_info.st_uid, old_info.st_gid);
-    }
-    if (::fchmod(fd, old_info.st_mode & 07777) != 0) {
-      fail("create file ", errno);
+    if (const int error = TakeOverAttributes(fd, target, old_info); error != 0) {
+      fail("create file ", error);
     }
   }
   if (const int error = WriteAll(fd, name, data); error != 0) {
@@ -178,22 +262,19 @@ void ReplaceRegularFile(const std::string& name, const std::string& target, bool
     fail("write file ", errno);
   }
   if (!named) {
-    // The complete file gets its temporary name only now; the rename follows at once.
-    int error = EEXIST;
-    for (int attempt = 0; attempt < 100 && !named && error == EEXIST; ++attempt) {
-      temp_name = TempName(folder, TempBase(target, folder));
-      guard.emplace(temp_name);
-      named = NameUnnamedFile(fd, temp_name);
-      error = named ? 0 : errno;
-      if (!named) guard.reset();
-    }
+    // The complete file gets its temporary name only now, and the rename follows at once: a
+    // signal that comes in between waits until the new file is in place.
+    held.emplace();
+    named = NameUnnamedFile(fd, folder, base, check, temp_name);
     if (!named) {
+      const int error = errno;
       if (error == ENOENT || error == EPERM || error == EACCES || error == EOPNOTSUPP ||
           error == EXDEV || error == ENOTDIR) {
         throw CannotNameUnnamedFile{};
       }
       fail("write file ", error);
     }
+    CallTempNamedHook(temp_name);
   }
   if (::close(closer.Release()) != 0) {
     fail("write file ", errno);
@@ -211,6 +292,7 @@ void ReplaceRegularFile(const std::string& name, const std::string& target, bool
     fail("create file ", error);
   }
   guard.reset();
+  held.reset();
   // Make the new name durable too; a failure here no longer endangers either file.
   const int folder_fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_CLOEXEC);
   if (folder_fd >= 0) {
@@ -251,10 +333,11 @@ void WriteFileReplacing(const std::string& name, std::string_view data) {
     throw IoError("Cannot create file " + name + ": " + std::strerror(errno));
   }
   RemoveStaleTemporaries(FolderOf(target));
+  const std::uint64_t check = ContentCheckOf(data);
   try {
-    ReplaceRegularFile(name, target, exists, old_info, data, unnamed_files_allowed.load());
+    ReplaceRegularFile(name, target, exists, old_info, data, check, unnamed_files_allowed.load());
   } catch (const CannotNameUnnamedFile&) {
-    ReplaceRegularFile(name, target, exists, old_info, data, /*unnamed=*/false);
+    ReplaceRegularFile(name, target, exists, old_info, data, check, /*unnamed=*/false);
   }
 }
 
@@ -263,5 +346,7 @@ void SetUnnamedTempFilesForTesting(bool allowed) { unnamed_files_allowed.store(a
 void SetReplaceFaultHookForTesting(ReplaceFaultHook hook) { replace_fault_hook.store(hook); }
 
 void SetWriteFaultHookForTesting(WriteFaultHook hook) { write_fault_hook.store(hook); }
+
+void SetTempNamedHookForTesting(TempNamedHook hook) { temp_named_hook.store(hook); }
 
 }  // namespace tessellon::platform

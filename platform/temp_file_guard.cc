@@ -1,5 +1,6 @@
 #include "platform/temp_file_guard.h"
 
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -59,5 +60,14 @@ TempFileGuard::~TempFileGuard() {
     if (installed_[i]) ::sigaction(kCleanupSignals[i], &previous_actions[i], nullptr);
   }
 }
+
+CleanupSignalsHeld::CleanupSignalsHeld() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (const int signal_number : kCleanupSignals) sigaddset(&held, signal_number);
+  pthread_sigmask(SIG_BLOCK, &held, &previous_);
+}
+
+CleanupSignalsHeld::~CleanupSignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
 }  // namespace tessellon::platform

@@ -1,6 +1,8 @@
 #ifndef TESSELLON_PLATFORM_TEMP_FILE_GUARD_H_
 #define TESSELLON_PLATFORM_TEMP_FILE_GUARD_H_
 
+#include <signal.h>
+
 #include <string>
 
 namespace tessellon::platform {
@@ -18,6 +20,21 @@ class TempFileGuard {
 
  private:
   bool installed_[3] = {false, false, false};
+};
+
+// Holds SIGINT, SIGTERM and SIGHUP back from the calling thread for its life; one that comes
+// meanwhile waits, and is delivered when it ends. (The thread pool's workers block every
+// signal, so a signal sent to the process waits too.) A save holds them while a temporary
+// is created and its guard armed, and from naming a complete unnamed file to its rename.
+class CleanupSignalsHeld {
+ public:
+  CleanupSignalsHeld();
+  ~CleanupSignalsHeld();
+  CleanupSignalsHeld(const CleanupSignalsHeld&) = delete;
+  CleanupSignalsHeld& operator=(const CleanupSignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
 };
 
 }  // namespace tessellon::platform

@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +30,7 @@ namespace {
 using tessellon::testing::TempFolderTest;
 using ::testing::AllOf;
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using testing::RunUnprivileged;
 using ::testing::StartsWith;
@@ -37,6 +42,7 @@ class FileReplaceTest : public TempFolderTest {
     SetWriteFaultHookForTesting(nullptr);
     SetReplaceFaultHookForTesting(nullptr);
     SetUnnamedTempFilesForTesting(true);
+    SetTempNamedHookForTesting(nullptr);
     TempFolderTest::TearDown();
   }
 };
@@ -328,26 +334,266 @@ TEST_F(FileReplaceTest, ASaveEndedBySignalLeavesTheOldFileAndNothingElse) {
   }
 }
 
-TEST_F(FileReplaceTest, ALaterSaveRemovesTheTemporariesOfProcessesThatHaveEnded) {
-  // A save killed outright (SIGKILL cannot be caught) leaves its named temporary behind.
+// Runs `save` in a child process (the hooks and switches it sets stay there); returns the
+// child's wait status. The child exits with 0 when `save` returns, 3 when it throws.
+int InChild(const std::function<void()>& save) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    try {
+      save();
+    } catch (...) {
+      ::_exit(3);
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return status;
+}
+
+int signal_at_naming = 0;
+void RaiseAtNaming(const std::string&) { ::raise(signal_at_naming); }
+int KillBeforeRename(const std::string&) {
+  ::raise(SIGKILL);
+  return 0;
+}
+
+const std::string kNewBytes(3 * (std::size_t{1} << 20) + 3, 'n');
+
+// The old rule removed every ".X.N-M.tmp" of this user whose N was no process here: a user's
+// own file of that form, or a running save's file whose process this one cannot see (another
+// PID namespace). Now a save removes only what it can prove is a killed save's leftover.
+TEST_F(FileReplaceTest, ALaterSaveRemovesWhatAKilledSaveLeftAndNothingElse) {
+  const std::vector<std::string> kept = {".notes.20240101-1.tmp",
+                                         ".dic.999999999-0.tmp",
+                                         ".other." + std::to_string(::getppid()) + "-0.tmp",
+                                         ".x.tmp",
+                                         ".y.12a-1.tmp",
+                                         "z.99999999-1.tmp"};
+  for (const std::string& name : kept) Put(name, "k");
+  std::vector<std::string> expected = kept;
+  expected.push_back("dic");
+  std::sort(expected.begin(), expected.end());
+  for (const bool unnamed : {false, true}) {
+    if (unnamed && !UnnamedFilesIn(folder_)) continue;
+    SCOPED_TRACE(unnamed ? "unnamed" : "named");
+    // Killed outright (SIGKILL cannot be caught) with the complete file under its temporary
+    // name, just before the rename.
+    Put("dic", "old");
+    const int status = InChild([&] {
+      SetUnnamedTempFilesForTesting(unnamed);
+      SetReplaceFaultHookForTesting(&KillBeforeRename);
+      WriteFileReplacing(Path("dic"), kNewBytes);
+    });
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    std::vector<std::string> left;
+    for (const std::string& name : Names()) {
+      if (!std::binary_search(expected.begin(), expected.end(), name)) left.push_back(name);
+    }
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_THAT(left[0], StartsWith(".dic."));
+    EXPECT_TRUE(Get(left[0]) == kNewBytes);
+    WriteFileReplacing(Path("other"), "o");
+    EXPECT_EQ(Get("dic"), "old");
+    std::filesystem::remove(Path("other"));
+    EXPECT_THAT(Names(), ElementsAreArray(expected));
+    for (const std::string& name : kept) EXPECT_EQ(Get(name), "k") << name;
+  }
+}
+
+// A temporary that a kill cut short cannot be told from a file of the user's: it stays.
+TEST_F(FileReplaceTest, ATemporaryCutShortByAKillStays) {
   Put("dic", "old");
   const int status = SaveKilledBy(Path("dic"), SIGKILL, /*unnamed=*/false);
   ASSERT_TRUE(WIFSIGNALED(status));
+  const std::vector<std::string> names = Names();
+  ASSERT_EQ(names.size(), 2u);
+  WriteFileReplacing(Path("dic"), "new");
+  EXPECT_EQ(Get("dic"), "new");
+  EXPECT_THAT(Names(), ElementsAre(names[0], "dic"));
+}
+
+int ready_pipe[2];
+int go_pipe[2];
+void WaitAtNaming(const std::string&) {
+  char c = 'r';
+  [[maybe_unused]] const ssize_t put = ::write(ready_pipe[1], &c, 1);
+  [[maybe_unused]] const ssize_t got = ::read(go_pipe[0], &c, 1);
+}
+
+// A save that has named its complete file and is about to rename it, in another process:
+// a save into the same folder leaves its file alone, and it then ends as it should.
+TEST_F(FileReplaceTest, ASaveInProgressElsewhereKeepsItsTemporary) {
+  if (!UnnamedFilesIn(folder_)) {
+    GTEST_SKIP() << "the file system of " << folder_ << " has no unnamed files (O_TMPFILE)";
+  }
+  Put("dic", "old");
+  ASSERT_EQ(::pipe(ready_pipe), 0);
+  ASSERT_EQ(::pipe(go_pipe), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    SetTempNamedHookForTesting(&WaitAtNaming);
+    try {
+      WriteFileReplacing(Path("dic"), kNewBytes);
+    } catch (...) {
+      ::_exit(3);
+    }
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready_pipe[0], &c, 1), 1);
   std::vector<std::string> names = Names();
   ASSERT_EQ(names.size(), 2u);
-  const std::string left = names[0];
-  EXPECT_THAT(left, StartsWith(".dic."));
-  // Beside it: a temporary of a process that runs (this one's parent), and files that only
-  // look like temporaries.
-  const std::string live = ".other." + std::to_string(::getppid()) + "-0.tmp";
-  const std::vector<std::string> kept = {live, ".x.tmp", ".y.12a-1.tmp", "z.99999999-1.tmp"};
-  for (const std::string& name : kept) Put(name, "k");
+  const std::string live = names[0];
   WriteFileReplacing(Path("other"), "o");
-  names = Names();
-  EXPECT_EQ(std::count(names.begin(), names.end(), left), 0);
-  for (const std::string& name : kept) EXPECT_EQ(Get(name), "k") << name;
-  EXPECT_EQ(Get("dic"), "old");
-  EXPECT_EQ(names.size(), kept.size() + 2);
+  EXPECT_THAT(Names(), ElementsAre(live, "dic", "other"));
+  ASSERT_EQ(::write(go_pipe[1], &c, 1), 1);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  for (const int fd : {ready_pipe[0], ready_pipe[1], go_pipe[0], go_pipe[1]}) ::close(fd);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(Get("dic") == kNewBytes);
+  EXPECT_THAT(Names(), ElementsAre("dic", "other"));
+}
+
+// SIGINT, SIGTERM or SIGHUP that comes the moment a named temporary is created, before the
+// save has set them to remove it, waits until it has: the old file stays and nothing else.
+// For an unnamed file they wait from its naming until the rename: the new file is in place.
+TEST_F(FileReplaceTest, ASignalAtTheNamingOfTheTemporaryLeavesNothingElse) {
+  struct Case {
+    int signal_number;
+    bool unnamed;
+    const char* left;
+  };
+  const std::string kNew = "new";
+  for (const Case c :
+       {Case{SIGINT, false, "old"}, Case{SIGTERM, false, "old"}, Case{SIGHUP, false, "old"},
+        Case{SIGTERM, true, "new"}, Case{SIGINT, true, "new"}}) {
+    if (c.unnamed && !UnnamedFilesIn(folder_)) continue;
+    SCOPED_TRACE(std::to_string(c.signal_number) + (c.unnamed ? " unnamed" : " named"));
+    Put("dic", "old");
+    const int status = InChild([&] {
+      SetUnnamedTempFilesForTesting(c.unnamed);
+      signal_at_naming = c.signal_number;
+      SetTempNamedHookForTesting(&RaiseAtNaming);
+      WriteFileReplacing(Path("dic"), kNew);
+    });
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), c.signal_number);
+    EXPECT_EQ(Get("dic"), c.left);
+    EXPECT_THAT(Names(), ElementsAre("dic"));
+  }
+}
+
+// Under nohup SIGHUP is ignored: one in the middle of a save changes nothing, and it stays
+// ignored after the save.
+TEST_F(FileReplaceTest, ASaveWithSighupIgnoredGoesOn) {
+  for (const bool unnamed : {false, true}) {
+    if (unnamed && !UnnamedFilesIn(folder_)) continue;
+    SCOPED_TRACE(unnamed ? "unnamed" : "named");
+    Put("dic", "old");
+    const int status = InChild([&] {
+      ::signal(SIGHUP, SIG_IGN);
+      SetUnnamedTempFilesForTesting(unnamed);
+      signal_in_write = SIGHUP;
+      SetWriteFaultHookForTesting(&RaiseAtSecondChunk);
+      WriteFileReplacing(Path("dic"), kNewBytes);
+      struct sigaction after {};
+      ::sigaction(SIGHUP, nullptr, &after);
+      if (after.sa_handler != SIG_IGN) ::_exit(4);
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(Get("dic") == kNewBytes);
+    EXPECT_THAT(Names(), ElementsAre("dic"));
+  }
+}
+
+// A file of a group, for its members to edit in turn: each edit keeps its group and its
+// permission bits, so that the next member may edit it too.
+TEST_F(FileReplaceTest, AnEditByAMemberOfTheFilesGroupKeepsTheGroup) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "making two users of one group needs the superuser";
+  }
+  if (!testing::CanRunAs(testing::kUnprivilegedId, testing::kUnprivilegedId, {})) {
+    GTEST_SKIP() << "user " << testing::kUnprivilegedId << " cannot be taken on here";
+  }
+  constexpr gid_t kShared = 4321;
+  Put("dic", "old");
+  ASSERT_EQ(::chown(Path("dic").c_str(), 0, kShared), 0);
+  ASSERT_EQ(::chmod(Path("dic").c_str(), 0664), 0);
+  ASSERT_EQ(::chmod(folder_.c_str(), 0777), 0);
+  for (const bool unnamed : {false, true}) {
+    for (const uid_t user : {testing::kUnprivilegedId, testing::kUnprivilegedId - 1}) {
+      SCOPED_TRACE("user " + std::to_string(user) + (unnamed ? " unnamed" : " named"));
+      const std::string bytes = "by " + std::to_string(user);
+      testing::RunAs(user, user, {kShared}, [&] {
+        SetUnnamedTempFilesForTesting(unnamed);
+        EXPECT_NO_THROW(WriteFileReplacing(Path("dic"), bytes));
+      });
+      struct stat info;
+      ASSERT_EQ(::stat(Path("dic").c_str(), &info), 0);
+      EXPECT_EQ(info.st_gid, kShared);
+      EXPECT_EQ(info.st_mode & 07777, 0664u);
+      EXPECT_EQ(info.st_uid, user);  // only the superuser may give a file away
+      EXPECT_EQ(Get("dic"), bytes);
+      EXPECT_THAT(Names(), ElementsAre("dic"));
+    }
+  }
+}
+
+// An access ACL in the form the kernel keeps it (system.posix_acl_access): the owner may
+// read and write, user 65534 and the group read, others nothing.
+std::string AclForOneMoreReader() {
+  std::string acl;
+  const auto put32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) acl += static_cast<char>(v >> (8 * i) & 0xff);
+  };
+  const auto entry = [&](std::uint16_t tag, std::uint16_t perm, std::uint32_t id) {
+    put32(static_cast<std::uint32_t>(tag) | static_cast<std::uint32_t>(perm) << 16);
+    put32(id);
+  };
+  put32(2);                    // the version
+  entry(0x01, 6, 0xffffffff);  // the owner: rw
+  entry(0x02, 4, 65534);       // user 65534: r
+  entry(0x04, 4, 0xffffffff);  // the group: r
+  entry(0x10, 4, 0xffffffff);  // the mask: r
+  entry(0x20, 0, 0xffffffff);  // others: nothing
+  return acl;
+}
+
+std::optional<std::string> Attribute(const std::string& path, const char* name) {
+  std::string value(4096, '\0');
+  const ssize_t size = ::getxattr(path.c_str(), name, value.data(), value.size());
+  if (size < 0) return std::nullopt;
+  value.resize(static_cast<std::size_t>(size));
+  return value;
+}
+
+TEST_F(FileReplaceTest, AReplacedFileKeepsItsExtendedAttributesAndAcl) {
+  Put("dic", "old");
+  const std::string path = Path("dic");
+  if (::setxattr(path.c_str(), "user.tessellon.note", "kept", 4, 0) != 0) {
+    GTEST_SKIP() << "the file system of " << folder_ << " has no user attributes";
+  }
+  const std::string acl = AclForOneMoreReader();
+  const bool has_acl =
+      ::setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
+  struct stat before;
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  for (const bool unnamed : {false, true}) {
+    SCOPED_TRACE(unnamed ? "unnamed" : "named");
+    SetUnnamedTempFilesForTesting(unnamed);
+    WriteFileReplacing(path, unnamed ? "new 2" : "new 1");
+    EXPECT_EQ(Attribute(path, "user.tessellon.note"), std::optional<std::string>("kept"));
+    if (has_acl) {
+      EXPECT_EQ(Attribute(path, "system.posix_acl_access"), std::optional<std::string>(acl));
+    }
+    struct stat after;
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+    EXPECT_THAT(Names(), ElementsAre("dic"));
+  }
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 // 65534 ("nobody", no supplementary groups). The child's failed expectations fail the test
 // through its exit status and are shown with that failure.
 //
+// RunAs does the same as any user and groups, for a test of what members of a group share.
+//
 // The child works on a copy of the process: what the body changes in memory (a toolkit's
 // script used up, a dictionary's entries) stays in the child, so the body sets up its dialog
 // answers itself and checks the objects itself; files it leaves can be checked afterwards.
@@ -21,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 namespace tessellon::platform::testing {
 
@@ -40,25 +43,49 @@ inline void ReportFailuresOnStandardError() {
   std::fflush(stderr);
 }
 
-// Drops this process to that user; false when the system does not allow it.
-inline bool DropToUnprivileged() {
-  return ::setgroups(0, nullptr) == 0 && ::setgid(kUnprivilegedId) == 0 &&
-         ::setuid(kUnprivilegedId) == 0 && ::geteuid() == kUnprivilegedId;
+// Drops this process to user `uid` with group `gid` and the supplementary `groups`; false
+// when the system does not allow it.
+inline bool DropTo(uid_t uid, gid_t gid, const std::vector<gid_t>& groups) {
+  return ::setgroups(groups.size(), groups.data()) == 0 && ::setgid(gid) == 0 &&
+         ::setuid(uid) == 0 && ::geteuid() == uid;
 }
 
+// Drops this process to that user; false when the system does not allow it.
+inline bool DropToUnprivileged() { return DropTo(kUnprivilegedId, kUnprivilegedId, {}); }
+
 // Whether the superuser may become that user here: a container may map no such user or
-// withhold the right to change users. Asked once, in a child that only tries.
+// withhold the right to change users. Asked in a child that only tries.
+inline bool CanRunAs(uid_t uid, gid_t gid, const std::vector<gid_t>& groups) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::_Exit(DropTo(uid, gid, groups) ? 0 : 1);
+  }
+  int status = 0;
+  return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
 inline bool CanDropToUnprivileged() {
-  static const bool can = [] {
-    const pid_t child = ::fork();
-    if (child == 0) {
-      std::_Exit(DropToUnprivileged() ? 0 : 1);
-    }
-    int status = 0;
-    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-           WEXITSTATUS(status) == 0;
-  }();
+  static const bool can = CanRunAs(kUnprivilegedId, kUnprivilegedId, {});
   return can;
+}
+
+// Runs `body` in a child process as user `uid` with group `gid` and the supplementary
+// `groups`. REQUIRES: the superuser, and CanRunAs(uid, gid, groups).
+inline void RunAs(uid_t uid, gid_t gid, const std::vector<gid_t>& groups,
+                  const std::function<void()>& body) {
+  GTEST_FLAG_SET(death_test_style, "fast");  // the child runs on in this test, as forked
+  EXPECT_EXIT(
+      {
+        if (!DropTo(uid, gid, groups)) {
+          std::fprintf(stderr, "cannot drop to user %u\n", static_cast<unsigned>(uid));
+          std::_Exit(2);
+        }
+        body();
+        ReportFailuresOnStandardError();
+        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 inline void RunUnprivileged(const std::function<void()>& body) {
@@ -70,18 +97,7 @@ inline void RunUnprivileged(const std::function<void()>& body) {
     GTEST_SKIP() << "running as the superuser, and user " << kUnprivilegedId
                  << " cannot be taken on here, so permission bits do not bind";
   }
-  GTEST_FLAG_SET(death_test_style, "fast");  // the child runs on in this test, as forked
-  EXPECT_EXIT(
-      {
-        if (!DropToUnprivileged()) {
-          std::fprintf(stderr, "cannot drop to user %u\n", static_cast<unsigned>(kUnprivilegedId));
-          std::_Exit(2);
-        }
-        body();
-        ReportFailuresOnStandardError();
-        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
-      },
-      ::testing::ExitedWithCode(0), "");
+  RunAs(kUnprivilegedId, kUnprivilegedId, {}, body);
 }
 
 }  // namespace tessellon::platform::testing
