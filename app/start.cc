@@ -4,9 +4,12 @@
 
 #include <QByteArray>
 #include <QMessageLogContext>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -16,36 +19,92 @@
 namespace tessellon::app {
 
 const char kProgramHelp[] =
-    "Usage: tessellon [--help] [--version] [Qt options]\n"
+    "Usage: tessellon [OPTION]... [QT-OPTION]...\n"
     "\n"
-    "Opens the Tessellon window, which finds word squares: n words of n letters that read\n"
-    "the same across and down. Type the first word (the top row and the left column) into\n"
-    "the box and click Search; every square the dictionary completes is listed, numbered,\n"
-    "then the run time. A click on STOP ends a long search.\n"
+    "Opens the Tessellon window, which finds word squares: n words of n letters that\n"
+    "read the same across and down. Type the first word (the top row and the left\n"
+    "column) into the box and click Search; every square the dictionary completes is\n"
+    "listed, numbered, then the run time. A click on STOP ends a long search.\n"
     "\n"
-    "The dictionary is the \"Large Dictionary\" named in Dic.ini, else the bundled Full.Dic;\n"
-    "when neither exists a file chooser asks for one (any word list will do, such as those in\n"
-    "/usr/share/dict) and the choice is remembered in Dic.ini.\n"
+    "The dictionary is the \"Large Dictionary\" named in Dic.ini, else the bundled\n"
+    "Full.Dic; when neither exists a file chooser asks for one (any word list will\n"
+    "do, such as those in /usr/share/dict) and the choice is remembered in Dic.ini.\n"
     "\n"
-    "  --help       this text.\n"
-    "  --version    the version.\n"
+    "  -h, --help          show this help and exit.\n"
+    "  -V, --version       show the version and exit.\n"
     "\n"
-    "Other options are Qt's, such as -platform NAME and -style NAME.\n"
+    "QT-OPTIONs are Qt's own, such as -platform NAME, -style NAME and -reverse. The\n"
+    "program takes no other argument: anything else is a usage error (status 2).\n"
     "\n"
-    "Without a display the program says so and exits with status 1: tessellon-search runs\n"
-    "the same search in a terminal, and tessellon-dict works on dictionary files.\n";
+    "Without a display the program says so and exits with status 1: tessellon-search\n"
+    "runs the same search in a terminal, and tessellon-dict works on dictionary\n"
+    "files.\n";
+
+namespace {
+
+// Qt's own options, which the application object takes from the command line: with a value
+// (as the next argument or after '='), and without one. Qt takes them with one dash or two.
+constexpr std::string_view kQtOptionsWithValue[] = {
+    "platform",    "platformpluginpath", "platformtheme", "plugin",  "qwindowgeometry",
+    "qwindowicon", "qwindowtitle",       "session",       "display", "geometry",
+    "style",       "stylesheet",         "qmljsdebugger", "name",    "title",
+    "visual",      "fontengine",
+};
+constexpr std::string_view kQtFlags[] = {"reverse", "widgetcount", "nograb",
+                                         "dograb",  "sync",        "testability"};
+
+// A usage error: one line, exit status 2.
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "tessellon: %s (see tessellon --help)\n", message.c_str());
+  return 2;
+}
+
+}  // namespace
 
 std::optional<int> AnswerOwnOptions(int argc, char** argv) {
+  bool help = false;
+  bool version = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
-      std::fputs(kProgramHelp, stdout);
-      return 0;
+      help = true;
+      continue;
     }
-    if (arg == "--version") {
-      std::printf("tessellon %s\n%s", platform::kVersion, platform::kVersionNotice);
-      return 0;
+    if (arg == "--version" || arg == "-V") {
+      version = true;
+      continue;
     }
+    if (arg.starts_with("--help=") || arg.starts_with("--version=")) {
+      return UsageError(std::string(arg.substr(0, arg.find('='))) + " takes no value");
+    }
+    if (arg.size() < 2 || arg[0] != '-') {
+      return UsageError("unexpected argument '" + std::string(arg) + "': the window opens no file");
+    }
+    std::string_view name = arg.substr(arg[1] == '-' ? 2 : 1);
+    const std::size_t equals = name.find('=');
+    const bool value_given = equals != std::string_view::npos;
+    name = name.substr(0, equals);
+    if (std::find(std::begin(kQtOptionsWithValue), std::end(kQtOptionsWithValue), name) !=
+        std::end(kQtOptionsWithValue)) {
+      if (!value_given) {
+        if (i + 1 == argc) return UsageError(std::string(arg) + " needs a value");
+        ++i;
+      }
+      continue;
+    }
+    if (!value_given &&
+        std::find(std::begin(kQtFlags), std::end(kQtFlags), name) != std::end(kQtFlags)) {
+      continue;
+    }
+    return UsageError("unknown option '" + std::string(arg.substr(0, arg.find('='))) + "'");
+  }
+  if (help) {
+    std::fputs(kProgramHelp, stdout);
+    return 0;
+  }
+  if (version) {
+    std::printf("tessellon %s\n%s", platform::kVersion, platform::kVersionNotice);
+    return 0;
   }
   return std::nullopt;
 }

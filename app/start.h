@@ -9,9 +9,10 @@
 namespace tessellon::app {
 
 // The program's own options, answered before the window toolkit starts (so they work without
-// a display): `--help` prints the usage, `--version` the version, each exits 0. Any other
-// argument is left to Qt (-platform NAME, -style NAME, ...). Returns the exit status when
-// the program is done, std::nullopt when the window is to open.
+// a display): `-h`/`--help` prints the usage, `-V`/`--version` the version, each exits 0.
+// Qt's own options are left to Qt (-platform NAME, -style NAME, ...); any other argument is a
+// usage error, one line on standard error, exit status 2. Returns the exit status when the
+// program is done, std::nullopt when the window is to open.
 std::optional<int> AnswerOwnOptions(int argc, char** argv);
 
 // The usage that `tessellon --help` prints.

@@ -1,7 +1,7 @@
 // tessellon-dict add, remove, mark and unmark: a file is loaded in its form, the words are
 // edited in the dictionary module (dictionary/dic_edit.h), and the file is replaced in the
 // same form only when something changed.
-#include "cli/dict_edit.h"
+#include "cli/dict_command.h"
 
 #include <unistd.h>
 #include <cerrno>
@@ -32,7 +32,7 @@ constexpr std::size_t kNamedAtMost = 20;
 
 struct EditCommand {
   EditKind kind = EditKind::kAdd;
-  const char* name = "";
+  std::string_view name;
   std::string file;
   char mark_letter = 0;  // A, B or C for mark and unmark
   unsigned char mark = 0;
@@ -42,7 +42,7 @@ struct EditCommand {
   bool dry_run = false;
 };
 
-void Say(const std::string& line) { cli::Say("tessellon-dict", line); }
+void Say(const std::string& line) { cli::Say(kDictProgram, line); }
 
 // Words are separated by blanks, tabs and line breaks, any number on a line.
 void SplitWords(std::string_view text, std::vector<std::string>& words) {
@@ -55,42 +55,24 @@ void SplitWords(std::string_view text, std::vector<std::string>& words) {
   }
 }
 
-EditCommand Parse(const std::string& command, const std::vector<std::string>& args) {
+EditCommand Parse(EditKind kind, std::string_view name, int argc, char** argv, ParsedLine& line) {
   EditCommand edit;
-  edit.name = command == "add"      ? "add"
-              : command == "remove" ? "remove"
-              : command == "mark"   ? "mark"
-                                    : "unmark";
-  edit.kind = command == "add"      ? EditKind::kAdd
-              : command == "remove" ? EditKind::kRemove
-              : command == "mark"   ? EditKind::kMark
-                                    : EditKind::kUnmark;
+  edit.kind = kind;
+  edit.name = name;
+  const Option options[] = {
+      {"dry-run", 'n', "", "", [&edit](std::string_view) { edit.dry_run = true; }},
+      {"from", 0, "LIST", "",
+       [&edit](std::string_view value) {
+         if (!edit.from_list.empty()) throw UsageError("--from may be given once");
+         if (value.empty()) throw UsageError("--from needs a LIST");
+         edit.from_list = value;
+       },
+       "a LIST"},
+  };
+  line = ParseOptions(argc, argv, options);
+  if (line.help || line.version) return edit;
   const bool marks = edit.kind == EditKind::kMark || edit.kind == EditKind::kUnmark;
-  std::vector<std::string> positional;
-  bool options_end = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (options_end || arg == "-" || arg.empty() || arg[0] != '-') {
-      positional.push_back(arg);
-    } else if (arg == "--") {
-      options_end = true;
-    } else if (arg == "--dry-run" || arg == "-n") {
-      edit.dry_run = true;
-    } else if (arg == "--from" || arg.rfind("--from=", 0) == 0) {
-      if (arg == "--from" && i + 1 == args.size()) {
-        throw UsageError("--from needs a LIST");
-      }
-      if (!edit.from_list.empty()) {
-        throw UsageError("--from may be given once");
-      }
-      edit.from_list = arg == "--from" ? args[++i] : arg.substr(7);
-      if (edit.from_list.empty()) {
-        throw UsageError("--from needs a LIST");
-      }
-    } else {
-      throw UsageError("unknown option " + arg);
-    }
-  }
+  const std::vector<std::string>& positional = line.operands;
   const std::string needs = std::string(edit.name) + " needs FILE" + (marks ? ", A, B or C" : "") +
                             " and WORD... (or - or --from LIST)";
   std::size_t next = 0;
@@ -206,14 +188,9 @@ bool IsTheWindowsDictionary(const dictionary::TDic& dic, const std::string& file
   return !dic.LargeDicName.empty() && std::filesystem::equivalent(file, dic.LargeDicName, error);
 }
 
-}  // namespace
-
-bool IsEditCommand(std::string_view command) {
-  return command == "add" || command == "remove" || command == "mark" || command == "unmark";
-}
-
-int RunEditCommand(const std::string& command, const std::vector<std::string>& args) {
-  EditCommand edit = Parse(command, args);
+int RunEditCommand(EditCommand edit) {
+  // Editing asks nothing: a toolkit that answers No keeps any question from writing.
+  const CommandToolkit toolkit(/*assume_yes=*/false);
 
   // The words, each checked before anything else is done.
   std::vector<std::string> given = std::move(edit.words);
@@ -254,7 +231,7 @@ int RunEditCommand(const std::string& command, const std::vector<std::string>& a
     if (edit.kind == EditKind::kMark || edit.kind == EditKind::kUnmark) {
       Say(edit.file + " is a plain word list, which holds no markers: convert it to the " +
           "compressed form first (tessellon-dict convert " + edit.file + " NEW.Dic) and " +
-          edit.name + " the words there");
+          std::string(edit.name) + " the words there");
       return kExitUsage;
     }
     if (const std::optional<std::string> other = dictionary::FirstLineNotAWord(data)) {
@@ -306,5 +283,59 @@ int RunEditCommand(const std::string& command, const std::vector<std::string>& a
   out.Flush();
   return kExitOk;
 }
+
+template <EditKind kKind>
+CommandRun ParseEdit(const DictCommand& command, int argc, char** argv) {
+  ParsedLine line;
+  EditCommand edit = Parse(kKind, command.name, argc, argv, line);
+  if (std::optional<CommandRun> done = HelpOrVersion(command, line)) return *done;
+  return [edit = std::move(edit)] { return RunEditCommand(edit); };
+}
+
+constexpr std::string_view kEditRules =
+    "add, remove, mark and unmark: a WORD is lowered (A to Z only) and must then be made of "
+    "the letters a to z: any other is refused by name, with exit status 2, and nothing is "
+    "written. - as the only WORD reads the words from standard input, --from LIST from a "
+    "file: one or more a line.\n\n"
+    "FILE keeps its form: a compressed file stays compressed, every word not named keeping its "
+    "letters and markers; a plain word list (one lower-case word a line) takes add and remove "
+    "and is written back sorted, one word a line; mark and unmark need the compressed form. An "
+    "empty FILE takes the form that convert gives its name.\n\n"
+    "The summary says what was done (\"3 added, 1 already there\", \"2 not in the "
+    "dictionary\"). FILE is written only when something changes, to a new file that is renamed "
+    "over it when complete. --dry-run (-n) prints each change and writes nothing. The window "
+    "loads the file that its Dic.ini names, else the bundled Full.Dic; a window that is open "
+    "keeps the words it loaded.";
+
+}  // namespace
+
+const DictCommand kAddCommand = {
+    "add",
+    "FILE WORD... [--dry-run] [--from LIST]",
+    "Adds each WORD to FILE; a word already there keeps its markers.",
+    ParseEdit<EditKind::kAdd>,
+    kEditRules,
+};
+const DictCommand kRemoveCommand = {
+    "remove",
+    "FILE WORD... [--dry-run] [--from LIST]",
+    "Removes each WORD from FILE.",
+    ParseEdit<EditKind::kRemove>,
+    kEditRules,
+};
+const DictCommand kMarkCommand = {
+    "mark",
+    "FILE A|B|C WORD... [--dry-run] [--from LIST]",
+    "Gives each WORD of FILE the marker A, B or C.",
+    ParseEdit<EditKind::kMark>,
+    kEditRules,
+};
+const DictCommand kUnmarkCommand = {
+    "unmark",
+    "FILE A|B|C WORD... [--dry-run] [--from LIST]",
+    "Takes that marker from each WORD of FILE.",
+    ParseEdit<EditKind::kUnmark>,
+    kEditRules,
+};
 
 }  // namespace tessellon::cli

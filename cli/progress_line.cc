@@ -4,14 +4,6 @@
 
 namespace tessellon::cli {
 
-std::string ClockTime(std::int64_t seconds) {
-  if (seconds < 0) seconds = 0;
-  char text[32];
-  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
-                static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
-  return text;
-}
-
 ProgressLine::ProgressLine(std::FILE* err, bool terminal, std::string program, std::string parts)
     : err_(err),
       terminal_(terminal),

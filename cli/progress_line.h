@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/clock_time.h"
+
 namespace tessellon::cli {
 
 // The progress of a long run on standard error: parts done of all (first words for --all),
@@ -36,8 +38,7 @@ class ProgressLine {
   bool shown_ = false;
 };
 
-// "hh:mm:ss" of whole seconds (hours may pass 99).
-std::string ClockTime(std::int64_t seconds);
+using platform::ClockTime;
 
 }  // namespace tessellon::cli
 

@@ -3,7 +3,6 @@
 // runs live in search/; this file reads the options, finds and loads the dictionary, and
 // connects the runs to the terminal, the signals and the exit status.
 
-#include <getopt.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -20,6 +19,7 @@
 #include "cli/exit_status.h"
 #include "cli/fd_output.h"
 #include "cli/progress_line.h"
+#include "cli/search_options.h"
 #include "cli/terminal_encoding.h"
 #include "cli/tool_main.h"
 #include "dictionary/dic.h"
@@ -41,315 +41,9 @@ namespace {
 
 constexpr char kProgram[] = "tessellon-search";
 
-constexpr char kUsage[] =
-    "Usage: tessellon-search [OPTION]... WORD...\n"
-    "       tessellon-search [OPTION]... --all N\n"
-    "       tessellon-search --double [--repeats] [OPTION]... WORD... | --all N\n";
-
-constexpr char kHelp[] =
-    "\n"
-    "Prints every symmetric word square whose first row, and so first column, is WORD:\n"
-    "the report the window shows, line for line, with the squares numbered in the order\n"
-    "found and the run time at the end. Several WORDs are searched one after the other,\n"
-    "each with the output a run of its own gives, the dictionary loaded once.\n"
-    "\n"
-    "  -d, --dic FILE      the dictionary to search (compressed or plain-text form). Without\n"
-    "                      it, the window's dictionary: the \"Large Dictionary\" named in\n"
-    "                      Dic.ini (beside this program, or ~/.config/tessellon/Dic.ini for\n"
-    "                      an installed one), else the bundled Full.Dic. No file chooser is\n"
-    "                      ever shown: a missing dictionary is an error.\n"
-    "      --exact         take WORD byte for byte: no trimming and no capitals. By default\n"
-    "                      its letters become capitals first, as in the window's edit box\n"
-    "                      (-u, --upper says so too).\n"
-    "                      A WORD that still holds characters other than A to Z after its\n"
-    "                      first gets a warning: rows at those positions find no square.\n"
-    "  -e, --engine NAME   fast (the default; prefix trees and forward checking) or\n"
-    "                      reference (the literal row-by-row search). Both give the same\n"
-    "                      report.\n"
-    "  -t, --threads N     use at most N threads in all, loading included (default: the\n"
-    "                      processors this process may use, as its CPU affinity and its\n"
-    "                      control group's CPU quota allow). The output is the same as on\n"
-    "                      one thread, in the same order.\n"
-    "  -f, --format F      report: the window's report (the default); squares: one square\n"
-    "                      per line, its rows first word first, joined by single spaces;\n"
-    "                      count: the first word, a tab and the number of its squares.\n"
-    "  -a, --all N         every dictionary word of N letters, in capitals and in\n"
-    "                      dictionary order (alphabetical; a word held twice is taken once;\n"
-    "                      words with MarkA or MarkB passed over), as the first word in turn.\n"
-    "      --from WORD     with --all: only first words from WORD on (in that order) ...\n"
-    "      --to WORD       ... and up to WORD, both inclusive; to resume a stopped hunt, or\n"
-    "                      to split one by first words.\n"
-    "      --shard I/M     with --all: only the first words whose position (from 0) in that\n"
-    "                      order is I modulo M, to split a hunt over M jobs.\n"
-    "      --positions     with --all: begin each line with its first word's position and a\n"
-    "                      tab, so that shards merge back into the order of one run:\n"
-    "                      sort -m -s -t TAB -k1,1n SHARD... | cut -f2-\n"
-    "      --double        double word squares instead: n rows and n columns, every one a\n"
-    "                      word and 2n different words, the first row WORD (a word or not),\n"
-    "                      in the order of their rows from the second down. With --all each\n"
-    "                      square is given once, as the one of it and its transpose whose\n"
-    "                      first row comes before its first column.\n"
-    "      --repeats       with --double: a word may appear more than once, so symmetric\n"
-    "                      squares are found too.\n"
-    "      --progress      show the progress on standard error (parts or first words done,\n"
-    "                      squares, time so far and left) also when it is no terminal, one\n"
-    "                      line per update; by default it shows on a terminal, during runs\n"
-    "                      longer than a second.\n"
-    "      --no-progress   never show it.\n"
-    "  -h, --help          this text.\n"
-    "  -V, --version       the version.\n"
-    "      --              ends the options, so that a WORD may begin with '-'.\n"
-    "\n"
-    "--format squares and count, --all, --from, --to, --shard, --positions and --double\n"
-    "need the fast engine.\n"
-    "\n"
-    "WORD is read in the terminal's encoding (the locale) and counts one character per\n"
-    "letter. Every character must be in Latin-1 (U+0000 to U+00FF): a word with any other\n"
-    "character is refused. The output is written in the terminal's encoding. In the C or\n"
-    "POSIX locale bytes are taken and printed as they are.\n"
-    "\n"
-    "The output streams: on a terminal square by square, into a file or pipe at least\n"
-    "every second.\n"
-    "\n"
-    "SIGINT (Ctrl-C), SIGTERM and SIGHUP stop the run as the window's Stop panel does: the\n"
-    "squares found so far are written, in order and in whole lines, and a report gets its\n"
-    "closing lines. Standard error says which signal stopped the run and that the output is\n"
-    "incomplete; with --all it names the first word whose output is not whole, to go on\n"
-    "from with --from (drop that word's lines from the output first). A second signal does\n"
-    "not cut the output short.\n"
-    "\n"
-    "Exit status:\n"
-    "  0    done; also when the reader of the output went away (| head)\n"
-    "  1    input or output error (an unreadable dictionary, a failing write of the output),\n"
-    "       or an unexpected error such as too little memory\n"
-    "  2    usage error, or the dictionary file missing\n"
-    "  129  stopped by SIGHUP\n"
-    "  130  stopped by SIGINT\n"
-    "  143  stopped by SIGTERM\n";
-
-struct Options {
-  std::string dic_file;  // empty: the window's dictionary
-  bool exact = false;
-  search::Engine engine = search::Engine::kFast;
-  std::vector<std::string> words;  // as given, in the terminal's encoding
-  int all_size = 0;                // --all N; 0: the WORDs
-  std::string from;                // as given
-  std::string to;
-  int threads = 0;  // 0: the pool's default
-  std::optional<bool> progress;
-  search::BulkOptions bulk;
-};
-
-// A whole number from min to max, or nothing.
-std::optional<long long> ParseNumber(std::string_view text, long long min, long long max) {
-  if (text.empty() || text.size() > 18) return std::nullopt;
-  long long value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  if (value < min || value > max) return std::nullopt;
-  return value;
-}
-
-enum LongOnly {
-  kExact = 256,
-  kShard,
-  kPositions,
-  kFrom,
-  kTo,
-  kProgress,
-  kNoProgress,
-  kDouble,
-  kRepeats,
-};
-
-constexpr char kShortOptions[] = ":d:e:t:f:a:uhV";
-const struct option kLongOptions[] = {
-    {"dic", required_argument, nullptr, 'd'},
-    {"engine", required_argument, nullptr, 'e'},
-    {"threads", required_argument, nullptr, 't'},
-    {"format", required_argument, nullptr, 'f'},
-    {"all", required_argument, nullptr, 'a'},
-    {"upper", no_argument, nullptr, 'u'},
-    {"exact", no_argument, nullptr, kExact},
-    {"shard", required_argument, nullptr, kShard},
-    {"positions", no_argument, nullptr, kPositions},
-    {"from", required_argument, nullptr, kFrom},
-    {"to", required_argument, nullptr, kTo},
-    {"progress", no_argument, nullptr, kProgress},
-    {"no-progress", no_argument, nullptr, kNoProgress},
-    {"double", no_argument, nullptr, kDouble},
-    {"repeats", no_argument, nullptr, kRepeats},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},
-    {nullptr, 0, nullptr, 0},
-};
-
-// The option getopt_long just refused, as the user wrote it: a long one is the argument
-// before optind; a short one may sit in a bundle that optind has not passed yet.
-std::string RefusedOption(int argc, char** argv, int short_option) {
-  const std::string before = optind > 1 ? argv[optind - 1] : "";
-  if (before.rfind("--", 0) == 0) return before.substr(0, before.find('='));
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--") break;
-    if (arg.size() < 2 || arg[0] != '-' || arg[1] == '-') continue;
-    const std::size_t at = arg.find(static_cast<char>(short_option), 1);
-    if (at == std::string::npos) continue;
-    if (at == 1) return arg;  // "-IT": most likely a WORD meant to follow --
-    return std::string("-") + static_cast<char>(short_option) + "' in '" + arg;
-  }
-  return std::string("-") + static_cast<char>(short_option);
-}
-
 bool IsFolder(const std::string& name) {
   std::error_code error;
   return std::filesystem::is_directory(name, error);
-}
-
-void ParseValue(int option, std::string_view value, Options& options) {
-  using search::OutputFormat;
-  switch (option) {
-    case 'd':
-      if (value.empty()) throw UsageError("--dic needs a file name");
-      options.dic_file = value;
-      break;
-    case 'e':
-      if (value == "fast") {
-        options.engine = search::Engine::kFast;
-      } else if (value == "reference") {
-        options.engine = search::Engine::kReference;
-      } else {
-        throw UsageError("unknown engine '" + std::string(value) + "' (known: fast, reference)");
-      }
-      break;
-    case 't': {
-      const std::optional<long long> threads = ParseNumber(value, 1, 1024);
-      if (!threads) throw UsageError("--threads needs a number from 1 to 1024");
-      options.threads = static_cast<int>(*threads);
-      break;
-    }
-    case 'a': {
-      const std::optional<long long> size = ParseNumber(value, 1, search::kMaxWordSize);
-      if (!size) throw UsageError("--all needs a word length from 1 to 255");
-      options.all_size = static_cast<int>(*size);
-      break;
-    }
-    case 'f':
-      if (value == "report") {
-        options.bulk.format = OutputFormat::kReport;
-      } else if (value == "squares") {
-        options.bulk.format = OutputFormat::kSquares;
-      } else if (value == "count") {
-        options.bulk.format = OutputFormat::kCount;
-      } else {
-        throw UsageError("unknown format '" + std::string(value) +
-                         "' (known: report, squares, count)");
-      }
-      break;
-    case kShard: {
-      const std::size_t slash = value.find('/');
-      const std::optional<long long> count =
-          slash == std::string_view::npos ? std::nullopt
-                                          : ParseNumber(value.substr(slash + 1), 1, 1LL << 40);
-      const std::optional<long long> index =
-          count ? ParseNumber(value.substr(0, slash), 0, *count - 1) : std::nullopt;
-      if (!index) throw UsageError("--shard needs I/M with 0 <= I < M");
-      options.bulk.shard_index = static_cast<std::uint64_t>(*index);
-      options.bulk.shard_count = static_cast<std::uint64_t>(*count);
-      break;
-    }
-    case kFrom:
-      options.from = value;
-      break;
-    case kTo:
-      options.to = value;
-      break;
-    default:
-      break;
-  }
-}
-
-// Reads the command line into `options`. Returns true when the search is to run; false when
-// the tool is done already (help or version shown). Throws UsageError.
-bool ParseArguments(int argc, char** argv, Options& options, FdOutput& out) {
-  opterr = 0;
-  optind = 0;  // a fresh scan
-  bool help = false;
-  bool version = false;
-  for (;;) {
-    const int option = getopt_long(argc, argv, kShortOptions, kLongOptions, nullptr);
-    if (option == -1) break;
-    switch (option) {
-      case '?':
-        throw UsageError("unknown option '" + RefusedOption(argc, argv, optopt) + "'");
-      case ':': {
-        std::string name = RefusedOption(argc, argv, optopt);
-        if (name.find('\'') != std::string::npos) name = name.substr(0, 2);
-        throw UsageError(name + " needs a value");
-      }
-      case 'h':
-        help = true;
-        break;
-      case 'V':
-        version = true;
-        break;
-      case 'u':
-        options.exact = false;
-        break;
-      case kExact:
-        options.exact = true;
-        break;
-      case kPositions:
-        options.bulk.positions = true;
-        break;
-      case kProgress:
-        options.progress = true;
-        break;
-      case kNoProgress:
-        options.progress = false;
-        break;
-      case kDouble:
-        options.bulk.double_squares = true;
-        break;
-      case kRepeats:
-        options.bulk.repeats = true;
-        break;
-      default:
-        ParseValue(option, optarg != nullptr ? optarg : "", options);
-        break;
-    }
-  }
-  if (help) {
-    out.Write(kUsage);
-    out.Write(kHelp);
-    return false;
-  }
-  if (version) {
-    out.Write(std::string(kProgram) + " " + platform::kVersion + "\n" + platform::kVersionNotice);
-    return false;
-  }
-  for (int i = optind; i < argc; ++i) options.words.push_back(argv[i]);
-  const bool fast = options.engine == search::Engine::kFast;
-  if (options.bulk.repeats && !options.bulk.double_squares) {
-    throw UsageError("--repeats needs --double");
-  }
-  if (options.bulk.double_squares && !fast) throw UsageError("--double needs the fast engine");
-  if (options.all_size > 0) {
-    if (!options.words.empty()) throw UsageError("--all takes no WORD");
-    if (!fast) throw UsageError("--all needs the fast engine");
-    return true;
-  }
-  if (options.words.empty()) throw UsageError("no WORD given");
-  if (options.bulk.shard_count != 1 || options.bulk.positions) {
-    throw UsageError("--shard and --positions need --all");
-  }
-  if (!options.from.empty() || !options.to.empty()) throw UsageError("--from and --to need --all");
-  if (!fast && options.bulk.format != search::OutputFormat::kReport) {
-    throw UsageError("--format squares and count need the fast engine");
-  }
-  return true;
 }
 
 // The signal that stopped the run (0: none); its handler asks the run to stop.
@@ -433,7 +127,7 @@ std::string UpperCase(const std::string& word, const TerminalEncoding& encoding)
 
 // Decodes WORD from the terminal's encoding and takes its letters to capitals unless
 // --exact; warns about characters that find no words.
-std::string PrepareWord(const std::string& given, const Options& options,
+std::string PrepareWord(const std::string& given, const SearchOptions& options,
                         const TerminalEncoding& encoding) {
   std::string word;
   switch (encoding.Decode(given, word)) {
@@ -496,10 +190,18 @@ int Search(int argc, char** argv) {
   InstallSignalHandlers();  // a signal before the run (while loading) stops it at once
   const TerminalEncoding encoding = TerminalEncoding::FromLocale();
   FdOutput out(STDOUT_FILENO, encoding);
-  Options options;
-  if (!ParseArguments(argc, argv, options, out)) {
-    out.Flush();
-    return kExitOk;
+  SearchOptions options;
+  switch (ParseSearchArguments(argc, argv, options)) {
+    case SearchAction::kHelp:
+      out.Write(SearchHelp());
+      out.Flush();
+      return kExitOk;
+    case SearchAction::kVersion:
+      out.Write(std::string(kProgram) + " " + platform::kVersion + "\n" + platform::kVersionNotice);
+      out.Flush();
+      return kExitOk;
+    case SearchAction::kRun:
+      break;
   }
   if (options.threads > 0) platform::ThreadPool::Shared().SetThreadLimit(options.threads);
   options.bulk.threads = platform::ThreadPool::Shared().ThreadLimit();

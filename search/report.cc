@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/clock_time.h"
+
 namespace tessellon::search {
 
 void AppendDecimal(std::string& out, std::uint64_t value) {
@@ -43,12 +45,8 @@ void AppendRunTime(std::string& line, std::int64_t elapsed_milliseconds) {
 
 std::string FormatRunTime(std::int64_t elapsed_milliseconds) {
   constexpr std::int64_t kSecondsPerDay = std::int64_t{24} * 60 * 60;
-  const std::int64_t seconds =
-      elapsed_milliseconds < 0 ? 0 : (elapsed_milliseconds / 1000) % kSecondsPerDay;
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(seconds / 3600),
-                static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
-  return text;
+  return platform::ClockTime(
+      elapsed_milliseconds < 0 ? 0 : (elapsed_milliseconds / 1000) % kSecondsPerDay);
 }
 
 }  // namespace tessellon::search

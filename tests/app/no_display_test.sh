@@ -40,8 +40,33 @@ run "no Wayland compositor" 1 WAYLAND_DISPLAY="tessellon-none-$$" "$program"
 check_one_line "no Wayland compositor" "WAYLAND_DISPLAY=tessellon-none-$$"
 run "--help" 0 "$program" --help
 grep -q '^Usage: tessellon' "$work/out" || fail "--help prints no usage"
-run "--version" 0 "$program" --version
-grep -q '^tessellon [0-9]' "$work/out" || fail "--version prints no version"
+for version in --version -V; do
+  run "$version" 0 "$program" "$version"
+  grep -q '^tessellon [0-9]' "$work/out" || fail "$version prints no version"
+  grep -q '^There is NO WARRANTY' "$work/out" || fail "$version has no NO WARRANTY line"
+done
+long=$(awk 'length($0) > 79' <("$program" --help))
+[ -z "$long" ] || fail "--help has lines of 80 columns or more: $long"
+
+# A wrong command line is a usage error before any look at the display, also where one is
+# named: one line, status 2. Qt's own options are Qt's.
+usage() {  # ARGUMENTS... -- the message expected
+  local args=() said
+  while [ "$1" != "--" ]; do args+=("$1"); shift; done
+  said=$2
+  run "${args[*]}" 2 DISPLAY=":$free" "$program" "${args[@]}"
+  [ ! -s "$work/out" ] || fail "${args[*]}: printed on standard output: $(cat "$work/out")"
+  [ "$(cat "$work/err")" = "tessellon: $said (see tessellon --help)" ] ||
+    fail "${args[*]}: said '$(cat "$work/err")', expected '$said'"
+}
+usage --bogus -- "unknown option '--bogus'"
+usage FILE -- "unexpected argument 'FILE': the window opens no file"
+usage -platform offscreen words.txt -- "unexpected argument 'words.txt': the window opens no file"
+usage --help=foo -- "--help takes no value"
+usage -style -- "-style needs a value"
+usage -V --frobnicate=2 -- "unknown option '--frobnicate'"
+run "Qt's options and --version" 0 "$program" -platform offscreen --style=fusion -reverse -V
+grep -q '^tessellon [0-9]' "$work/out" || fail "Qt's options and -V print no version"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "no display: all checks passed"

@@ -377,6 +377,15 @@ TEST_F(ToolRunTest, OptionSyntaxAndUsageErrors) {
       {{"--threads=zero", "ABCD"}, "--threads needs a number from 1 to 1024"},
       {{"--to", "B", "ABCD"}, "--from and --to need --all"},
       {{}, "no WORD given"},
+      {{"--help=foo"}, "--help takes no value"},
+      {{"--version=2", "ABCD"}, "--version takes no value"},
+      {{"--exact=yes", "ABCD"}, "--exact takes no value"},
+      {{"--f=count", "ABCD"}, "ambiguous option '--f' (could be --format, --from)"},
+      {{"--all=0"}, "--all needs a word length from 1 to 255"},
+      {{"--all", "+5"}, "--all needs a word length from 1 to 255"},
+      {{"-t", " 2", "ABCD"}, "--threads needs a number from 1 to 1024"},
+      {{"--shard=1/1", "--all=4"}, "--shard needs I/M with 0 <= I < M"},
+      {{"--format=table", "ABCD"}, "unknown format 'table' (known: report, squares, count)"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> argv = {tool_, "--dic", dic};
@@ -390,9 +399,21 @@ TEST_F(ToolRunTest, OptionSyntaxAndUsageErrors) {
     const Result result = RunTool({tool_, version});
     EXPECT_EQ(result.status, 0);
     EXPECT_TRUE(result.out.starts_with("tessellon-search ")) << result.out;
+    EXPECT_NE(result.out.find("\nThere is NO WARRANTY, to the extent permitted by law.\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("\nHome page and bug reports: <https://"), std::string::npos);
   }
   const Result help = RunTool({tool_, "-h"});
   EXPECT_EQ(help.status, 0);
+  // Under 80 columns; every usage line where help2man finds it: "Usage:", then "  or:  ".
+  EXPECT_TRUE(
+      help.out.starts_with("Usage: tessellon-search [OPTION]... WORD...\n"
+                           "  or:  tessellon-search [OPTION]... --all N\n"
+                           "  or:  tessellon-search --double"))
+      << help.out;
+  std::istringstream lines(help.out);
+  for (std::string line; std::getline(lines, line);) EXPECT_LT(line.size(), 80u) << line;
   for (const char* says : {"Exit status:", "130  stopped by SIGINT", "143  stopped by SIGTERM",
                            "129  stopped by SIGHUP", "--from WORD", "--exact", "-t, --threads"}) {
     EXPECT_NE(help.out.find(says), std::string::npos) << says;

@@ -135,7 +135,7 @@ TEST_F(DictToolTest, ExitStatus) {
   const Case cases[] = {
       {"--help", 0, "Usage: tessellon-dict convert IN OUT [--yes]"},
       {"", 2, "no command given"},
-      {"frobnicate", 2, "unknown command frobnicate"},
+      {"frobnicate", 2, "unknown command 'frobnicate' (known: convert, words, add,"},
       {"convert " + Path("in.txt"), 2, "convert needs IN and OUT"},
       {"convert " + Path("none.txt") + " " + Path("x.dic"), 2,
        "Dictionary file " + Path("none.txt") + " not found"},
@@ -144,7 +144,7 @@ TEST_F(DictToolTest, ExitStatus) {
       {"words " + Path("in.txt") + " --first 7", 2, "--first needs one letter a to z"},
       {"words " + Path("in.txt") + " --max 300", 2, "--max needs a length from 0 to 255"},
       {"words " + Path("in.txt") + " --min", 2, "--min needs a value"},
-      {"words " + Path("in.txt") + " --colour red", 2, "unknown option --colour"},
+      {"words " + Path("in.txt") + " --colour red", 2, "unknown option '--colour' (see"},
       {"convert " + Path("in.txt") + " " + Path("no/such/folder/x.dic"), 1,
        "Cannot create file " + Path("no/such/folder/x.dic")},
   };
@@ -153,6 +153,95 @@ TEST_F(DictToolTest, ExitStatus) {
     EXPECT_EQ(r.status, t.status) << t.args << "\n" << r.out;
     EXPECT_THAT(r.out, HasSubstr(t.says)) << t.args;
   }
+}
+
+// Every command reads its line by getopt_long's rules: options before or after the operands,
+// --opt=value, "--" before an operand that begins with '-', -h/--help per command, -V.
+TEST_F(DictToolTest, CommandLinesOfEveryCommand) {
+  Put("in.txt", "ant bee\n");
+  Put("-", "cat\n");
+  const std::string in = Path("in.txt");
+  struct Case {
+    Args args;
+    int status;
+    std::string out;  // standard output and then standard error, from the start
+  };
+  const Case cases[] = {
+      {{"words", in, "--first=b"}, 0, "bee\t---\n"},
+      {{"words", "--first", "b", in}, 0, "bee\t---\n"},
+      {{"words", "--min=3", "--max=3", "--last=a", in}, 0, "ant\t---\n"},
+      {{"words", in, "--fir=b"}, 0, "bee\t---\n"},
+      {{"convert", "--", in, Path("o.txt")},
+       0,
+       Path("o.txt") + ": 2 words written (plain word list)\n"},
+      {{"convert", "-y", in, Path("o.txt")},
+       0,
+       Path("o.txt") + ": 2 words written (plain word list)\n"},
+      {{"info", "--", Path("-")}, 0, "file: " + Path("-") + "\nform: plain text\n"},
+      {{"add", "-n", Path("-"), "--", "dog"}, 0, "add dog\n"},
+      {{"words", "--help"}, 0, "Usage: tessellon-dict words FILE [RANGE]"},
+      {{"words", in, "-h"}, 0, "Usage: tessellon-dict words FILE [RANGE]"},
+      {{"help", "mark"}, 0, "Usage: tessellon-dict mark FILE A|B|C WORD..."},
+      {{"-h"}, 0, "Usage: tessellon-dict convert IN OUT"},
+      {{"-V"}, 0, "tessellon-dict 0"},
+      {{"info", "--version"}, 0, "tessellon-dict 0"},
+      {{"--help=foo"}, 2, "tessellon-dict: --help takes no value (see tessellon-dict --help)\n"},
+      {{"words", in, "--help=foo"}, 2, "tessellon-dict: --help takes no value (see"},
+      {{"--bogus", "words"}, 2, "tessellon-dict: unknown option '--bogus' (see"},
+      {{"words", in, "--m=3"},
+       2,
+       "tessellon-dict: ambiguous option '--m' (could be --min, --max, --marked) (see"},
+      {{"words"}, 2, "tessellon-dict: words needs FILE (see"},
+      {{"words", in, in}, 2, "tessellon-dict: words takes one FILE (see"},
+      {{"words", in, "--first"}, 2, "tessellon-dict: --first needs a value (see"},
+      {{"words", in, "--max=-1"},
+       2,
+       "tessellon-dict: --max needs a length from 0 to 255, not \"-1\""},
+      {{"words", in, "--max= 3"},
+       2,
+       "tessellon-dict: --max needs a length from 0 to 255, not \" 3\""},
+      {{"convert", in}, 2, "tessellon-dict: convert needs IN and OUT (see"},
+      {{"info"}, 2, "tessellon-dict: info needs one FILE (see"},
+      {{"info", "-x", in}, 2, "tessellon-dict: unknown option '-x' (see"},
+      {{"help", "frobnicate"}, 2, "tessellon-dict: help takes one of the commands: convert, words"},
+      {{"-"}, 2, "tessellon-dict: unknown command '-' (known: convert, words, add, remove"},
+  };
+  for (const Case& c : cases) {
+    const ProcessResult r = Run(c.args);
+    EXPECT_EQ(r.status, c.status) << ::testing::PrintToString(c.args) << "\n" << r.out;
+    EXPECT_TRUE(r.out.starts_with(c.out)) << ::testing::PrintToString(c.args) << "\n" << r.out;
+  }
+  EXPECT_EQ(Get("-"), "cat\n");  // the dry run wrote nothing
+}
+
+// The help of the tool and of each command: under 80 columns, every usage line where
+// help2man finds it (the first "Usage:", the others "  or:  "), and a version with the home
+// page and the NO WARRANTY line.
+TEST_F(DictToolTest, HelpFitsEightyColumnsAndNamesEveryUsage) {
+  const ProcessResult help = Run(Args{"--help"});
+  ASSERT_EQ(help.status, 0);
+  std::vector<std::string> usages;
+  for (const char* command : {"convert", "words", "add", "remove", "mark", "unmark", "info"}) {
+    const ProcessResult own = Run(Args{command, "--help"});
+    EXPECT_EQ(own.status, 0) << command;
+    EXPECT_TRUE(own.out.starts_with(std::string("Usage: tessellon-dict ") + command + " "))
+        << own.out;
+    usages.push_back(own.out.substr(7, own.out.find('\n') - 7));
+  }
+  std::istringstream lines(help.out);
+  std::string line;
+  std::size_t at = 0;
+  for (int i = 0; std::getline(lines, line); ++i) {
+    EXPECT_LT(line.size(), 80u) << line;
+    if (at < usages.size()) {
+      EXPECT_EQ(line, (at == 0 ? "Usage: " : "  or:  ") + usages[at]);
+      ++at;
+    }
+  }
+  EXPECT_THAT(help.out, HasSubstr("\n  or:  tessellon-dict --help | --version\n\n"));
+  const ProcessResult version = Run(Args{"--version"});
+  EXPECT_THAT(version.out, HasSubstr("\nThere is NO WARRANTY, to the extent permitted by law.\n"));
+  EXPECT_THAT(version.out, HasSubstr("\nHome page and bug reports: <https://"));
 }
 
 TEST_F(DictToolTest, WordsByMarkersAndOfAnyLength) {
@@ -185,7 +274,7 @@ TEST_F(DictToolTest, WordsByMarkersAndOfAnyLength) {
       {"--marked", "--marked needs a value"},
       {"--marked A --unmarked", "--marked and --unmarked exclude each other"},
       {"--any-length --max 4", "--any-length takes no --min or --max"},
-      {"--anylength", "unknown option --anylength"},
+      {"--anylength", "unknown option '--anylength' (see"},
   };
   for (const Case& c : refused) {
     const ProcessResult r = Run("words " + Path("m.dic") + " " + c.options);
@@ -448,7 +537,7 @@ TEST_F(DictEditTest, UsageErrors) {
       {"add " + f + " cat -", 2, "- reads the words from standard input and must be the only WORD"},
       {"add " + f + " --from", 2, "--from needs a LIST"},
       {"add " + f + " --from " + Path("none"), 2, "word list " + Path("none") + " not found"},
-      {"add " + f + " --force cat", 2, "unknown option --force"},
+      {"add " + f + " --force cat", 2, "unknown option '--force' (see"},
       {"add " + Path("none.dic") + " cat", 2, "Dictionary file " + Path("none.dic") + " not found"},
   };
   for (const Case& t : cases) {

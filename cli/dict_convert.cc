@@ -1,0 +1,114 @@
+// tessellon-dict convert IN OUT: loads IN in either form and writes OUT in the form its name
+// gives, through TDic::LoadDicFile and TDic::SaveDicFile.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/dict_command.h"
+#include "cli/exit_status.h"
+#include "cli/tool_main.h"
+#include "dictionary/dic.h"
+#include "dictionary/dic_edit.h"
+#include "dictionary/dic_file.h"
+#include "platform/file_read.h"
+
+namespace tessellon::cli {
+namespace {
+
+struct ConvertJob {
+  std::string in;
+  std::string out;
+  bool assume_yes = false;
+  std::string mark_names;  // A, B or C: the marker of the words plain-text IN shows as names
+};
+
+// Whether `name` is where standard output goes (/dev/stdout, or the file or pipe behind it).
+bool IsStandardOutput(const std::string& name) {
+  struct stat out;
+  struct stat named;
+  return ::fstat(STDOUT_FILENO, &out) == 0 && ::stat(name.c_str(), &named) == 0 &&
+         out.st_dev == named.st_dev && out.st_ino == named.st_ino;
+}
+
+int Convert(const ConvertJob& job) {
+  const CommandToolkit toolkit(job.assume_yes);
+  const unsigned char mark = dictionary::MarkBitOf(job.mark_names);
+  dictionary::TDic dic{dictionary::TDic::WithoutDicIni{}};  // names its files itself
+  if (!LoadNamed(dic, job.in)) return kExitUsage;
+  std::size_t marked = 0;
+  if (mark != 0) {
+    const std::string text = platform::ReadWholeFile(job.in);
+    if (dictionary::IsCompressedForm(text)) {
+      throw UsageError("--mark-names needs a plain-text IN, whose lines show the names");
+    }
+    marked = dictionary::MarkWordsNotOnLinesOfTheirOwn(text, mark, dic);
+  }
+  // Written to standard output ("convert IN /dev/stdout | gzip"), the data stays alone there
+  // and the summary goes to standard error.
+  const bool summary_to_stderr = IsStandardOutput(job.out);
+  dic.SaveDicFile(job.out);
+  if (toolkit.declined() > 0) {
+    Say(kDictProgram, "nothing written: " + job.out + " was kept");
+    return kExitIoError;
+  }
+  const bool text = dictionary::IsPlainWordListName(job.out);
+  std::string line = job.out + ": " + std::to_string(dic.EntryList.Count()) + " words written (" +
+                     (text ? "plain word list" : "compressed form") + ")";
+  if (mark != 0) {
+    line += ", " + std::to_string(marked) + " of them marked " +
+            static_cast<char>(job.mark_names[0] & ~0x20);
+  }
+  if (summary_to_stderr) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    return kExitOk;
+  }
+  DictOutput out;
+  out << line << "\n";
+  out.Flush();
+  return kExitOk;
+}
+
+CommandRun ParseConvert(const DictCommand& command, int argc, char** argv) {
+  ConvertJob job;
+  const Option options[] = {
+      {"yes", 'y', "", "", [&job](std::string_view) { job.assume_yes = true; }},
+      {"mark-names", 0, "A|B|C", "",
+       [&job](std::string_view value) {
+         if (dictionary::MarkBitOf(value) == 0) {
+           throw UsageError("--mark-names needs A, B or C, not \"" + std::string(value) + "\"");
+         }
+         job.mark_names = value;
+       },
+       "A, B or C"},
+  };
+  const ParsedLine line = ParseOptions(argc, argv, options);
+  if (std::optional<CommandRun> done = HelpOrVersion(command, line)) return *done;
+  if (line.operands.size() != 2) throw UsageError("convert needs IN and OUT");
+  job.in = line.operands[0];
+  job.out = line.operands[1];
+  if (!job.mark_names.empty() && dictionary::IsPlainWordListName(job.out)) {
+    throw UsageError("--mark-names needs a compressed OUT: a plain word list holds no markers");
+  }
+  return [job] { return Convert(job); };
+}
+
+}  // namespace
+
+const DictCommand kConvertCommand = {
+    "convert",
+    "IN OUT [--yes] [--mark-names A|B|C]",
+    "Loads IN in either form and writes OUT: a plain word list, one word per line, when OUT "
+    "ends in .txt (in any letter case), else the compressed form. An existing OUT is replaced "
+    "only when the question is answered Yes: on a terminal you are asked, otherwise --yes "
+    "(-y) answers it.\n\n"
+    "--mark-names B (IN plain text, OUT compressed): every word that IN holds only "
+    "capitalised or only as a piece of a longer line (a name such as Trent, the s of heart's, "
+    "the pieces around an accented letter) gets marker B; a word that is also a line of IN on "
+    "its own in lower case gets none. The bundled Full.Dic is made so.",
+    ParseConvert,
+};
+
+}  // namespace tessellon::cli

@@ -1,0 +1,65 @@
+// tessellon-dict info FILE: the file's form, entries, words per first letter, longest word
+// and size.
+#include <cstdio>
+#include <string>
+
+#include "cli/dict_command.h"
+#include "cli/exit_status.h"
+#include "cli/tool_main.h"
+#include "dictionary/dic.h"
+#include "dictionary/dic_file.h"
+#include "platform/file_read.h"
+
+namespace tessellon::cli {
+namespace {
+
+int Info(const std::string& name) {
+  const CommandToolkit toolkit(/*assume_yes=*/false);
+  dictionary::TDic dic{dictionary::TDic::WithoutDicIni{}};  // names its files itself
+  if (!LoadNamed(dic, name)) return kExitUsage;
+  const std::string data = platform::ReadWholeFile(name);
+  std::string longest;
+  dic.VisitWords([&](std::string_view word, bool, bool, bool) {
+    if (word.size() > longest.size()) longest = word;
+  });
+  const std::size_t entries = dic.EntryList.Count();
+  DictOutput out;
+  out << "file: " << name << "\n";
+  out << "form: " << (dictionary::IsCompressedForm(data) ? "compressed" : "plain text") << "\n";
+  out << "size: " << data.size() << " bytes\n";
+  out << "entries: " << entries << "\n";
+  char per_entry[32] = "-";
+  if (entries > 0) {
+    std::snprintf(per_entry, sizeof(per_entry), "%.2f",
+                  static_cast<double>(dic.EntryList.MemoryBytes()) / static_cast<double>(entries));
+  }
+  out << "memory: " << dic.EntryList.MemoryBytes() << " bytes (" << per_entry << " per entry)\n";
+  out << "longest word: " << longest.size() << " letters" << (longest.empty() ? "" : " (")
+      << longest << (longest.empty() ? "" : ")") << "\n";
+  out << "words per first letter:\n";
+  for (int letter = 0; letter < 26; ++letter) {
+    const std::size_t count = dic.LetterEntries(static_cast<char>('a' + letter));
+    out << "  " << std::string(1, static_cast<char>('a' + letter)) << " " << count << "\n";
+  }
+  out.Flush();
+  return kExitOk;
+}
+
+CommandRun ParseInfo(const DictCommand& command, int argc, char** argv) {
+  const ParsedLine line = ParseOptions(argc, argv, {});
+  if (std::optional<CommandRun> done = HelpOrVersion(command, line)) return *done;
+  if (line.operands.size() != 1) throw UsageError("info needs one FILE");
+  return [file = line.operands[0]] { return Info(file); };
+}
+
+}  // namespace
+
+const DictCommand kInfoCommand = {
+    "info",
+    "FILE",
+    "Prints the file's form, number of entries, words per first letter, longest word and "
+    "size in bytes.",
+    ParseInfo,
+};
+
+}  // namespace tessellon::cli

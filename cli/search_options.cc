@@ -1,0 +1,219 @@
+#include "cli/search_options.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "cli/tool_main.h"
+
+namespace tessellon::cli {
+namespace {
+
+constexpr char kUsage[] =
+    "Usage: tessellon-search [OPTION]... WORD...\n"
+    "  or:  tessellon-search [OPTION]... --all N\n"
+    "  or:  tessellon-search --double [--repeats] [OPTION]... WORD...\n"
+    "  or:  tessellon-search --double [--repeats] [OPTION]... --all N\n";
+
+// Paragraphs, each wrapped to the help's width.
+constexpr std::string_view kIntro =
+    "Prints every symmetric word square whose first row, and so first column, is WORD: the "
+    "report the window shows, line for line, with the squares numbered in the order found and "
+    "the run time at the end. Several WORDs are searched one after the other, each with the "
+    "output a run of its own gives, the dictionary loaded once.";
+
+constexpr std::string_view kAfterOptions[] = {
+    "--format squares and count, --all, --from, --to, --shard, --positions and --double need "
+    "the fast engine.",
+    "WORD is read in the terminal's encoding (the locale) and counts one character per letter. "
+    "Every character must be in Latin-1 (U+0000 to U+00FF): a word with any other character is "
+    "refused. The output is written in the terminal's encoding. In the C or POSIX locale bytes "
+    "are taken and printed as they are.",
+    "The output streams: on a terminal square by square, into a file or pipe at least every "
+    "second.",
+    "SIGINT (Ctrl-C), SIGTERM and SIGHUP stop the run as the window's Stop panel does: the "
+    "squares found so far are written, in order and in whole lines, and a report gets its "
+    "closing lines. Standard error says which signal stopped the run and that the output is "
+    "incomplete; with --all it names the first word whose output is not whole, to go on from "
+    "with --from (drop that word's lines from the output first). A second signal does not cut "
+    "the output short.",
+};
+
+constexpr char kExitStatus[] =
+    "Exit status:\n"
+    "  0    done; also when the reader of the output went away (| head)\n"
+    "  1    input or output error (an unreadable dictionary, a failing write of the\n"
+    "       output), or an unexpected error such as too little memory\n"
+    "  2    usage error, or the dictionary file missing\n"
+    "  129  stopped by SIGHUP\n"
+    "  130  stopped by SIGINT\n"
+    "  143  stopped by SIGTERM\n";
+
+// One of `names` (a table of name and value), or a usage error that lists them.
+template <typename Value, std::size_t N>
+Value OneOf(std::string_view what, std::string_view given,
+            const std::pair<std::string_view, Value> (&names)[N]) {
+  std::string known;
+  for (const auto& [name, value] : names) {
+    if (given == name) return value;
+    known += (known.empty() ? "" : ", ") + std::string(name);
+  }
+  throw UsageError("unknown " + std::string(what) + " '" + std::string(given) +
+                   "' (known: " + known + ")");
+}
+
+int NumberOption(std::string_view value, long long min, long long max, const char* message) {
+  const std::optional<long long> number = ParseNumber(value, min, max);
+  if (!number) throw UsageError(message);
+  return static_cast<int>(*number);
+}
+
+void SetShard(std::string_view value, search::BulkOptions& bulk) {
+  const std::size_t slash = value.find('/');
+  const std::optional<long long> count = slash == std::string_view::npos
+                                             ? std::nullopt
+                                             : ParseNumber(value.substr(slash + 1), 1, 1LL << 40);
+  const std::optional<long long> index =
+      count ? ParseNumber(value.substr(0, slash), 0, *count - 1) : std::nullopt;
+  if (!index) throw UsageError("--shard needs I/M with 0 <= I < M");
+  bulk.shard_index = static_cast<std::uint64_t>(*index);
+  bulk.shard_count = static_cast<std::uint64_t>(*count);
+}
+
+// The tests of options that depend on each other, and of the WORDs.
+void CheckSearchOptions(const SearchOptions& options) {
+  const bool fast = options.engine == search::Engine::kFast;
+  if (options.bulk.repeats && !options.bulk.double_squares) {
+    throw UsageError("--repeats needs --double");
+  }
+  if (options.bulk.double_squares && !fast) throw UsageError("--double needs the fast engine");
+  if (options.all_size > 0) {
+    if (!options.words.empty()) throw UsageError("--all takes no WORD");
+    if (!fast) throw UsageError("--all needs the fast engine");
+    return;
+  }
+  if (options.words.empty()) throw UsageError("no WORD given");
+  if (options.bulk.shard_count != 1 || options.bulk.positions) {
+    throw UsageError("--shard and --positions need --all");
+  }
+  if (!options.from.empty() || !options.to.empty()) throw UsageError("--from and --to need --all");
+  if (!fast && options.bulk.format != search::OutputFormat::kReport) {
+    throw UsageError("--format squares and count need the fast engine");
+  }
+}
+
+}  // namespace
+
+std::vector<Option> SearchOptionTable(SearchOptions& o) {
+  using search::Engine;
+  using search::OutputFormat;
+  const auto flag = [](bool& target, bool value) {
+    return [&target, value](std::string_view) { target = value; };
+  };
+  return {
+      {"dic", 'd', "FILE",
+       "the dictionary to search (compressed or plain-text form). Without it, the window's "
+       "dictionary: the \"Large Dictionary\" named in Dic.ini (beside this program, or "
+       "~/.config/tessellon/Dic.ini for an installed one), else the bundled Full.Dic. No file "
+       "chooser is ever shown: a missing dictionary is an error.",
+       [&o](std::string_view value) {
+         if (value.empty()) throw UsageError("--dic needs a file name");
+         o.dic_file = value;
+       }},
+      {"exact", 0, "",
+       "take WORD byte for byte: no trimming and no capitals. By default its letters become "
+       "capitals first, as in the window's edit box (-u, --upper says so too).\n"
+       "A WORD that still holds characters other than A to Z after its first gets a warning: "
+       "rows at those positions find no square.",
+       flag(o.exact, true)},
+      {"upper", 'u', "", "", flag(o.exact, false)},
+      {"engine", 'e', "NAME",
+       "fast (the default; prefix trees and forward checking) or reference (the literal "
+       "row-by-row search). Both give the same report.",
+       [&o](std::string_view value) {
+         o.engine = OneOf<Engine>("engine", value,
+                                  {{"fast", Engine::kFast}, {"reference", Engine::kReference}});
+       }},
+      {"threads", 't', "N",
+       "use at most N threads in all, loading included (default: the processors this process "
+       "may use, as its CPU affinity and its control group's CPU quota allow). The output is "
+       "the same as on one thread, in the same order.",
+       [&o](std::string_view value) {
+         o.threads = NumberOption(value, 1, 1024, "--threads needs a number from 1 to 1024");
+       }},
+      {"format", 'f', "F",
+       "report: the window's report (the default); squares: one square per line, its rows "
+       "first word first, joined by single spaces; count: the first word, a tab and the number "
+       "of its squares.",
+       [&o](std::string_view value) {
+         o.bulk.format = OneOf<OutputFormat>("format", value,
+                                             {{"report", OutputFormat::kReport},
+                                              {"squares", OutputFormat::kSquares},
+                                              {"count", OutputFormat::kCount}});
+       }},
+      {"all", 'a', "N",
+       "every dictionary word of N letters, in capitals and in dictionary order (alphabetical; "
+       "a word held twice is taken once; words with MarkA or MarkB passed over), as the first "
+       "word in turn.",
+       [&o](std::string_view value) {
+         o.all_size = NumberOption(value, 1, search::kMaxWordSize,
+                                   "--all needs a word length from 1 to 255");
+       }},
+      {"from", 0, "WORD", "with --all: only the first words from WORD on, in that order.",
+       [&o](std::string_view value) { o.from = value; }},
+      {"to", 0, "WORD",
+       "with --all: only the first words up to WORD. Both bounds are inclusive: to resume a "
+       "stopped hunt, or to split one by first words.",
+       [&o](std::string_view value) { o.to = value; }},
+      {"shard", 0, "I/M",
+       "with --all: only the first words whose position (from 0) in that order is I modulo M, "
+       "to split a hunt over M jobs.",
+       [&o](std::string_view value) { SetShard(value, o.bulk); }},
+      {"positions", 0, "",
+       "with --all: begin each line with its first word's position and a tab, so that shards "
+       "merge back into the order of one run:\n"
+       "sort -m -s -t TAB -k1,1n SHARD... | cut -f2-",
+       flag(o.bulk.positions, true)},
+      {"double", 0, "",
+       "double word squares instead: n rows and n columns, every one a word and 2n different "
+       "words, the first row WORD (a word or not), in the order of their rows from the second "
+       "down. With --all each square is given once, as the one of it and its transpose whose "
+       "first row comes before its first column.",
+       flag(o.bulk.double_squares, true)},
+      {"repeats", 0, "",
+       "with --double: a word may appear more than once, so symmetric squares are found too.",
+       flag(o.bulk.repeats, true)},
+      {"progress", 0, "",
+       "show the progress on standard error (parts or first words done, squares, time so far "
+       "and left) also when it is no terminal, one line per update; by default it shows on a "
+       "terminal, during runs longer than a second.",
+       [&o](std::string_view) { o.progress = true; }},
+      {"no-progress", 0, "", "never show it.", [&o](std::string_view) { o.progress = false; }},
+  };
+}
+
+SearchAction ParseSearchArguments(int argc, char** argv, SearchOptions& options) {
+  const std::vector<Option> table = SearchOptionTable(options);
+  ParsedLine parsed = ParseOptions(argc, argv, table);
+  if (parsed.help) return SearchAction::kHelp;
+  if (parsed.version) return SearchAction::kVersion;
+  options.words = std::move(parsed.operands);
+  CheckSearchOptions(options);
+  return SearchAction::kRun;
+}
+
+std::string SearchHelp() {
+  SearchOptions unused;
+  std::string help = kUsage;
+  help += "\n" + WrapText(kIntro, 0, kHelpWidth) + "\n";
+  help += OptionHelp(SearchOptionTable(unused));
+  help += "      --              ends the options, so that a WORD may begin with '-'.\n";
+  for (const std::string_view paragraph : kAfterOptions) {
+    help += "\n" + WrapText(paragraph, 0, kHelpWidth);
+  }
+  help += "\n";
+  help += kExitStatus;
+  return help;
+}
+
+}  // namespace tessellon::cli
