@@ -2,6 +2,7 @@
 #define TESSELLON_CLI_PROGRESS_LINE_H_
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -14,8 +15,9 @@ namespace tessellon::cli {
 // squares found, the time so far and an estimate of the time left, e.g.
 //   tessellon-search: 1204 of 10230 first words, 3021877 squares, 00:00:05, about 00:00:38 left
 // It appears once the run has taken a second, and is drawn at most four times a second: on a
-// terminal as one line drawn over itself and cleared at the end, elsewhere one line per
-// update.
+// terminal as one line drawn over itself, fitted to the terminal's width as it is at each
+// drawing (so a resized terminal is followed at the next one) and cleared at the end;
+// elsewhere one whole line per update.
 class ProgressLine {
  public:
   ProgressLine(std::FILE* err, bool terminal, std::string program, std::string parts);
@@ -37,6 +39,26 @@ class ProgressLine {
   Clock::time_point next_;
   bool shown_ = false;
 };
+
+// What a progress line tells.
+struct ProgressFigures {
+  std::string program;  // "tessellon-search"
+  std::string parts;    // "first words"
+  std::uint64_t done = 0;
+  std::uint64_t total = 0;
+  std::uint64_t squares = 0;
+  std::int64_t elapsed_seconds = 0;
+  std::int64_t left_seconds = -1;  // -1: no estimate yet
+};
+
+// The progress line's text in at most `width` - 1 columns (the last one stays free, so that
+// no terminal wraps the line and a carriage return goes back to its start), or whole when
+// `width` is 0: the longest of its forms that fits, from the whole line down to
+// "1204/10230, 00:00:38 left", and that one cut to the width when none fits.
+std::string ProgressText(const ProgressFigures& figures, std::size_t width);
+
+// The width in columns of the terminal that `fd` is, or 0 when it tells none.
+std::size_t TerminalWidth(int fd);
 
 using platform::ClockTime;
 

@@ -1,10 +1,12 @@
 // Both tools run as programs, started with an argument vector: signals, exit statuses,
 // streaming, ranges, several words, the option syntax, the bound on threads and memory.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +21,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -220,6 +223,128 @@ TEST_F(ToolRunTest, ProgressLinesAndTheirAbsence) {
     } else {
       EXPECT_EQ(lines.size(), 1u) << err;
     }
+  }
+}
+
+// A terminal of `columns` columns, as far as the progress line and the messages use one:
+// printable bytes go into the row at the cursor (one after a full row starts the next, as
+// terminals wrap), CR goes back to the row's start, LF down a row, ESC [ K clears the row
+// from the cursor on. Each line drawn over itself (text ended by ESC [ K) is kept in `drawn`.
+struct Screen {
+  explicit Screen(std::size_t width) : columns(width) {}
+
+  void Feed(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      const char c = bytes[i];
+      if (c == '\r') {
+        column = 0;
+        segment.clear();
+      } else if (c == '\n') {
+        ++row;
+        segment.clear();
+      } else if (bytes.substr(i).starts_with("\033[K")) {
+        At(row).resize(std::min(column, columns), ' ');
+        if (!segment.empty()) drawn.push_back(segment);  // (else a clear)
+        i += 2;
+      } else {
+        if (column == columns) {
+          ++row;
+          column = 0;
+        }
+        std::string& line = At(row);
+        if (line.size() <= column) line.resize(column + 1, ' ');
+        line[column++] = c;
+        segment += c;
+      }
+    }
+  }
+
+  // What the screen shows: the rows without their trailing blanks, up to the last non-blank.
+  std::vector<std::string> Shown() const {
+    std::vector<std::string> shown;
+    for (std::string line : rows) {
+      line.erase(line.find_last_not_of(' ') + 1);
+      shown.push_back(line);
+    }
+    while (!shown.empty() && shown.back().empty()) shown.pop_back();
+    return shown;
+  }
+
+  std::string& At(std::size_t index) {
+    if (rows.size() <= index) rows.resize(index + 1);
+    return rows[index];
+  }
+
+  std::size_t columns;
+  std::vector<std::string> rows;
+  std::size_t row = 0;
+  std::size_t column = 0;
+  std::string segment;
+  std::vector<std::string> drawn;
+};
+
+// On a terminal the progress line of --all fits its width, whatever the width, so that each
+// drawing replaces the one before; once the run stops, the line is gone and only the stop
+// message is on the screen.
+TEST_F(ToolRunTest, ProgressLineFitsTheTerminalAndLeavesNothing) {
+  const std::string dic = EndlessDic();
+  for (const unsigned short columns : {80, 40}) {
+    SCOPED_TRACE(std::to_string(columns) + " columns");
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const std::string terminal = ptsname(master);
+    // Held open here too, so that what the tool wrote stays to be read after it ended.
+    const int slave = open(terminal.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    const winsize size{.ws_row = 24, .ws_col = columns, .ws_xpixel = 0, .ws_ypixel = 0};
+    ASSERT_EQ(ioctl(master, TIOCSWINSZ, &size), 0);
+
+    Child child = tessellon::testing::StartProcess(
+        {tool_, "--dic", dic, "--all", "6", "--format", "count"},
+        {.env = {"LC_ALL=C.UTF-8"}, .output = "/dev/null", .error = terminal});
+    ASSERT_GT(child.pid, 0) << child.error;
+    Screen screen(columns);
+    const auto read_terminal = [&](int wait_ms) {
+      struct pollfd ready {
+        master, POLLIN, 0
+      };
+      char chunk[4096];
+      while (poll(&ready, 1, wait_ms) == 1) {
+        const ssize_t got = read(master, chunk, sizeof chunk);
+        if (got <= 0) break;
+        screen.Feed(std::string_view(chunk, static_cast<std::size_t>(got)));
+      }
+    };
+    // (Loading may take a second on a busy machine with the sanitizers.)
+    const Clock::time_point stop_at = Clock::now() + std::chrono::milliseconds(3500);
+    while (Clock::now() < stop_at) read_terminal(50);
+    kill(child.pid, SIGINT);
+    EXPECT_EQ(Wait(child.pid), 130);
+    read_terminal(200);
+    close(slave);
+    close(master);
+
+    ASSERT_FALSE(screen.drawn.empty()) << "no progress line in 3.5 s";
+    for (const std::string& line : screen.drawn) {
+      EXPECT_LT(line.size(), columns) << line;
+      EXPECT_TRUE(std::regex_search(line, std::regex("^([^ ]+ )?[0-9]+( of |/)[0-9]+"))) << line;
+    }
+    // The stop message alone, as the terminal wraps it.
+    const std::vector<std::string> shown = screen.Shown();
+    ASSERT_FALSE(shown.empty());
+    std::string message;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      if (i + 1 < shown.size()) {
+        EXPECT_EQ(shown[i].size(), columns) << shown[i];
+      }
+      message += shown[i];
+    }
+    EXPECT_TRUE(std::regex_match(
+        message, std::regex("tessellon-search: stopped by SIGINT: the output is incomplete; "
+                            "to go on, run again with --from [A-Z]+")))
+        << message;
   }
 }
 

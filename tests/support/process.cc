@@ -54,7 +54,12 @@ int Spawn(const std::vector<std::string>& argv, const ProcessOptions& options, i
     posix_spawn_file_actions_addopen(&actions, 1, options.output.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0666);
   }
-  posix_spawn_file_actions_adddup2(&actions, options.error_to_output ? 1 : err_fd, 2);
+  if (options.error.empty()) {
+    posix_spawn_file_actions_adddup2(&actions, options.error_to_output ? 1 : err_fd, 2);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 2, options.error.c_str(),
+                                     O_WRONLY | O_CREAT | O_NOCTTY, 0666);
+  }
 
   std::vector<std::string> args = argv;
   std::vector<std::string> env = Environment(options.env);
@@ -91,7 +96,7 @@ StartedProcess StartProcess(const std::vector<std::string>& argv, const ProcessO
   int out_pipe[2] = {-1, -1};
   int err_pipe[2] = {-1, -1};
   if ((options.output.empty() && pipe2(out_pipe, O_CLOEXEC) != 0) ||
-      (!options.error_to_output && pipe2(err_pipe, O_CLOEXEC) != 0)) {
+      (!options.error_to_output && options.error.empty() && pipe2(err_pipe, O_CLOEXEC) != 0)) {
     child.error = std::string("cannot make a pipe: ") + std::strerror(errno);
     for (const int fd : {out_pipe[0], out_pipe[1]}) {
       if (fd >= 0) close(fd);

@@ -18,6 +18,9 @@ struct ProcessOptions {
   std::string output;
   // Standard error into the captured `out` after standard output, as 2>&1 does.
   bool error_to_output = false;
+  // Standard error into this file instead (e.g. a terminal's name, "/dev/pts/3"), opened
+  // without making it the child's controlling terminal.
+  std::string error = {};
 };
 
 struct ProcessResult {
@@ -33,12 +36,12 @@ struct ProcessResult {
 ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {});
 
 // A child started by StartProcess, still running: its standard output and error are pipes
-// the caller reads (-1 where they go to a file or to standard output instead).
+// the caller reads (-1 where they go to a file, or error to standard output, instead).
 struct StartedProcess {
   pid_t pid = -1;  // -1: not started, and `error` says why
   int out = -1;
   int err = -1;
-  std::string error;
+  std::string error = {};
 };
 
 // Starts argv as RunProcess does and returns at once, for a test that signals the child or
