@@ -37,6 +37,7 @@
 #include "app/qt_toolkit.h"
 #include "dictionary/dic.h"
 #include "dictionary/dic_form.h"
+#include "platform/toolkit.h"
 
 namespace tessellon::app {
 
@@ -530,7 +531,11 @@ bool OpenWebPage(const QString& address) {
   if (!url.isValid() || (scheme != u"http" && scheme != u"https") || url.host().isEmpty()) {
     return false;
   }
-  QDesktopServices::openUrl(url);  // a failure of the desktop is not reported
+  if (!QDesktopServices::openUrl(url)) {
+    // No browser, or a desktop that could not start one: the click would otherwise do nothing.
+    platform::CurrentToolkit().ShowMessage("No web browser could be started to show " +
+                                           QFile::encodeName(url.toString()).toStdString());
+  }
   return true;
 }
 

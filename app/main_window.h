@@ -157,7 +157,8 @@ extern TForm1* Form1;
 QString IntroductionText();
 
 // Hands `address` to the desktop (QDesktopServices::openUrl) when it is an http or https
-// address with a host; anything else is ignored. Returns whether it was handed over.
+// address with a host; anything else is ignored. Returns whether it was handed over. When the
+// desktop cannot show it (no browser), a message box says so.
 bool OpenWebPage(const QString& address);
 
 }  // namespace tessellon::app

@@ -2,13 +2,15 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFontMetrics>
 #include <QMessageBox>
+#include <QScreen>
+#include <QTreeView>
 
 #include "app/application.h"
 
@@ -61,6 +63,7 @@ bool QtToolkit::ExecuteOpenDialog(platform::OpenDialog& dialog) {
     chooser.selectNameFilter(filters[index]);
   }
   ShowEveryFileForStarDotStar(chooser, QtFilterPatterns(dialog.Filter));
+  FitChooserToNames(chooser);
   if (!dialog.InitialDir.empty()) {
     chooser.setDirectory(QFile::decodeName(dialog.InitialDir.c_str()));
   }
@@ -127,24 +130,45 @@ std::vector<QStringList> QtFilterPatterns(const std::string& filter) {
   return all;
 }
 
-void ShowEveryFileForStarDotStar(QFileDialog& chooser, const std::vector<QStringList>& patterns) {
+bool ShowEveryFileForStarDotStar(QFileDialog& chooser, const std::vector<QStringList>& patterns) {
   auto* model = chooser.findChild<QFileSystemModel*>();
-  auto* combo = chooser.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-  if (model == nullptr || combo == nullptr) return;
+  if (model == nullptr) return false;
   // The chooser sets the model's patterns from the filter's text whenever a filter is
-  // chosen; these run after it and put the file system's patterns in their place. A chosen
-  // entry tells by filterSelected; a change by the program (selectNameFilter) sets the
-  // index first and the patterns after, hence the queued call.
-  const auto apply = [model, combo, patterns] {
-    const int index = combo->currentIndex();
+  // selected, by the user (filterSelected follows) or by the program (selectNameFilter, done
+  // before this is called); these put the file system's patterns in their place.
+  const QStringList filters = chooser.nameFilters();
+  const auto apply = [model, filters, patterns](const QString& filter) {
+    const qsizetype index = filters.indexOf(filter);
     if (index < 0 || static_cast<std::size_t>(index) >= patterns.size()) return;
     if (model->nameFilters() != patterns[static_cast<std::size_t>(index)]) {
       model->setNameFilters(patterns[static_cast<std::size_t>(index)]);
     }
   };
   QObject::connect(&chooser, &QFileDialog::filterSelected, model, apply);
-  QObject::connect(combo, &QComboBox::currentIndexChanged, model, apply, Qt::QueuedConnection);
-  apply();
+  apply(chooser.selectedNameFilter());
+  return true;
+}
+
+bool FitChooserToNames(QFileDialog& chooser) {
+  auto* model = chooser.findChild<QFileSystemModel*>();
+  const QList<QTreeView*> views = chooser.findChildren<QTreeView*>();
+  // Room for a long name, its size, its type and its date side by side, within the screen.
+  const QFontMetrics metrics(chooser.font());
+  QSize size(metrics.averageCharWidth() * 120, metrics.lineSpacing() * 32);
+  const QScreen* screen = chooser.screen();
+  if (screen != nullptr) size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+  chooser.resize(size.expandedTo(chooser.sizeHint()));
+  if (model == nullptr || views.isEmpty()) return false;
+  // The columns are as wide as their texts once a folder's names are in.
+  QObject::connect(model, &QFileSystemModel::directoryLoaded, &chooser, [views] {
+    for (QTreeView* view : views) {
+      if (view->model() == nullptr) continue;
+      for (int column = 0; column < view->model()->columnCount(view->rootIndex()); ++column) {
+        view->resizeColumnToContents(column);
+      }
+    }
+  });
+  return true;
 }
 
 QString WithDefaultSuffix(const QString& path, const QString& suffix) {

@@ -51,9 +51,17 @@ QStringList QtNameFilters(const std::string& filter);
 // "*" (every file).
 std::vector<QStringList> QtFilterPatterns(const std::string& filter);
 
-// Makes `chooser` apply `patterns` (one list per name filter, in order) whenever a filter is
-// chosen, in place of the patterns in the filter's text, which stay what it shows.
-void ShowEveryFileForStarDotStar(QFileDialog& chooser, const std::vector<QStringList>& patterns);
+// Makes `chooser` apply `patterns` (one list per name filter, in order) to the filter
+// selected now and whenever the user selects one, in place of the patterns in the filter's
+// text, which stay what it shows. False when the chooser has no file system model to apply
+// them to (a Qt that builds its chooser otherwise): its own patterns then stay.
+bool ShowEveryFileForStarDotStar(QFileDialog& chooser, const std::vector<QStringList>& patterns);
+
+// Gives `chooser` a size that shows a long name with its size, type and date, within the
+// screen, and makes its detail view's columns as wide as their texts whenever a folder's names
+// are in. False when it has no file system model or detail view (a Qt that builds its
+// chooser otherwise): only the size is given then.
+bool FitChooserToNames(QFileDialog& chooser);
 
 // `path` with "." + `suffix` added when its file name has no point and nothing of that name
 // exists (a picked or typed existing file is taken as it is); `path` itself otherwise.

@@ -73,6 +73,7 @@ void TDic::LoadLargeDic() {
     chooser.Title = kLargeChooserTitle;
     chooser.InitialDir = ChooserStartFolder(place, platform::ProgramFolder(),
                                             LargeDicName == default_name ? "" : LargeDicName);
+    DicForm->SelectFilterForFolder();
     if (chooser.Execute()) {
       LargeDicName = chooser.FileName;
       RememberLargeDic(ini, place, LargeDicName);

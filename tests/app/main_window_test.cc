@@ -143,6 +143,7 @@ class MainWindowTest : public QObject {
   void OnlyWebAddressesAreOpened_data();
   void OnlyWebAddressesAreOpened();
   void CreditLineClickOpensTheHomePage();
+  void CreditLineWithNoBrowserSaysSoInABox();
   void MemoIsTheUsersToEditWithTheUsualMenu();
   void NotSmallerThanDesignedAndTheControlsKeepTheirPlaces();
   void EscapeLeavesARunAlone();
@@ -787,6 +788,22 @@ void MainWindowTest::CreditLineClickOpensTheHomePage() {
   QDesktopServices::unsetUrlHandler("http");
   QDesktopServices::unsetUrlHandler("https");
   QCOMPARE(desktop.opened, QList<QUrl>({QUrl(QString::fromUtf8(kHomeUrl))}));
+  QCOMPARE(form_->Memo1->toPlainText(), IntroductionText());
+}
+
+void MainWindowTest::CreditLineWithNoBrowserSaysSoInABox() {
+  Put("Full.Dic", kBitWords);
+  ShowWindow();
+  // A handler that cannot be called: the desktop reports the page not shown, as it does
+  // where no browser is installed.
+  DesktopRecorder desktop;
+  QDesktopServices::setUrlHandler("https", &desktop, "NoBrowser");
+  script_->Then(PressButton(QMessageBox::Ok));
+  QTest::mouseClick(form_->StaticText1, Qt::LeftButton);
+  QDesktopServices::unsetUrlHandler("https");
+  QCOMPARE(script_->seen, QStringList({"Tessellon: No web browser could be started to show " +
+                                       QString::fromUtf8(kHomeUrl)}));
+  QVERIFY(script_->unexpected.isEmpty());
   QCOMPARE(form_->Memo1->toPlainText(), IntroductionText());
 }
 

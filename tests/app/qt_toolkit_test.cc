@@ -8,12 +8,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 #include "app/qt_toolkit.h"
 #include "tests/app/dialog_script.h"
@@ -295,6 +298,62 @@ class QtToolkitTest : public QObject {
     QVERIFY(chooser.Execute());
     QCOMPARE(QString::fromStdString(chooser.FileName), dir.filePath("american-english"));
     QVERIFY(script.unexpected.isEmpty());
+  }
+
+  // The chooser opened with "Any file (*.*)" selected (as in a folder of word lists) shows
+  // the lists without extension at once, and its detail view's columns are as wide as their
+  // texts, within the view.
+  void ChooserOpensWithItsFilterAppliedAndItsColumnsWhole() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QDir dir(folder.path());
+    QFile big(dir.filePath("american-english"));
+    QVERIFY(big.open(QIODevice::WriteOnly));
+    QVERIFY(big.write(QByteArray(985000, 'a')) == 985000);  // "961.91 KiB": a wide size
+    big.close();
+    QVERIFY(QFile(dir.filePath("README.select-wordlist")).open(QIODevice::WriteOnly));
+    platform::OpenDialog chooser;
+    SetUpDictionaryChooser(chooser, folder);
+    chooser.FilterIndex = 3;
+    QtToolkit toolkit;
+    platform::ScopedToolkit installed(toolkit);
+    DialogScript script;
+    QStringList shown;
+    QString filter;
+    script.Then([&](QWidget* dialog) {
+      auto* d = static_cast<QFileDialog*>(dialog);
+      filter = d->selectedNameFilter();
+      QTRY_COMPARE(ShownNames(d), QStringList({"README.select-wordlist", "american-english"}));
+      shown = ShownNames(d);
+      d->setViewMode(QFileDialog::Detail);
+      auto* view = d->findChild<QTreeView*>(QStringLiteral("treeView"));
+      QVERIFY(view != nullptr && view->isVisible());
+      const QHeaderView* header = view->header();
+      QCOMPARE(header->count(), 4);  // name, size, type, date
+      for (int column = 0; column < header->count(); ++column) {
+        QTRY_VERIFY2(header->sectionSize(column) >=
+                         static_cast<QAbstractItemView*>(view)->sizeHintForColumn(column),
+                     qPrintable(QString::number(column)));
+      }
+      QVERIFY2(header->length() <= view->viewport()->width(),
+               qPrintable(QString("%1 > %2").arg(header->length()).arg(view->viewport()->width())));
+      static_cast<QDialog*>(d)->reject();
+    });
+    QVERIFY(!chooser.Execute());
+    QCOMPARE(filter, QStringLiteral("Any file (*.*)"));
+    QCOMPARE(shown, QStringList({"README.select-wordlist", "american-english"}));
+    QVERIFY(script.unexpected.isEmpty());
+  }
+
+  // What the chooser's settings rely on is there in this Qt: a file system model to apply
+  // the patterns to and a detail view whose columns can be fitted.
+  void ChooserHasWhatItsSettingsNeed() {
+    QFileDialog chooser;
+    chooser.setOption(QFileDialog::DontUseNativeDialog);
+    chooser.setNameFilters({"Any file (*.*)"});
+    QVERIFY(ShowEveryFileForStarDotStar(chooser, {{"*"}}));
+    QVERIFY(FitChooserToNames(chooser));
+    QVERIFY(chooser.width() >= QFontMetrics(chooser.font()).averageCharWidth() * 80);
   }
 
   void BusyCursor() {

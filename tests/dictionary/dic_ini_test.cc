@@ -159,6 +159,84 @@ TEST_F(ConfigTest, ChooserTitleAndFolderStayForTheRestOfTheRun) {
   EXPECT_EQ(toolkit_.log[2], "chooser: Select Large dictionary | " + folder_);
 }
 
+// A folder of word lists without an extension (as /usr/share/dict) and no dictionary, where
+// the chooser's first filter (*.dic) would show nothing.
+TEST_F(ConfigTest, AFolderOfWordListsHoldsListsWithoutExtensionAndNoDictionary) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* folder;
+    std::vector<std::string> files;  // "x:NAME" an executable, "d:NAME" a folder, "l:NAME" a
+                                     // link to nothing
+    bool word_lists;
+  };
+  const Case cases[] = {
+      {"dict", {"american-english", "README.select-wordlist", "connectives.gz"}, true},
+      {"with-dic", {"american-english", "Small.DIC"}, false},  // .dic in any letter case
+      {"text-only", {"notes.txt", "words.lst"}, false},
+      {"empty", {}, false},
+      {"programs", {"x:tessellon", "x:tessellon-search"}, false},
+      {"hidden", {".words"}, false},
+      {"folders", {"d:lists"}, false},
+      {"dangling", {"l:words"}, false},
+      {"list-and-program", {"x:tessellon", "words"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const std::string folder = Path(c.folder);
+    fs::create_directory(folder);
+    for (const std::string& file : c.files) {
+      const std::string name = file.size() > 2 && file[1] == ':' ? file.substr(2) : file;
+      const std::string path = folder + "/" + name;
+      if (file.starts_with("d:")) {
+        fs::create_directory(path);
+      } else if (file.starts_with("l:")) {
+        fs::create_symlink(folder + "/gone", path);
+      } else {
+        Put(std::string(c.folder) + "/" + name, "yak\n");
+        if (file.starts_with("x:"))
+          fs::permissions(path, fs::perms::owner_exec, fs::perm_options::add);
+      }
+    }
+    EXPECT_EQ(IsWordListFolder(folder), c.word_lists);
+    EXPECT_EQ(IsWordListFolder(folder + "/"), c.word_lists);
+  }
+  EXPECT_FALSE(IsWordListFolder(Path("no-such-folder")));
+  EXPECT_FALSE(IsWordListFolder(""));
+}
+
+// The chooser opens with "Any file" selected in a folder of word lists, with the first filter
+// elsewhere; once a file has been chosen, the filter of that choice stays.
+TEST_F(ConfigTest, ChooserOpensWithAnyFileInAFolderOfWordLists) {
+  for (const bool word_lists : {true, false}) {
+    SCOPED_TRACE(word_lists ? "word lists" : "a dictionary beside them");
+    const std::string folder = Path(word_lists ? "lists/" : "both/");
+    std::filesystem::create_directory(folder);
+    Put(folder.substr(folder_.size()) + "american-english", "yak\n");
+    if (!word_lists) Put(folder.substr(folder_.size()) + "my.dic", "yak\n");
+    platform::SetProgramFolderForTesting(folder);
+    DestroyDicForm();
+    TDic dic;
+    toolkit_.AnswerChooser(std::nullopt);
+    dic.LoadLargeDic();
+    ASSERT_TRUE(toolkit_.last_chooser.has_value());
+    EXPECT_EQ(toolkit_.last_chooser->InitialDir, folder);
+    EXPECT_EQ(toolkit_.last_chooser->FilterIndex, word_lists ? 3 : 1);
+  }
+
+  TDicForm form;
+  form.OpenDialog1.InitialDir = Path("lists/");
+  form.SelectFilterForFolder();
+  EXPECT_EQ(form.OpenDialog1.FilterIndex, 3);
+  form.OpenDialog1.InitialDir = Path("both/");
+  form.SelectFilterForFolder();
+  EXPECT_EQ(form.OpenDialog1.FilterIndex, 1);
+  form.OpenDialog1.FileName = Path("both/my.dic");  // chosen under the second filter
+  form.OpenDialog1.FilterIndex = 2;
+  form.OpenDialog1.InitialDir = Path("lists/");
+  form.SelectFilterForFolder();
+  EXPECT_EQ(form.OpenDialog1.FilterIndex, 2);
+}
+
 TEST_F(ConfigTest, CancelReportsTheStoredNameAndWritesNothing) {
   const std::string ini = "[Files]\r\nLarge Dictionary=" + Path("deleted.dic") + "\r\n";
   Put("Dic.ini", ini);
