@@ -23,7 +23,26 @@ std::string FolderPart(const std::string& name) {
   return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
 }
 
+// `folder` as a normalised path ending in '/'.
+std::string Normalised(const std::string& folder) {
+  std::string normal = std::filesystem::path(folder).lexically_normal().string();
+  if (normal.empty() || normal.back() != '/') normal += '/';
+  return normal;
+}
+
 }  // namespace
+
+bool IsInstalledLayout(const std::string& program_dir) {
+  const std::string folder = Normalised(program_dir);
+  if (folder == Normalised(platform::kInstalledProgramFolder)) return true;
+  // PREFIX/bin/ beside PREFIX/share/ (the parent of the data folder).
+  const std::filesystem::path bin = std::filesystem::path(folder).parent_path();
+  const std::filesystem::path installed_bin =
+      std::filesystem::path(Normalised(platform::kInstalledProgramFolder)).parent_path();
+  const std::filesystem::path share =
+      std::filesystem::path(DataFolder(folder)).parent_path().parent_path();
+  return bin.filename() == installed_bin.filename() && IsFolder(share.string());
+}
 
 std::string DataFolder(const std::string& program_dir) {
   std::string folder =
@@ -41,13 +60,15 @@ std::string BundledFileName(const std::string& program_dir, const std::string& n
 
 DicIniPlace FindDicIni(const std::string& program_dir) {
   const std::string beside = program_dir + kDicIniName;
-  const bool installed = !platform::FileExists(program_dir + kLargeDicDefault) &&
-                         platform::FileExists(DataFolder(program_dir) + kLargeDicDefault);
-  if (platform::FileExists(beside) || (!installed && platform::FolderWritable(program_dir))) {
+  const bool installed = IsInstalledLayout(program_dir);
+  if (!installed && (platform::FileExists(beside) || platform::FolderWritable(program_dir))) {
     return {beside, true};
   }
   const std::string config = platform::UserConfigFolder();
-  if (config.empty()) return {beside, true};
+  if (config.empty()) {
+    // No home folder: a portable program keeps Dic.ini beside it, an installed one nowhere.
+    return {installed ? std::string() : beside, !installed};
+  }
   return {config + "tessellon/" + kDicIniName, false};
 }
 

@@ -9,12 +9,17 @@
 // - The bundled dictionaries (Full.Dic, and the defaults Small.Dic and General.Dic): beside
 //   the program, else in the installed data folder (../share/tessellon relative to the
 //   program's folder).
-// - Dic.ini: beside the program when one is there, or when the program's folder is the
-//   user's to write and is not an installed program's (portable use: the build tree, a copy
-//   on a stick); otherwise in the user's configuration folder,
-//   $XDG_CONFIG_HOME/tessellon/Dic.ini (~/.config/tessellon/Dic.ini). An installed program
-//   (its Full.Dic only in the data folder) never writes into its own folder, not even for
-//   the superuser.
+// - Dic.ini: for an installed program, in the user's configuration folder,
+//   $XDG_CONFIG_HOME/tessellon/Dic.ini (~/.config/tessellon/Dic.ini), whatever files its own
+//   folder holds: it never writes into its own folder, not even for the superuser, and a
+//   Dic.ini there is not read. For any other program (portable use: the build tree, a copy on
+//   a stick), beside the program when one is there or the folder is the user's to write;
+//   otherwise in the user's configuration folder too.
+//
+// What is installed is told by the layout, not by the files in it (one missing file, in a
+// broken install or a prefix the user owns such as ~/.local, would turn it portable): a
+// program in the build's install folder (CMAKE_INSTALL_FULL_BINDIR), or in a folder named as
+// that one ("bin") beside the data folder's parent (PREFIX/bin beside PREFIX/share).
 
 namespace tessellon::dictionary {
 
@@ -29,13 +34,17 @@ std::string DataFolder(const std::string& program_dir);
 // that exists, else program_dir + name.
 std::string BundledFileName(const std::string& program_dir, const std::string& name);
 
+// Whether a program in `program_dir` is installed (see above).
+bool IsInstalledLayout(const std::string& program_dir);
+
 struct DicIniPlace {
   std::string name;      // the full path of Dic.ini
   bool portable = true;  // beside the program
 };
 
 // Where Dic.ini is for a program in `program_dir` (see above). When no user configuration
-// folder can be found, it is beside the program.
+// folder can be found, it is beside a portable program; for an installed one the name is
+// empty: nothing is read, and a choice cannot be kept (its write-back says so).
 DicIniPlace FindDicIni(const std::string& program_dir);
 
 // The folder where the large dictionary's chooser opens: the program's folder for a portable

@@ -15,6 +15,7 @@
 #include "dictionary/dic_places.h"
 #include "platform/files.h"
 #include "platform/user_folders.h"
+#include "platform/version.h"
 #include "tests/dictionary/dic_test_util.h"
 #include "tests/platform/unprivileged.h"
 
@@ -79,8 +80,13 @@ TEST_F(PlacesTest, TheDataFolderIsTheLayoutsNormalised) {
 }
 
 TEST_F(PlacesTest, BundledFilesAndDicIniForEachKindOfProgramFolder) {
+  // An installed layout is the program in PREFIX/bin/ beside PREFIX/share/; whatever files
+  // it holds, its Dic.ini is the user's. Any other folder is a portable one.
+  const std::string portable = Path("portable/");
+  fs::create_directories(portable);
   struct Case {
     const char* what;
+    bool installed_layout;
     bool full_dic_beside;
     bool full_dic_installed;
     bool dic_ini_beside;
@@ -88,26 +94,46 @@ TEST_F(PlacesTest, BundledFilesAndDicIniForEachKindOfProgramFolder) {
     bool dic_ini_portable;
   };
   const Case cases[] = {
-      {"build tree or portable copy", true, false, false, true, true},
-      {"portable copy beside an installed one", true, true, false, true, true},
-      {"portable folder without dictionary", false, false, false, true, true},
-      {"installed", false, true, false, false, false},
-      {"installed, with a Dic.ini put beside it", false, true, true, false, true},
+      {"build tree or portable copy", false, true, false, false, true, true},
+      {"portable folder without dictionary", false, false, false, false, true, true},
+      {"portable folder with a Dic.ini", false, false, false, true, true, true},
+      {"installed", true, false, true, false, false, false},
+      {"installed, with a Full.Dic beside the program too", true, true, true, false, true, false},
+      {"installed, with a Dic.ini put beside it", true, false, true, true, false, false},
+      {"installed without its Full.Dic (a broken install, a prefix of the user's)", true, false,
+       false, false, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    fs::remove(bin_ + "Full.Dic");
+    const std::string program = c.installed_layout ? bin_ : portable;
+    for (const std::string& folder : {bin_, portable}) {
+      fs::remove(folder + "Full.Dic");
+      fs::remove(folder + "Dic.ini");
+    }
     fs::remove(data_ + "Full.Dic");
-    fs::remove(bin_ + "Dic.ini");
-    if (c.full_dic_beside) PutAt(bin_ + "Full.Dic", "");
+    if (c.full_dic_beside) PutAt(program + "Full.Dic", "");
     if (c.full_dic_installed) PutAt(data_ + "Full.Dic", "");
-    if (c.dic_ini_beside) PutAt(bin_ + "Dic.ini", "");
-    EXPECT_EQ(BundledFileName(bin_, kLargeDicDefault),
-              (c.full_dic_found_beside ? bin_ : data_) + kLargeDicDefault);
-    const DicIniPlace place = FindDicIni(bin_);
+    if (c.dic_ini_beside) PutAt(program + "Dic.ini", "");
+    EXPECT_EQ(IsInstalledLayout(program), c.installed_layout);
+    EXPECT_EQ(BundledFileName(program, kLargeDicDefault),
+              (c.full_dic_found_beside ? program : DataFolder(program)) + kLargeDicDefault);
+    const DicIniPlace place = FindDicIni(program);
     EXPECT_EQ(place.portable, c.dic_ini_portable);
-    EXPECT_EQ(place.name, c.dic_ini_portable ? bin_ + "Dic.ini" : config_);
+    EXPECT_EQ(place.name, c.dic_ini_portable ? program + "Dic.ini" : config_);
   }
+}
+
+TEST_F(PlacesTest, TheLayoutDecidesWhatIsInstalledNotTheFilesInIt) {
+  EXPECT_TRUE(IsInstalledLayout(bin_));
+  EXPECT_TRUE(IsInstalledLayout(folder_ + "bin"));  // without its final '/'
+  // The build's own install folder is installed whatever lies beside it.
+  EXPECT_TRUE(IsInstalledLayout(platform::kInstalledProgramFolder));
+  fs::create_directories(Path("tools"));
+  EXPECT_FALSE(IsInstalledLayout(Path("tools/")));  // beside share/, but not a bin/
+  fs::create_directories(Path("other/bin"));
+  EXPECT_FALSE(IsInstalledLayout(Path("other/bin/")));  // a bin/ with no share/ beside it
+  fs::remove_all(Path("share"));
+  EXPECT_FALSE(IsInstalledLayout(bin_));
 }
 
 TEST_F(PlacesTest, TheUserConfigFolderFollowsXdgConfigHomeElseHome) {
@@ -169,6 +195,22 @@ TEST_F(PlacesTest, InstalledProgramKeepsTheChoiceInTheUserConfigFolder) {
   EXPECT_FALSE(fs::exists(bin_ + "Dic.ini"));
   TDic next;
   EXPECT_EQ(next.LargeDicName, Path("lists/words"));
+}
+
+// A broken install, or a prefix that the user owns (~/.local): no Full.Dic, and a bin/ that
+// the user may write. The first start opens the chooser on the system's word lists, not in
+// bin/, and keeps the choice in the user's Dic.ini, never in bin/.
+TEST_F(PlacesTest, InstalledProgramWithoutItsFullDicNeverWritesIntoItsFolder) {
+  ASSERT_TRUE(platform::FolderWritable(bin_));
+  PutAt(Path("lists/words"), "yak\n");
+  TDic dic;
+  toolkit_.AnswerChooser(Path("lists/words"));
+  dic.LoadLargeDic();
+  EXPECT_THAT(Dialogs(), ElementsAre("chooser: Select Large dictionary | " + SystemWordLists()));
+  EXPECT_THAT(Entries(dic.EntryList), ElementsAre(E(0x80, "yak")));
+  EXPECT_EQ(Get("user-config/tessellon/Dic.ini"),
+            "[Files]\nLarge Dictionary=" + Path("lists/words") + "\n");
+  EXPECT_THAT(Tree(bin_), IsEmpty());
 }
 
 TEST_F(PlacesTest, ChooserOpensOnTheSystemWordListsWhenTheRememberedFolderIsGone) {
