@@ -21,6 +21,7 @@
 
 #include "cli/fd_output.h"
 #include "dictionary/dic.h"
+#include "platform/cpu_count.h"
 #include "platform/thread_pool.h"
 #include "search/bulk_search.h"
 #include "search/search_host.h"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # tessellon-search builds side by side, whole process, on wamerican-huge:
-#   bench/tools.sh BIN_DIR [BIN_DIR...]      (e.g. build/bin and a build with
-#                                              -DTESSELLON_THREAD_POOL=tbb, or an older build)
+#   bench/tools.sh BIN_DIR [BIN_DIR...]      (e.g. build/bin and the bin/ of an older
+#                                              build)
 # Environment: ROUNDS=N (default 5), WORK=DIR keeps the dictionary made here, PROGRESS=1 adds
 # the cases again with --progress (its line to /dev/null), for builds that have it.
 #
