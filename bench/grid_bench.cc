@@ -1,12 +1,14 @@
 // The grid engine against the square engine on the shapes both search, on one thread:
 //   grid_bench --dic FILE --size N [--double] [--from WORD] [--to WORD] [--rounds R]
-//   grid_bench --dic FILE --size N --rows M | --cube [--from WORD] [--to WORD]
+//   grid_bench --dic FILE --size N --rows M [--sweep] | --cube [--from WORD] [--to WORD]
 // counts the symmetric squares (or, with --double, the double squares with distinct words,
 // both orientations) of order N whose first word lies from --from up to, not including, --to
 // (capitals), once with each engine per round, the two in turn, and prints each round's times,
 // the medians and their ratio. The counts must agree. With --rows M (rectangles of M rows of
 // N letters, distinct words) or --cube (symmetric cubes of order N) it times the grid engine
-// alone, once, and prints the count.
+// alone, once, and prints the count; --sweep fills a rectangle's cells row k from column k,
+// then column k below it, for k = 1, 2, ... instead of row by row (the same grids, in another
+// order).
 
 #include <algorithm>
 #include <chrono>
@@ -39,6 +41,33 @@ struct Counter {
   std::uint64_t total = 0;
 };
 
+// The shape with its cells filled in `order` (the old cells, in their new order): every line
+// must still be read in order.
+search::GridShape Reordered(const search::GridShape& shape, const std::vector<int>& order) {
+  std::vector<int> position(order.size());
+  for (std::size_t k = 0; k < order.size(); ++k) position[order[k]] = static_cast<int>(k);
+  search::GridShape out = shape;
+  for (auto& line : out.lines) {
+    for (int& cell : line) cell = position[cell];
+  }
+  for (auto& layer : out.layers) {
+    for (auto& row : layer) {
+      for (int& cell : row) cell = position[cell];
+    }
+  }
+  return out;
+}
+
+// A rectangle's cells by the sweep that fills row k from column k on, then column k below it.
+std::vector<int> SweepOrder(int rows, int columns) {
+  std::vector<int> order;
+  for (int k = 0; k < std::max(rows, columns); ++k) {
+    for (int c = k; k < rows && c < columns; ++c) order.push_back(k * columns + c);
+    for (int r = k + 1; k < columns && r < rows; ++r) order.push_back(r * columns + k);
+  }
+  return order;
+}
+
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
@@ -54,6 +83,7 @@ int main(int argc, char** argv) {
   bool double_shape = false;
   int rounds = 5;
   int rectangle_rows = 0;
+  bool sweep = false;
   bool cube = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -69,6 +99,8 @@ int main(int argc, char** argv) {
       rounds = std::max(1, std::atoi(argv[++i]));
     } else if (arg == "--rows" && i + 1 < argc) {
       rectangle_rows = std::atoi(argv[++i]);
+    } else if (arg == "--sweep") {
+      sweep = true;
     } else if (arg == "--cube") {
       cube = true;
     } else if (arg == "--double") {
@@ -117,8 +149,9 @@ int main(int argc, char** argv) {
     tries[static_cast<std::size_t>(size)] = &built[0];
     if (rectangle_rows > 0 && rectangle_rows != size)
       tries[static_cast<std::size_t>(rectangle_rows)] = &built[1];
-    const search::GridShape shape =
+    search::GridShape shape =
         cube ? search::CubeShape(size) : search::RectangleShape(rectangle_rows, size);
+    if (sweep && !cube) shape = Reordered(shape, SweepOrder(rectangle_rows, size));
     const auto first = std::lower_bound(words.begin(), words.end(), from) - words.begin();
     const auto last = to.empty() ? words.end() - words.begin()
                                  : std::lower_bound(words.begin(), words.end(), to) - words.begin();

@@ -103,9 +103,11 @@ bool ColumnsFirst(const char* letters, int n) {
   return false;
 }
 
-// Writes a task's grids (or, for counts, only counts them).
+// Writes a task's grids (or, for counts, only counts them; kCounting: without their letters,
+// when no grid is to be told from its transpose).
+template <bool kCounting>
 struct GridVisitor {
-  static constexpr bool kCountOnly = false;
+  static constexpr bool kCountOnly = kCounting;
 
   bool Grid(const char* letters) {
     if (orientation > 0 && ColumnsFirst(letters, orientation)) return out->abandoned();
@@ -117,7 +119,10 @@ struct GridVisitor {
     out->MaybeSpill();
     return out->abandoned();
   }
-  void Count(int) {}
+  void Count(int grids) {
+    out->squares += static_cast<std::uint64_t>(grids);
+    out->MaybeSpill();
+  }
   void Prefix(const std::uint8_t*, int) {}
   bool Poll() { return out->Poll() || StopRequested(stop); }
 
@@ -283,11 +288,8 @@ BulkResult ShapeSearch(const BulkContext& context, const ShapeRequest& request,
   const std::size_t prefix_count =
       prefix_length == 0 ? 0 : prefixes.size() / static_cast<std::size_t>(prefix_length);
 
-  const TaskWork work = [&](std::size_t task, int worker, TaskOutput& output) {
-    if (StopRequested(context.stop)) return false;
-    const auto index = static_cast<std::size_t>(worker);
+  auto search = [&](auto& visitor, std::size_t task, std::size_t index, TaskOutput& output) {
     GridEngine& engine = engines[index];
-    GridVisitor visitor;
     visitor.shape = &shape;
     visitor.out = &output;
     visitor.stop = context.stop;
@@ -324,6 +326,16 @@ BulkResult ShapeSearch(const BulkContext& context, const ShapeRequest& request,
       if (engine.Stopped()) return false;
     }
     return true;
+  };
+  const TaskWork work = [&](std::size_t task, int worker, TaskOutput& output) {
+    if (StopRequested(context.stop)) return false;
+    const auto index = static_cast<std::size_t>(worker);
+    if (counting && orientation == 0) {
+      GridVisitor<true> visitor;
+      return search(visitor, task, index, output);
+    }
+    GridVisitor<false> visitor;
+    return search(visitor, task, index, output);
   };
   std::uint64_t total = 0;
   std::size_t last_ended = 0;
