@@ -93,7 +93,6 @@ void GridEngine::Reset(const GridShape& shape, std::string_view fixed,
 
   for (int t = 0; t < cells_; ++t) {
     Cell& cell = cells_data_[t];
-    cell.check_at = static_cast<std::uint32_t>(checks_.size());
     for (const Through& x : through[t]) {
       const auto& line = shape.lines[x.line];
       const std::size_t m = line.size();
@@ -121,29 +120,33 @@ void GridEngine::Reset(const GridShape& shape, std::string_view fixed,
         hit.compare_count = static_cast<std::uint32_t>(compare_.size()) - hit.compare_at;
       }
       // Look ahead along the line: each later cell whose crossing line is filled up to it.
+      hit.ahead = line_trie[x.line]->Ahead();
+      hit.ahead_at = line_trie[x.line]->AheadAt();
+      hit.check_at = static_cast<std::uint32_t>(checks_.size());
       for (std::size_t q = x.position + 1; q < m; ++q) {
         const int u = line[q];
         for (const Through& y : through[u]) {
           if (y.line == x.line || y.position == 0) continue;
           if (shape.lines[y.line][y.position - 1] >= t) continue;  // not filled up to u
           Check check{};
-          check.ahead = line_trie[x.line]->Ahead();
-          check.ahead_at = line_trie[x.line]->AheadAt();
-          check.hit_in = hit.in;
           check.offset = static_cast<std::uint32_t>(q - x.position - 1);
           check.cross_nodes = line_trie[y.line]->Nodes();
           check.cross_slot = base[y.line] + static_cast<std::uint32_t>(y.position);
           checks_.push_back(check);
         }
       }
+      hit.check_count = static_cast<std::uint32_t>(checks_.size()) - hit.check_at;
     }
-    cell.check_count = static_cast<std::uint32_t>(checks_.size()) - cell.check_at;
   }
 }
 
 void GridEngine::Place(int t, int c) {
   chosen_[t] = static_cast<std::uint8_t>(c);
-  Take<RowTrie::kBuiltWithPopcnt>(t, c, node_.data());
+  if (include_) {
+    Take<RowTrie::kBuiltWithPopcnt, true>(t, c, node_.data());
+  } else {
+    Take<RowTrie::kBuiltWithPopcnt, false>(t, c, node_.data());
+  }
 }
 
 }  // namespace tessellon::search

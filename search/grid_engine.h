@@ -99,23 +99,24 @@ class alignas(64) GridEngine {
     // A word to include: its nodes from the cell's depth on (null for lines of another
     // length).
     const std::uint32_t* path = nullptr;
+    // The line's tree's letters ahead and where each node's begin, and its look-aheads at
+    // this cell, check_at .. check_at + check_count in checks_.
+    const std::uint32_t* ahead = nullptr;
+    const std::uint32_t* ahead_at = nullptr;
+    std::uint32_t check_at = 0;
+    std::uint32_t check_count = 0;
   };
-  // A look-ahead at a cell: line `hit`'s letters at a later position against the node of
-  // the line that crosses there.
+  // A look-ahead along a line: the line's letters at a later position (the place of that
+  // position in its node's letters ahead) against the node of the line that crosses there.
   struct Check {
-    const std::uint32_t* ahead;     // the line's tree's letters ahead
-    const std::uint32_t* ahead_at;  // ... and where each node's begin
-    std::uint32_t hit_in;           // the line's node slot
-    std::uint32_t offset;           // the later position's place in the node's letters ahead
     const RowTrie::Node* cross_nodes;
     std::uint32_t cross_slot;
+    std::uint32_t offset;
   };
   struct Cell {
     std::uint32_t fixed_mask = ~0u;
     int hit_count = 0;
     Hit hits[kMostLinesPerCell];
-    std::uint32_t check_at = 0;
-    std::uint32_t check_count = 0;
     bool ends_word = false;  // some hit completes its line (with distinct words)
   };
 
@@ -125,18 +126,23 @@ class alignas(64) GridEngine {
     std::uint32_t mask = cell.fixed_mask;
     for (int h = 0; h < cell.hit_count; ++h) mask &= cell.hits[h].nodes[node[cell.hits[h].in]].mask;
     if (mask == 0) return 0;
-    const Check* check = checks + cell.check_at;
-    for (std::uint32_t k = 0; k < cell.check_count; ++k, ++check) {
-      const std::uint32_t letters =
-          check->ahead[check->ahead_at[node[check->hit_in]] + check->offset];
-      if ((letters & check->cross_nodes[node[check->cross_slot]].mask) == 0) return 0;
+    for (int h = 0; h < cell.hit_count; ++h) {
+      const Hit& hit = cell.hits[h];
+      if (hit.check_count == 0) continue;
+      const std::uint32_t* ahead = hit.ahead + hit.ahead_at[node[hit.in]];
+      const Check* check = checks + hit.check_at;
+      for (std::uint32_t k = 0; k < hit.check_count; ++k, ++check) {
+        if ((ahead[check->offset] & check->cross_nodes[node[check->cross_slot]].mask) == 0) {
+          return 0;
+        }
+      }
     }
     return mask;
   }
 
   // Takes every line through cell t one letter on with code c; false when a completed
   // word repeats one of its length (distinct) or no line can hold the word to include.
-  template <bool kPopcnt>
+  template <bool kPopcnt, bool kInclude>
   [[gnu::always_inline]] bool Take(int t, int c, std::uint32_t* node) {
     const Cell& cell = cells_data_[t];
     int dropped = 0;
@@ -145,9 +151,11 @@ class alignas(64) GridEngine {
       const std::uint32_t from = node[hit.in];
       const std::uint32_t to = RowTrie::Child<kPopcnt>(hit.nodes, from, c);
       node[hit.out] = to;
-      if (hit.path != nullptr && from == hit.path[0] && to != hit.path[1]) ++dropped;
+      if constexpr (kInclude) {
+        if (hit.path != nullptr && from == hit.path[0] && to != hit.path[1]) ++dropped;
+      }
     }
-    if (include_) {
+    if constexpr (kInclude) {
       alive_[t + 1] = alive_[t] - dropped;
       if (alive_[t + 1] == 0) return false;
     }
@@ -170,22 +178,30 @@ class alignas(64) GridEngine {
   void Run(int base, int limit, Visitor& visitor) {
 #if defined(__x86_64__) || defined(__i386__)
     if (!RowTrie::kBuiltWithPopcnt && FastEngine::UsesPopcnt()) {
-      WalkPopcnt(base, limit, visitor);
+      if (include_) {
+        WalkPopcnt<true>(base, limit, visitor);
+      } else {
+        WalkPopcnt<false>(base, limit, visitor);
+      }
       return;
     }
 #endif
-    Walk<RowTrie::kBuiltWithPopcnt>(base, limit, visitor);
+    if (include_) {
+      Walk<RowTrie::kBuiltWithPopcnt, true>(base, limit, visitor);
+    } else {
+      Walk<RowTrie::kBuiltWithPopcnt, false>(base, limit, visitor);
+    }
   }
 #if defined(__x86_64__) || defined(__i386__)
-  template <class Visitor>
+  template <bool kInclude, class Visitor>
   [[gnu::target("popcnt")]] void WalkPopcnt(int base, int limit, Visitor& visitor) {
-    Walk<true>(base, limit, visitor);
+    Walk<true, kInclude>(base, limit, visitor);
   }
 #endif
 
   // Cells below `base` are placed already; at `limit` a grid (limit = cells_) or a prefix is
   // complete.
-  template <bool kPopcnt, class Visitor>
+  template <bool kPopcnt, bool kInclude, class Visitor>
   [[gnu::always_inline]] void Walk(int base, int limit, Visitor& visitor) {
     const Cell* const cells = cells_data_.data();
     const Check* const checks = checks_.data();
@@ -196,7 +212,15 @@ class alignas(64) GridEngine {
     bool stopped = stopped_;
     int t = base;
     pending[t] = Options<kPopcnt>(cells[t], node, checks);
+    const int last = cells_ - 1;
     for (;;) {
+      if constexpr (Visitor::kCountOnly && !kInclude) {
+        if (t == last && limit == cells_ && !cells[t].ends_word) {
+          // The last cell completes no word that must differ: each letter is a grid.
+          visitor.Count(static_cast<int>(RowTrie::BitCount<kPopcnt>(pending[t])));
+          pending[t] = 0;
+        }
+      }
       const std::uint32_t options = pending[t];
       if (options == 0) {
         if (t == base) break;
@@ -206,7 +230,7 @@ class alignas(64) GridEngine {
       pending[t] = options & (options - 1);
       const int c = std::countr_zero(options);
       chosen[t] = static_cast<std::uint8_t>(c);
-      const bool taken = Take<kPopcnt>(t, c, node);
+      const bool taken = Take<kPopcnt, kInclude>(t, c, node);
       if ((++steps & (kPollInterval - 1)) == 0 && !stopped && visitor.Poll()) stopped = true;
       if (!taken) continue;
       if (t + 1 == limit) {
