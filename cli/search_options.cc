@@ -13,7 +13,11 @@ constexpr char kUsage[] =
     "Usage: tessellon-search [OPTION]... WORD...\n"
     "  or:  tessellon-search [OPTION]... --all N\n"
     "  or:  tessellon-search --double [--repeats] [OPTION]... WORD...\n"
-    "  or:  tessellon-search --double [--repeats] [OPTION]... --all N\n";
+    "  or:  tessellon-search --double [--repeats] [OPTION]... --all N\n"
+    "  or:  tessellon-search --rows M [--repeats] [OPTION]... WORD... | --all N\n"
+    "  or:  tessellon-search --pattern P [--double] [OPTION]...\n"
+    "  or:  tessellon-search --include WORD [OPTION]... [WORD... | --all N]\n"
+    "  or:  tessellon-search --cube [--distinct] [OPTION]... WORD... | --all N\n";
 
 // Paragraphs, each wrapped to the help's width.
 constexpr std::string_view kIntro =
@@ -23,8 +27,10 @@ constexpr std::string_view kIntro =
     "output a run of its own gives, the dictionary loaded once.";
 
 constexpr std::string_view kAfterOptions[] = {
-    "--format squares and count, --all, --from, --to, --shard, --positions and --double need "
-    "the fast engine.",
+    "--format squares and count, --all, --from, --to, --shard, --positions, --double, "
+    "--rows, --pattern, --include, --distinct and --cube need the fast engine. --rows, "
+    "--pattern, --include, --distinct and --cube write the squares form (the default for them) "
+    "or count; --format report is the symmetric and double squares' report.",
     "WORD is read in the terminal's encoding (the locale) and counts one character per letter. "
     "Every character must be in Latin-1 (U+0000 to U+00FF): a word with any other character is "
     "refused. The output is written in the terminal's encoding. In the C or POSIX locale bytes "
@@ -83,7 +89,9 @@ void SetShard(std::string_view value, search::BulkOptions& bulk) {
 // The tests of options that depend on each other, and of the WORDs.
 void CheckSearchOptions(const SearchOptions& options) {
   const bool fast = options.engine == search::Engine::kFast;
-  if (options.bulk.repeats && !options.bulk.double_squares) {
+  // The shapes' own tests come once the WORDs are read (PlanShapes).
+  const bool shapes = options.shapes.Any();
+  if (options.bulk.repeats && !options.bulk.double_squares && !shapes) {
     throw UsageError("--repeats needs --double");
   }
   if (options.bulk.double_squares && !fast) throw UsageError("--double needs the fast engine");
@@ -92,7 +100,11 @@ void CheckSearchOptions(const SearchOptions& options) {
     if (!fast) throw UsageError("--all needs the fast engine");
     return;
   }
-  if (options.words.empty()) throw UsageError("no WORD given");
+  if (shapes && options.words.empty() && options.shapes.pattern.empty() &&
+      !options.shapes.include.empty()) {
+    return;  // a word to include alone: every first word of its length, as --all
+  }
+  if (options.words.empty() && options.shapes.pattern.empty()) throw UsageError("no WORD given");
   if (options.bulk.shard_count != 1 || options.bulk.positions) {
     throw UsageError("--shard and --positions need --all");
   }
@@ -146,6 +158,7 @@ std::vector<Option> SearchOptionTable(SearchOptions& o) {
        "first word first, joined by single spaces; count: the first word, a tab and the number "
        "of its squares.",
        [&o](std::string_view value) {
+         o.format_given = true;
          o.bulk.format = OneOf<OutputFormat>("format", value,
                                              {{"report", OutputFormat::kReport},
                                               {"squares", OutputFormat::kSquares},
@@ -181,8 +194,41 @@ std::vector<Option> SearchOptionTable(SearchOptions& o) {
        "first row comes before its first column.",
        flag(o.bulk.double_squares, true)},
       {"repeats", 0, "",
-       "with --double: a word may appear more than once, so symmetric squares are found too.",
+       "with --double, --rows or --pattern: a word may appear more than once, so symmetric "
+       "squares are found too.",
        flag(o.bulk.repeats, true)},
+      {"rows", 0, "M",
+       "word rectangles instead: M rows of WORD's length n whose n columns (of M letters) are "
+       "words too, the M + n words different unless --repeats, the first row WORD; in the "
+       "order of their rows from the second down. --rows n is --double.",
+       [&o](std::string_view value) {
+         o.shapes.rows = NumberOption(value, 1, search::kMaxWordSize,
+                                      "--rows needs a number of rows from 1 to 255");
+       }},
+      {"pattern", 0, "P",
+       "instead of WORD, a grid with fixed letters: its rows separated by '/', a letter fixes "
+       "its cell, '.' leaves it free ('H..../.E.../..A../...R./....T'). A square pattern is a "
+       "symmetric square (a double one with --double), M rows of n letters a rectangle; in the "
+       "order of their rows from the first down.",
+       [&o](std::string_view value) {
+         if (value.empty()) throw UsageError("--pattern needs its rows");
+         o.shapes.pattern = value;
+       }},
+      {"include", 0, "WORD",
+       "only squares and rectangles that hold WORD as a row or a column, in the same order; "
+       "without a WORD, --all or --pattern, every square of WORD's length that holds it.",
+       [&o](std::string_view value) {
+         if (value.empty()) throw UsageError("--include needs a word of letters A to Z");
+         o.shapes.include = value;
+       }},
+      {"distinct", 0, "", "with symmetric squares and cubes: only those whose words all differ.",
+       flag(o.shapes.distinct, true)},
+      {"cube", 0, "",
+       "symmetric word cubes instead: n layers of n x n letters, the letter at (i, j, k) the "
+       "same under every reordering of i, j, k, every line along each axis a word, the first "
+       "word the line along the third axis at (0, 0). In the squares form a cube is its layers "
+       "in turn, each its rows joined by spaces, the layers by ' / '.",
+       flag(o.shapes.cube, true)},
       {"progress", 0, "",
        "show the progress on standard error (parts or first words done, squares, time so far "
        "and left) also when it is no terminal, one line per update; by default it shows on a "

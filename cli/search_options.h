@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/options.h"
+#include "cli/shape_options.h"
 #include "search/bulk_search.h"
 #include "search/square_search.h"
 
@@ -28,6 +29,8 @@ struct SearchOptions {
   int threads = 0;  // 0: the pool's default
   std::optional<bool> progress;
   search::BulkOptions bulk;
+  bool format_given = false;  // --format given
+  ShapeOptions shapes;        // --rows, --pattern, --include, --distinct, --cube
 };
 
 // What the command line asks for.

@@ -34,6 +34,7 @@
 #include "platform/toolkit.h"
 #include "platform/version.h"
 #include "search/bulk_search.h"
+#include "search/shape_search.h"
 #include "search/square_search.h"
 
 namespace tessellon::cli {
@@ -211,9 +212,31 @@ int Search(int argc, char** argv) {
   for (const std::string& given : options.words) {
     words.push_back(PrepareWord(given, options, encoding));
     if (options.all_size == 0) {
-      WarnAboutOddCharacters(given, words.back(), options.bulk.double_squares);
+      WarnAboutOddCharacters(given, words.back(),
+                             options.bulk.double_squares || options.shapes.rows > 0);
     }
   }
+  const ShapePlan plan = PlanShapes(options.shapes,
+                                    {.double_squares = options.bulk.double_squares,
+                                     .repeats = options.bulk.repeats,
+                                     .fast_engine = options.engine == search::Engine::kFast,
+                                     .format_given = options.format_given,
+                                     .format = options.bulk.format,
+                                     .all_size = options.all_size,
+                                     .words = words.size()},
+                                    words);
+  if (plan.plain_double) options.bulk.double_squares = true;  // --rows n
+  if (plan.grid) {
+    options.bulk.format = plan.format;
+    for (const std::string& word : words) {
+      if (word.empty() || word.size() > static_cast<std::size_t>(search::kMaxWordSize)) {
+        throw ArgumentError(
+            "WORD needs 1 to 255 characters for --rows, --include, --distinct "
+            "and --cube");
+      }
+    }
+  }
+  const bool every_first_word = options.all_size > 0 || plan.include_alone;
   for (const std::string* bound : {&options.from, &options.to}) {
     if (bound->empty()) continue;
     std::string decoded;
@@ -232,14 +255,31 @@ int Search(int argc, char** argv) {
   const bool err_terminal = isatty(STDERR_FILENO) == 1;
   std::optional<ProgressLine> progress;
   if (options.progress.value_or(err_terminal)) {
-    progress.emplace(stderr, err_terminal, kProgram,
-                     options.all_size > 0 ? "first words" : "parts");
+    progress.emplace(stderr, err_terminal, kProgram, every_first_word ? "first words" : "parts");
   }
   ToolOutput sink(out, progress ? &*progress : nullptr, out.immediate() && err_terminal);
   const search::BulkContext context{dictionary::PrimaryDic, &stop_requested};
   std::string resume_word;
   std::uint64_t resume_position = 0;
-  if (options.all_size > 0) {
+  // A run of a grid shape; the dictionary must be one the engine takes.
+  auto shape_run = [&](const search::ShapeRequest& request) {
+    const search::BulkResult result = search::ShapeSearch(context, request, options.bulk, sink);
+    if (!result.taken) {
+      throw platform::IoError("the dictionary holds characters that the fast engine cannot take");
+    }
+    resume_word = result.resume_word;
+    resume_position = result.resume_position;
+  };
+  if (plan.grid && (every_first_word || !plan.request.pattern.empty())) {
+    shape_run(plan.request);
+  } else if (plan.grid) {
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      if (i > 0 && stop_requested) break;
+      search::ShapeRequest request = plan.request;
+      request.first_word = words[i];
+      shape_run(request);
+    }
+  } else if (options.all_size > 0) {
     const search::BulkResult result =
         search::BulkSearchAll(context, options.all_size, options.bulk, sink);
     if (!result.taken) {

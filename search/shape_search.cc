@@ -207,9 +207,9 @@ std::string PatternMirrorClash(const std::vector<std::string>& pattern) {
 BulkResult ShapeSearch(const BulkContext& context, const ShapeRequest& request,
                        const BulkOptions& options, BulkSink& out) {
   BulkResult result;
-  static const dictionary::TDic* const empty = new dictionary::TDic;
-  if (context.dic != nullptr && context.dic->IndexStale) context.dic->BuildLetterIndex();
-  const dictionary::TDic& dic = context.dic != nullptr ? *context.dic : *empty;
+  if (context.dic == nullptr) return result;
+  if (context.dic->IndexStale) context.dic->BuildLetterIndex();  // as SetRange would
+  const dictionary::TDic& dic = *context.dic;
   const bool all = request.pattern.empty() && request.first_word.empty();
   const int n = !request.pattern.empty() ? static_cast<int>(request.pattern[0].size())
                 : all                    ? request.all_size
@@ -218,6 +218,7 @@ BulkResult ShapeSearch(const BulkContext& context, const ShapeRequest& request,
       request.kind == ShapeRequest::Kind::kRectangle
           ? (!request.pattern.empty() ? static_cast<int>(request.pattern.size()) : request.rows)
           : n;
+  if (n < 1 || n > 255 || rows < 1 || rows > 255) return result;
   const GridShape shape = MakeShape(request, n, rows);
   std::vector<int> lengths{n};
   if (rows != n) lengths.push_back(rows);

@@ -48,7 +48,8 @@ std::string PatternMirrorClash(const std::vector<std::string>& pattern);
 
 // Runs the request. options.format must be kSquares or kCount; shard, range and positions
 // apply with all_size (they choose first words). BulkResult::taken is false when the
-// dictionary holds what the engine cannot take.
+// dictionary holds what the engine cannot take (or there is none, or the grid's sides are
+// not 1 to 255 letters).
 BulkResult ShapeSearch(const BulkContext& context, const ShapeRequest& request,
                        const BulkOptions& options, BulkSink& out);
 

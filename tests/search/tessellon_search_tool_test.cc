@@ -503,3 +503,141 @@ TEST_F(ToolTest, InterruptStopsTheRunAndKeepsTheClosingLines) {
 }
 
 }  // namespace
+
+TEST_F(ToolTest, ShapesRectanglesPatternsWordsToIncludeAndCubes) {
+  // Rows of three letters and columns of two: BIT over ESO (BE, IS, TO) or YNA (BY, IN, TA).
+  const fs::path dic = dir_ / "shapes.dic";
+  WriteFile(dic, CompressedDic({{"aa", 0},
+                                {"ab", 0},
+                                {"ba", 0},
+                                {"bb", 0},
+                                {"be", 0},
+                                {"bit", 0},
+                                {"by", 0},
+                                {"eso", 0},
+                                {"ice", 0},
+                                {"in", 0},
+                                {"is", 0},
+                                {"ta", 0},
+                                {"tea", 0},
+                                {"ten", 0},
+                                {"to", 0},
+                                {"yna", 0}}));
+  const auto tool = [&](Args args) {
+    args.insert(args.begin(), {"TOOL", "--dic", dic.string()});
+    return args;
+  };
+  struct Case {
+    Args command;
+    std::string out;
+  };
+  const Case cases[] = {
+      {tool({"--rows", "2", "BIT"}), "BIT ESO\nBIT YNA\n"},
+      {tool({"--rows", "2", "--format", "count", "bit"}), "BIT\t2\n"},
+      {tool({"--rows", "2", "--threads", "4", "--all", "3", "--format", "count"}),
+       "BIT\t2\nESO\t0\nICE\t0\nTEA\t0\nTEN\t0\nYNA\t0\n"},
+      {tool({"--rows", "2", "--all", "3", "--positions"}), "0\tBIT ESO\n0\tBIT YNA\n"},
+      {tool({"--rows", "2", "--include", "in", "BIT"}), "BIT YNA\n"},
+      {tool({"--pattern", ".../.s."}), "BIT ESO\n"},
+      // Symmetric squares: BIT ICE TEA and BIT ICE TEN.
+      {tool({"--pattern", "b../.../..n"}), "BIT ICE TEN\n"},
+      {tool({"--include", "TEA"}), "BIT ICE TEA\n"},
+      {tool({"--include", "TEA", "--format", "count", "BIT"}), "BIT\t1\n"},
+      {tool({"--distinct", "BIT"}), "BIT ICE TEA\nBIT ICE TEN\n"},
+      // Cubes of order 2 on AA: lines (0, 1) = Ax and (1, 1) = xy; distinct: x = B.
+      {tool({"--cube", "AA"}),
+       "AA AA / AA AA\nAA AA / AA AB\nAA AB / AB BA\nAA AB / AB BB\nAA AB / AB BE\n"
+       "AA AB / AB BY\n"},
+      {tool({"--cube", "--distinct", "AA"}),
+       "AA AB / AB BA\nAA AB / AB BB\nAA AB / AB BE\nAA AB / AB BY\n"},
+      // On BA: AA AB, or AB with BB, BE or BY; on BB: BA with AA or AB.
+      {tool({"--cube", "--distinct", "--all", "2", "--format", "count", "--from", "B", "--to",
+             "BB"}),
+       "BA\t4\nBB\t2\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.command));
+    EXPECT_EQ(Run(c.command), 0);
+    EXPECT_EQ(out_, c.out);
+    EXPECT_EQ(err_, "");
+  }
+  // --rows n is --double.
+  EXPECT_EQ(Run(tool({"--double", "BIT"})), 0);
+  const std::string double_report = WithoutRunTimeFigure(out_);
+  EXPECT_EQ(Run(tool({"--rows", "3", "BIT"})), 0);
+  EXPECT_EQ(WithoutRunTimeFigure(out_), double_report);
+}
+
+TEST_F(ToolTest, ShapeUsageErrorsAreOneLine) {
+  const auto tool = [&](Args args) {
+    args.insert(args.begin(), {"TOOL", "--dic", dic_.string()});
+    return args;
+  };
+  struct Case {
+    Args command;
+    std::string in_err;
+  };
+  const Case cases[] = {
+      {tool({"--pattern", "AB./..C/.."}), "--pattern has rows of different lengths"},
+      {tool({"--pattern", "A1./.../..."}), "--pattern takes only letters A to Z"},
+      {tool({"--pattern", "A.B/.../C.."}), "mirror cells (1, 3) and (3, 1) different letters"},
+      {tool({"--pattern", "A../.../...", "BIT"}), "--pattern replaces WORD and --all"},
+      {tool({"--rows", "0", "BIT"}), "--rows needs a number of rows from 1 to 255"},
+      {tool({"--cube", "--double", "BIT"}), "--cube does not go with --double"},
+      {tool({"--distinct", "--double", "BIT"}), "--distinct is for symmetric squares and cubes"},
+      {tool({"--rows", "2", "--format", "report", "BIT"}), "--format report is for the square"},
+      {tool({"--include", "B1T"}), "--include needs a word of letters A to Z"},
+      {tool({"--cube", "--engine", "reference", "BIT"}), "need the fast engine"},
+      {tool({"--pattern", "A../.../...", "--double", "--rows", "3"}), "--pattern gives the rows"},
+      {tool({"--distinct"}), "no WORD given"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.command));
+    EXPECT_EQ(Run(c.command), 2);
+    EXPECT_NE(err_.find(c.in_err), std::string::npos) << err_;
+    EXPECT_EQ(std::count(err_.begin(), err_.end(), '\n'), 1) << err_;
+    EXPECT_EQ(out_, "");
+  }
+}
+
+TEST_F(ToolTest, SignalStopsAShapeRunAndNamesTheFirstWordToGoOnFrom) {
+  // Every three-letter and four-letter word over a to h: each first word has 4096 x 4096
+  // rectangles of 3 rows, too many to count within the time limit.
+  std::vector<DicWord> words;
+  for (int w = 0; w < 512 + 4096; ++w) {
+    const int length = w < 512 ? 3 : 4;
+    int code = w < 512 ? w : w - 512;
+    std::string word(static_cast<std::size_t>(length), 'a');
+    for (int p = length - 1; p >= 0; --p, code /= 8) word[p] = static_cast<char>('a' + code % 8);
+    words.push_back({word, 0});
+  }
+  std::sort(words.begin(), words.end(),
+            [](const DicWord& a, const DicWord& b) { return a.word < b.word; });
+  WriteFile(dir_ / "many.dic", CompressedDic(words));
+  EXPECT_EQ(Run({"timeout", "--preserve-status", "-s", "TERM", "1", "TOOL", "--dic",
+                 (dir_ / "many.dic").string(), "--rows", "3", "--all", "4", "--format", "count",
+                 "--threads", "2"}),
+            143);
+  const std::string start =
+      "tessellon-search: stopped by SIGTERM: the output is incomplete; to go on, run again with "
+      "--from ";
+  ASSERT_EQ(err_.rfind(start, 0), 0u) << err_;
+  const std::string resume = err_.substr(start.size(), 4);
+  // The lines out are whole, one for each first word before it, in order.
+  std::string firsts;
+  std::string out_firsts;
+  for (const DicWord& word : words) {
+    std::string upper = word.word;
+    for (char& c : upper) c = static_cast<char>(c - 'a' + 'A');
+    if (upper.size() == 4 && upper < resume) firsts += upper + "\n";
+  }
+  for (std::size_t at = 0; at < out_.size();) {
+    const std::size_t tab = out_.find('\t', at);
+    const std::size_t end = out_.find('\n', at);
+    ASSERT_NE(end, std::string::npos) << "a cut line: " << out_.substr(at);
+    ASSERT_LT(tab, end) << out_.substr(at, end - at);
+    out_firsts += out_.substr(at, tab - at) + "\n";
+    at = end + 1;
+  }
+  EXPECT_EQ(out_firsts, firsts);
+}

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Word grids of every shape, and the square searches before and after the grid engine:
+#   bench/shapes.sh [BIN_DIR [BASE_DIR]]   (BIN_DIR defaults to build/bin; BASE_DIR, a build
+#                                          of before, to /work/baseline/bin when it is there)
+# Environment: ROUNDS=N rounds for the medians (default 3); SAMPLE=M the share 1/M of the
+# first words that the 5 x 6 rectangles are timed on (default 100; 1: all of them, hours on
+# one thread); WORK=DIR keeps the dictionaries made here.
+#
+# 1. Symmetric and double squares, whole process, one thread: BASE_DIR's tessellon-search and
+#    BIN_DIR's side by side in interleaved rounds (the same square engine: the ratio shows
+#    that the shapes cost the squares nothing).
+# 2. The grid engine against the square engine on the same searches, in one process
+#    (grid_bench): why the square searches keep their own walk.
+# 3. The 5 x 6 rectangles (5 rows of 6 letters) of normalised wamerican-huge: a share of the
+#    first words on one thread and on every core, the count and the projection to all.
+# 4. The symmetric cubes of order 5 of the Stanford GraphBase's 5,757 words (Debian's
+#    python3-networkx ships them), on one thread and on every core.
+# The machine may be shared: the load (uptime) is printed before each part.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. bench/common.sh
+scripts/install-packages wamerican-huge wbritish-insane python3-networkx
+bin="$(bench_bin "${1:-build/bin}" grid_bench tessellon-search tessellon-dict)"
+base="${2:-/work/baseline/bin}"
+rounds="${ROUNDS:-3}"
+sample="${SAMPLE:-100}"
+cores=$(nproc)
+bench_work
+export LC_ALL=C
+
+seconds() {
+  local start end
+  start=$(date +%s%N)
+  "$@" >"$work/last"
+  end=$(date +%s%N)
+  awk -v ns=$((end - start)) 'BEGIN { printf "%.3f", ns / 1e9 }'
+}
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+grids() { awk -F '\t' '{ s += $NF } END { print s + 0 }' "$work/last"; }
+load() { echo "   (load: $(uptime | sed 's/.*load average: //'))"; }
+
+echo "== Normalised lists (tr A-Z a-z | grep -x '[a-z][a-z]*' | sort -u), compressed form"
+bench_normalise "$bin/tessellon-dict"
+dic="$work/norm-huge.dic"
+words_dat=$(dpkg -L python3-networkx | grep '/words_dat.txt.gz$' | head -1)
+zcat "$words_dat" | grep -v '^\*' | cut -c1-5 >"$work/sgb.txt"
+"$bin/tessellon-dict" convert "$work/sgb.txt" "$work/sgb.dic" --yes >/dev/null
+echo "Stanford GraphBase words: $(wc -l <"$work/sgb.txt") ($words_dat)"
+
+echo
+echo "== 1. Square searches, whole process, one thread, median of $rounds: before | after"
+if [ -x "$base/tessellon-search" ]; then
+  load
+  cases=(
+    "symmetric 5 x 5, first words A..B|--all 5 --format count --from A --to B"
+    "double 6 x 6, first rows X..Y|--all 6 --double --format count --from X --to Y"
+  )
+  for entry in "${cases[@]}"; do
+    read -r -a args <<<"${entry#*|}"
+    before=()
+    after=()
+    for _ in $(seq "$rounds"); do
+      before+=("$(seconds "$base/tessellon-search" --dic "$dic" --threads 1 "${args[@]}")")
+      count_before=$(grids)
+      after+=("$(seconds "$bin/tessellon-search" --dic "$dic" --threads 1 "${args[@]}")")
+      count_after=$(grids)
+    done
+    b=$(printf '%s\n' "${before[@]}" | median)
+    a=$(printf '%s\n' "${after[@]}" | median)
+    printf '%-38s %8s s | %8s s  (%.2f x)  squares %s | %s\n' "${entry%%|*}" "$b" "$a" \
+      "$(awk -v a="$a" -v b="$b" 'BEGIN { print a / b }')" "$count_before" "$count_after"
+  done
+else
+  echo "   (no build of before in $base: skipped)"
+fi
+
+echo
+echo "== 2. Grid engine against the square engine, one process, one thread"
+load
+"$bin/grid_bench" --dic "$dic" --size 5 --from A --to B --rounds "$rounds"
+"$bin/grid_bench" --dic "$dic" --size 6 --double --from X --to Y --rounds "$rounds"
+
+echo
+echo "== 3. The 5 x 6 rectangles of wamerican-huge (5 rows of 6 letters, 11 distinct words)"
+load
+shard=()
+[ "$sample" -gt 1 ] && shard=(--shard "0/$sample")
+for threads in 1 "$cores"; do
+  t=$(seconds "$bin/tessellon-search" --dic "$dic" --all 6 --rows 5 --format count \
+    --threads "$threads" "${shard[@]}")
+  n=$(grids)
+  printf '   %2s thread(s), first words 1/%s: %s rectangles in %s s; all first words: about %s s\n' \
+    "$threads" "$sample" "$n" "$t" "$(awk -v t="$t" -v m="$sample" 'BEGIN { printf "%.0f", t * m }')"
+done
+
+echo
+echo "== 4. Symmetric cubes of order 5 of the Stanford GraphBase words"
+load
+for threads in 1 "$cores"; do
+  t=$(seconds "$bin/tessellon-search" --dic "$work/sgb.dic" --all 5 --cube --format count \
+    --threads "$threads")
+  printf '   %2s thread(s): %s cubes in %s s\n' "$threads" "$(grids)" "$t"
+  t=$(seconds "$bin/tessellon-search" --dic "$work/sgb.dic" --all 5 --cube --distinct \
+    --format count --threads "$threads")
+  printf '   %2s thread(s), --distinct: %s cubes in %s s\n' "$threads" "$(grids)" "$t"
+done
