@@ -116,11 +116,13 @@ struct GridVisitor {
       AppendGridText(*shape, letters, ' ', " / ", out->text);
     }
     ++out->squares;
+    ++found;
     out->MaybeSpill();
     return out->abandoned();
   }
   void Count(int grids) {
     out->squares += static_cast<std::uint64_t>(grids);
+    found += static_cast<std::uint64_t>(grids);
     out->MaybeSpill();
   }
   void Prefix(const std::uint8_t*, int) {}
@@ -129,6 +131,8 @@ struct GridVisitor {
   const GridShape* shape = nullptr;
   TaskOutput* out = nullptr;
   const std::atomic<bool>* stop = nullptr;
+  // The grids of the task (out->squares counts those of the piece not yet handed on).
+  std::uint64_t found = 0;
   std::string tag;      // before each grid's line
   bool write = true;    // false: counts only
   int orientation = 0;  // n: of a double square of size n and its transpose, keep one
@@ -308,7 +312,7 @@ BulkResult ShapeSearch(const BulkContext& context, const ShapeRequest& request,
       if (engine.Stopped()) return false;
       if (counting) {
         output.text.append(visitor.tag);
-        AppendCountLine(output.text, first.word, output.squares);
+        AppendCountLine(output.text, first.word, visitor.found);
       }
       return true;
     }

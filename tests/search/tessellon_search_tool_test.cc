@@ -600,19 +600,31 @@ TEST_F(ToolTest, ShapeUsageErrorsAreOneLine) {
   }
 }
 
-TEST_F(ToolTest, SignalStopsAShapeRunAndNamesTheFirstWordToGoOnFrom) {
-  // Every three-letter and four-letter word over a to h: each first word has 4096 x 4096
-  // rectangles of 3 rows, too many to count within the time limit.
+// Every three-letter and four-letter word over the first `letters` letters, in order: each
+// four-letter first word has letters^4 x letters^4 rectangles of 3 rows (fewer with distinct
+// words).
+std::vector<DicWord> EveryWordOver(int letters) {
   std::vector<DicWord> words;
-  for (int w = 0; w < 512 + 4096; ++w) {
-    const int length = w < 512 ? 3 : 4;
-    int code = w < 512 ? w : w - 512;
+  const int three = letters * letters * letters;
+  for (int w = 0; w < three + three * letters; ++w) {
+    const int length = w < three ? 3 : 4;
+    int code = w < three ? w : w - three;
     std::string word(static_cast<std::size_t>(length), 'a');
-    for (int p = length - 1; p >= 0; --p, code /= 8) word[p] = static_cast<char>('a' + code % 8);
+    for (int p = length - 1; p >= 0; --p, code /= letters) {
+      word[p] = static_cast<char>('a' + code % letters);
+    }
     words.push_back({word, 0});
   }
   std::sort(words.begin(), words.end(),
             [](const DicWord& a, const DicWord& b) { return a.word < b.word; });
+  return words;
+}
+
+TEST_F(ToolTest, SignalStopsAShapeRunAndNamesTheFirstWordToGoOnFrom) {
+  // Every three-letter and four-letter word over a to h: each first word has 4096 x 4096
+  // rectangles of 3 rows, too many to count within the time limit.
+  // Too many rectangles to count within the time limit.
+  const std::vector<DicWord> words = EveryWordOver(8);
   WriteFile(dir_ / "many.dic", CompressedDic(words));
   EXPECT_EQ(Run({"timeout", "--preserve-status", "-s", "TERM", "1", "TOOL", "--dic",
                  (dir_ / "many.dic").string(), "--rows", "3", "--all", "4", "--format", "count",
@@ -640,4 +652,35 @@ TEST_F(ToolTest, SignalStopsAShapeRunAndNamesTheFirstWordToGoOnFrom) {
     at = end + 1;
   }
   EXPECT_EQ(out_firsts, firsts);
+}
+
+TEST_F(ToolTest, ShapeCountsOfLongFirstWordsAreWhole) {
+  // A first word whose search outlasts the quarter of a second after which a task hands its
+  // output on in pieces: its count line still counts all of its rectangles.
+  constexpr int kLetters = 9;
+  constexpr int kWords = kLetters * kLetters * kLetters * kLetters;
+  WriteFile(dir_ / "many.dic", CompressedDic(EveryWordOver(kLetters)));
+  // Rows AAAA, r2, r3 all different, and the four columns (every three letters a word) too.
+  std::uint64_t expected = 0;
+  for (int r2 = 1; r2 < kWords; ++r2) {
+    for (int r3 = 1; r3 < kWords; ++r3) {
+      if (r2 == r3) continue;
+      int columns[4];
+      for (int j = 0, a = r2, b = r3; j < 4; ++j, a /= kLetters, b /= kLetters) {
+        columns[j] = a % kLetters * kLetters + b % kLetters;
+      }
+      bool distinct = true;
+      for (int x = 0; x < 4; ++x) {
+        for (int y = x + 1; y < 4; ++y) distinct = distinct && columns[x] != columns[y];
+      }
+      expected += distinct ? 1 : 0;
+    }
+  }
+  for (const char* threads : {"1", "3"}) {
+    SCOPED_TRACE(threads);
+    EXPECT_EQ(RunTool({"--dic", (dir_ / "many.dic").string(), "--rows", "3", "--all", "4", "--to",
+                       "AAAA", "--format", "count", "--threads", threads}),
+              0);
+    EXPECT_EQ(out_, "AAAA\t" + std::to_string(expected) + "\n");
+  }
 }
