@@ -19,7 +19,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/common.sh
-scripts/install-packages wamerican-huge wbritish-insane python3-networkx
+scripts/install-packages wamerican-huge wbritish-insane python3-networkx time
 bin="$(bench_bin "${1:-build/bin}" grid_bench tessellon-search tessellon-dict)"
 base="${2:-/work/baseline/bin}"
 rounds="${ROUNDS:-3}"
@@ -34,6 +34,12 @@ seconds() {
   "$@" >"$work/last"
   end=$(date +%s%N)
   awk -v ns=$((end - start)) 'BEGIN { printf "%.3f", ns / 1e9 }'
+}
+# Wall and processor time of "$@" ("W s wall, C s cpu"), its output into $work/last: on a
+# loaded machine the processor time is the steadier figure.
+timed() {
+  /usr/bin/time -o "$work/time" -f '%e %U %S' "$@" >"$work/last"
+  awk '{ printf "%.2f s wall, %.2f s cpu", $1, $2 + $3 }' "$work/time"
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 grids() { awk -F '\t' '{ s += $NF } END { print s + 0 }' "$work/last"; }
@@ -86,21 +92,21 @@ load
 shard=()
 [ "$sample" -gt 1 ] && shard=(--shard "0/$sample")
 for threads in 1 "$cores"; do
-  t=$(seconds "$bin/tessellon-search" --dic "$dic" --all 6 --rows 5 --format count \
+  t=$(timed "$bin/tessellon-search" --dic "$dic" --all 6 --rows 5 --format count \
     --threads "$threads" "${shard[@]}")
-  n=$(grids)
-  printf '   %2s thread(s), first words 1/%s: %s rectangles in %s s; all first words: about %s s\n' \
-    "$threads" "$sample" "$n" "$t" "$(awk -v t="$t" -v m="$sample" 'BEGIN { printf "%.0f", t * m }')"
+  printf '   %2s thread(s), first words 1/%s: %s rectangles of %s first words, %s\n' \
+    "$threads" "$sample" "$(grids)" "$(wc -l <"$work/last")" "$t"
 done
+echo "   (all first words: about $sample times that)"
 
 echo
 echo "== 4. Symmetric cubes of order 5 of the Stanford GraphBase words"
 load
 for threads in 1 "$cores"; do
-  t=$(seconds "$bin/tessellon-search" --dic "$work/sgb.dic" --all 5 --cube --format count \
+  t=$(timed "$bin/tessellon-search" --dic "$work/sgb.dic" --all 5 --cube --format count \
     --threads "$threads")
-  printf '   %2s thread(s): %s cubes in %s s\n' "$threads" "$(grids)" "$t"
-  t=$(seconds "$bin/tessellon-search" --dic "$work/sgb.dic" --all 5 --cube --distinct \
+  printf '   %2s thread(s): %s cubes, %s\n' "$threads" "$(grids)" "$t"
+  t=$(timed "$bin/tessellon-search" --dic "$work/sgb.dic" --all 5 --cube --distinct \
     --format count --threads "$threads")
-  printf '   %2s thread(s), --distinct: %s cubes in %s s\n' "$threads" "$(grids)" "$t"
+  printf '   %2s thread(s), --distinct: %s cubes, %s\n' "$threads" "$(grids)" "$t"
 done
