@@ -105,6 +105,11 @@ ShapePlan PlanShapes(const ShapeOptions& shapes, const SquareChoice& square,
       request.distinct = !square.repeats;
     }
   } else if (shapes.rows > 0) {
+    if (square.double_squares) {
+      throw UsageError(
+          "--double makes squares: --rows M goes with it only for words of M "
+          "letters");
+    }
     request.kind = Kind::kRectangle;
     request.rows = shapes.rows;
     request.distinct = !square.repeats;

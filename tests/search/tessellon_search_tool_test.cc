@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -590,6 +591,7 @@ TEST_F(ToolTest, ShapeUsageErrorsAreOneLine) {
       {tool({"--cube", "--engine", "reference", "BIT"}), "need the fast engine"},
       {tool({"--pattern", "A../.../...", "--double", "--rows", "3"}), "--pattern gives the rows"},
       {tool({"--distinct"}), "no WORD given"},
+      {tool({"--double", "--rows", "2", "BIT"}), "--double makes squares"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.command));
@@ -682,5 +684,26 @@ TEST_F(ToolTest, ShapeCountsOfLongFirstWordsAreWhole) {
                        "AAAA", "--format", "count", "--threads", threads}),
               0);
     EXPECT_EQ(out_, "AAAA\t" + std::to_string(expected) + "\n");
+  }
+}
+
+TEST_F(ToolTest, ShapeRunsShowTheirProgress) {
+  // --progress off a terminal: a line per update once the run has taken a second, first words
+  // done of all (4096 four-letter first words), then the stop's message.
+  WriteFile(dir_ / "many.dic", CompressedDic(EveryWordOver(8)));
+  EXPECT_EQ(Run({"timeout", "--preserve-status", "-s", "INT", "3", "TOOL", "--dic",
+                 (dir_ / "many.dic").string(), "--rows", "3", "--all", "4", "--format", "count",
+                 "--progress"}),
+            130);
+  std::vector<std::string> lines;
+  std::istringstream err(err_);
+  for (std::string line; std::getline(err, line);) lines.push_back(line);
+  ASSERT_GE(lines.size(), 2u) << err_;
+  EXPECT_EQ(lines.back().rfind("tessellon-search: stopped by SIGINT", 0), 0u) << err_;
+  const std::regex progress(
+      "tessellon-search: [0-9]+ of 4096 first words, [0-9]+ squares, 00:00:[0-9]{2}"
+      "(, about [0-9]+:[0-9]{2}:[0-9]{2} left)?");
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    EXPECT_TRUE(std::regex_match(lines[i], progress)) << lines[i];
   }
 }
