@@ -9,6 +9,7 @@
 
 #include "cli/dict_command.h"
 #include "cli/exit_status.h"
+#include "cli/fold_options.h"
 #include "cli/tool_main.h"
 #include "dictionary/dic.h"
 #include "dictionary/dic_edit.h"
@@ -23,6 +24,7 @@ struct ConvertJob {
   std::string out;
   bool assume_yes = false;
   std::string mark_names;  // A, B or C: the marker of the words plain-text IN shows as names
+  std::optional<dictionary::FoldOptions> fold;  // --fold
 };
 
 // Whether `name` is where standard output goes (/dev/stdout, or the file or pipe behind it).
@@ -37,7 +39,7 @@ int Convert(const ConvertJob& job) {
   const CommandToolkit toolkit(job.assume_yes);
   const unsigned char mark = dictionary::MarkBitOf(job.mark_names);
   dictionary::TDic dic{dictionary::TDic::WithoutDicIni{}};  // names its files itself
-  if (!LoadNamed(dic, job.in)) return kExitUsage;
+  if (!LoadMaybeFolded(dic, job.in, job.fold)) return kExitUsage;
   std::size_t marked = 0;
   if (mark != 0) {
     const std::string text = platform::ReadWholeFile(job.in);
@@ -73,7 +75,8 @@ int Convert(const ConvertJob& job) {
 
 CommandRun ParseConvert(const DictCommand& command, int argc, char** argv) {
   ConvertJob job;
-  const Option options[] = {
+  FoldChoice fold;
+  std::vector<Option> options = {
       {"yes", 'y', "", "", [&job](std::string_view) { job.assume_yes = true; }},
       {"mark-names", 0, "A|B|C", "",
        [&job](std::string_view value) {
@@ -84,9 +87,14 @@ CommandRun ParseConvert(const DictCommand& command, int argc, char** argv) {
        },
        "A, B or C"},
   };
+  for (Option& option : FoldOptionTable(fold)) options.push_back(std::move(option));
   const ParsedLine line = ParseOptions(argc, argv, options);
   if (std::optional<CommandRun> done = HelpOrVersion(command, line)) return *done;
   if (line.operands.size() != 2) throw UsageError("convert needs IN and OUT");
+  job.fold = fold.Options(/*count_words=*/false);
+  if (job.fold && !job.mark_names.empty()) {
+    throw UsageError("--mark-names and --fold exclude each other: a folded list has no names");
+  }
   job.in = line.operands[0];
   job.out = line.operands[1];
   if (!job.mark_names.empty() && dictionary::IsPlainWordListName(job.out)) {
@@ -99,7 +107,7 @@ CommandRun ParseConvert(const DictCommand& command, int argc, char** argv) {
 
 const DictCommand kConvertCommand = {
     "convert",
-    "IN OUT [--yes] [--mark-names A|B|C]",
+    "IN OUT [--yes] [--mark-names A|B|C] [--fold[=R]]",
     "Loads IN in either form and writes OUT: a plain word list, one word per line, when OUT "
     "ends in .txt (in any letter case), else the compressed form. An existing OUT is replaced "
     "only when the question is answered Yes: on a terminal you are asked, otherwise --yes "
@@ -107,7 +115,13 @@ const DictCommand kConvertCommand = {
     "--mark-names B (IN plain text, OUT compressed): every word that IN holds only "
     "capitalised or only as a piece of a longer line (a name such as Trent, the s of heart's, "
     "the pieces around an accented letter) gets marker B; a word that is also a line of IN on "
-    "its own in lower case gets none. The bundled Full.Dic is made so.",
+    "its own in lower case gets none. The bundled Full.Dic is made so.\n\n"
+    "--fold[=RULE] (IN plain text): folds IN's words into the letters a to z as they are "
+    "loaded, as crosswords write them (accents dropped, sharp s as ss); --fold=de writes a, o "
+    "and u with umlaut as ae, oe and ue. Words of another script are skipped. IN is read as "
+    "UTF-8, or as ISO-8859-1 or -15 when it is not valid UTF-8; --encoding E says which "
+    "(utf-8, iso-8859-1, iso-8859-15). The folded OUT loads in the window as any compressed "
+    "file.",
     ParseConvert,
 };
 

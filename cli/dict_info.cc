@@ -5,6 +5,7 @@
 
 #include "cli/dict_command.h"
 #include "cli/exit_status.h"
+#include "cli/fold_options.h"
 #include "cli/tool_main.h"
 #include "dictionary/dic.h"
 #include "dictionary/dic_file.h"
@@ -13,10 +14,11 @@
 namespace tessellon::cli {
 namespace {
 
-int Info(const std::string& name) {
+int Info(const std::string& name, const std::optional<dictionary::FoldOptions>& fold) {
   const CommandToolkit toolkit(/*assume_yes=*/false);
   dictionary::TDic dic{dictionary::TDic::WithoutDicIni{}};  // names its files itself
-  if (!LoadNamed(dic, name)) return kExitUsage;
+  dictionary::FoldReport report;
+  if (!LoadMaybeFolded(dic, name, fold, &report)) return kExitUsage;
   const std::string data = platform::ReadWholeFile(name);
   std::string longest;
   dic.VisitWords([&](std::string_view word, bool, bool, bool) {
@@ -25,7 +27,18 @@ int Info(const std::string& name) {
   const std::size_t entries = dic.EntryList.Count();
   DictOutput out;
   out << "file: " << name << "\n";
-  out << "form: " << (dictionary::IsCompressedForm(data) ? "compressed" : "plain text") << "\n";
+  const bool folded = fold && !report.compressed_file;
+  if (folded) {
+    out << "form: plain text, folded by the rule " << FoldRuleName(fold->rule) << "\n";
+    out << "encoding: " << dictionary::TextEncodingName(report.encoding) << "\n";
+    out << "words folded: " << report.folded << "\n";
+    out << "words merged: " << report.merged << "\n";
+    out << "words skipped: " << report.skipped << "\n";
+    out << "bytes not valid in the encoding: " << report.invalid << "\n";
+  } else {
+    out << "form: " << (dictionary::IsCompressedForm(data) ? "compressed" : "plain text")
+        << (fold ? " (not folded: a compressed file is taken as it is)" : "") << "\n";
+  }
   out << "size: " << data.size() << " bytes\n";
   out << "entries: " << entries << "\n";
   char per_entry[32] = "-";
@@ -46,19 +59,25 @@ int Info(const std::string& name) {
 }
 
 CommandRun ParseInfo(const DictCommand& command, int argc, char** argv) {
-  const ParsedLine line = ParseOptions(argc, argv, {});
+  FoldChoice fold;
+  const std::vector<Option> options = FoldOptionTable(fold);
+  const ParsedLine line = ParseOptions(argc, argv, options);
   if (std::optional<CommandRun> done = HelpOrVersion(command, line)) return *done;
   if (line.operands.size() != 1) throw UsageError("info needs one FILE");
-  return [file = line.operands[0]] { return Info(file); };
+  return [file = line.operands[0], options = fold.Options(/*count_words=*/true)] {
+    return Info(file, options);
+  };
 }
 
 }  // namespace
 
 const DictCommand kInfoCommand = {
     "info",
-    "FILE",
+    "FILE [--fold[=RULE]] [--encoding E]",
     "Prints the file's form, number of entries, words per first letter, longest word and "
-    "size in bytes.",
+    "size in bytes. With --fold (as convert takes it) also the encoding the list was read in "
+    "and how many distinct words were folded, merged (folded to a word the list has too) "
+    "and skipped (another script).",
     ParseInfo,
 };
 

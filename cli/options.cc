@@ -38,8 +38,10 @@ struct GetoptTable {
     names.emplace_back("help");
     names.emplace_back("version");
     for (std::size_t i = 0; i < options.size(); ++i) {
-      longs.push_back({names[i].c_str(), options[i].value.empty() ? no_argument : required_argument,
-                       nullptr, values[i]});
+      const int takes = options[i].value.empty()    ? no_argument
+                        : options[i].value_optional ? optional_argument
+                                                    : required_argument;
+      longs.push_back({names[i].c_str(), takes, nullptr, values[i]});
     }
     longs.push_back({names[options.size()].c_str(), no_argument, nullptr, 'h'});
     longs.push_back({names[options.size() + 1].c_str(), no_argument, nullptr, 'V'});
@@ -179,12 +181,14 @@ std::string WrapText(std::string_view text, std::size_t indent, std::size_t widt
 std::string OptionHelp(std::span<const Option> options) {
   constexpr std::size_t kTextColumn = 22;
   const auto line = [](char letter, std::string_view name, std::string_view value,
-                       std::string_view help) {
+                       std::string_view help, bool value_optional = false) {
     std::string left = "  ";
     left += letter != 0 ? std::string("-") + letter + ", " : std::string("    ");
     left += "--";
     left += name;
-    if (!value.empty()) left += " " + std::string(value);
+    if (!value.empty()) {
+      left += value_optional ? "[=" + std::string(value) + "]" : " " + std::string(value);
+    }
     if (left.size() + 1 >= kTextColumn) {
       left += '\n';
       left.append(kTextColumn, ' ');
@@ -195,7 +199,9 @@ std::string OptionHelp(std::span<const Option> options) {
   };
   std::string out;
   for (const Option& option : options) {
-    if (!option.help.empty()) out += line(option.letter, option.name, option.value, option.help);
+    if (!option.help.empty()) {
+      out += line(option.letter, option.name, option.value, option.help, option.value_optional);
+    }
   }
   out += line('h', "help", "", "this text.");
   out += line('V', "version", "", "the version.");

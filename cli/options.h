@@ -35,6 +35,9 @@ struct Option {
   std::function<void(std::string_view value)> apply;
   // What a missing value's message says the option needs ("a LIST"); empty: "a value".
   std::string_view needs = {};
+  // The value may be left out: given only as "--opt=value" (the next argument is never
+  // taken), shown as "--opt[=VALUE]"; apply gets "" without one. Long options only.
+  bool value_optional = false;
 };
 
 // What a command line asked for besides its options.

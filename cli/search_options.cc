@@ -89,6 +89,7 @@ void SetShard(std::string_view value, search::BulkOptions& bulk) {
 // The tests of options that depend on each other, and of the WORDs.
 void CheckSearchOptions(const SearchOptions& options) {
   const bool fast = options.engine == search::Engine::kFast;
+  options.fold.Options(/*count_words=*/false);  // --encoding needs --fold
   // The shapes' own tests come once the WORDs are read (PlanShapes).
   const bool shapes = options.shapes.Any();
   if (options.bulk.repeats && !options.bulk.double_squares && !shapes) {
@@ -122,7 +123,7 @@ std::vector<Option> SearchOptionTable(SearchOptions& o) {
   const auto flag = [](bool& target, bool value) {
     return [&target, value](std::string_view) { target = value; };
   };
-  return {
+  std::vector<Option> table = {
       {"dic", 'd', "FILE",
        "the dictionary to search (compressed or plain-text form). Without it, the window's "
        "dictionary: the \"Large Dictionary\" named in Dic.ini (beside this program, or "
@@ -132,6 +133,9 @@ std::vector<Option> SearchOptionTable(SearchOptions& o) {
          if (value.empty()) throw UsageError("--dic needs a file name");
          o.dic_file = value;
        }},
+  };
+  for (Option& option : FoldOptionTable(o.fold)) table.push_back(std::move(option));
+  std::vector<Option> rest = {
       {"exact", 0, "",
        "take WORD byte for byte: no trimming and no capitals. By default its letters become "
        "capitals first, as in the window's edit box (-u, --upper says so too).\n"
@@ -236,6 +240,8 @@ std::vector<Option> SearchOptionTable(SearchOptions& o) {
        [&o](std::string_view) { o.progress = true; }},
       {"no-progress", 0, "", "never show it.", [&o](std::string_view) { o.progress = false; }},
   };
+  for (Option& option : rest) table.push_back(std::move(option));
+  return table;
 }
 
 SearchAction ParseSearchArguments(int argc, char** argv, SearchOptions& options) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/fold_options.h"
 #include "cli/options.h"
 #include "cli/shape_options.h"
 #include "search/bulk_search.h"
@@ -20,6 +21,7 @@ namespace tessellon::cli {
 
 struct SearchOptions {
   std::string dic_file;  // empty: the window's dictionary
+  FoldChoice fold;       // --fold, --encoding
   bool exact = false;
   search::Engine engine = search::Engine::kFast;
   std::vector<std::string> words;  // as given, in the terminal's encoding

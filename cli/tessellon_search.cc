@@ -85,7 +85,8 @@ const char* SignalName(int signal_number) {
 
 // Loads the dictionary into PrimaryDic: `dic_file`, or the window's large dictionary. Throws
 // ArgumentError when there is none; false when the load failed (the toolkit has said why).
-bool LoadDictionary(const std::string& dic_file) {
+bool LoadDictionary(const std::string& dic_file,
+                    const std::optional<dictionary::FoldOptions>& fold) {
   if (dic_file.empty()) {
     dictionary::MakeDictionaries();  // reads Dic.ini as the window's start does
   } else {
@@ -115,8 +116,7 @@ bool LoadDictionary(const std::string& dic_file) {
     throw ArgumentError("dictionary file " + name +
                         (platform::IsSpecialFile(name) ? " is not a regular file" : " not found"));
   }
-  dictionary::PrimaryDic->LoadDicFile(name);
-  return dictionary::PrimaryDic->Loaded;
+  return LoadMaybeFolded(*dictionary::PrimaryDic, name, fold);
 }
 
 // The edit box's capitals; where the terminal's characters are bare bytes (the C locale),
@@ -250,7 +250,9 @@ int Search(int argc, char** argv) {
   platform::ConsoleToolkit toolkit(/*assume_yes=*/false);
   toolkit.set_prefix(std::string(kProgram) + ": ");
   platform::ScopedToolkit use_console(toolkit);
-  if (!LoadDictionary(options.dic_file)) return kExitUsage;  // gone since the test
+  if (!LoadDictionary(options.dic_file, options.fold.Options(/*count_words=*/false))) {
+    return kExitUsage;  // gone since the test
+  }
 
   const bool err_terminal = isatty(STDERR_FILENO) == 1;
   std::optional<ProgressLine> progress;

@@ -14,7 +14,7 @@ namespace tessellon::cli {
 namespace {
 
 // A command line of a small table: -n/--name VALUE, --flag, --from LIST (a missing value
-// says "needs a LIST"), --format F; what it read, as text.
+// says "needs a LIST"), --format F, --rule[=R]; what it read, as text.
 std::string Parse(std::vector<std::string> args) {
   std::string read;
   const Option table[] = {
@@ -25,6 +25,8 @@ std::string Parse(std::vector<std::string> args) {
        "a LIST"},
       {"format", 'f', "F", "",
        [&](std::string_view v) { read += "format=" + std::string(v) + ";"; }},
+      {"rule", 0, "R", "", [&](std::string_view v) { read += "rule=" + std::string(v) + ";"; }, "",
+       /*value_optional=*/true},
   };
   args.insert(args.begin(), "prog");
   std::vector<char*> argv;
@@ -70,6 +72,9 @@ TEST(OptionsTest, CommandLinesAndWhatTheyRead) {
       {{"--name"}, "error: --name needs a value"},
       {{"-n"}, "error: -n needs a value"},
       {{"--from"}, "error: --from needs a LIST"},
+      {{"--rule", "x"}, "rule=;[x]"},  // an optional value is never the next argument
+      {{"--rule=de", "--ru"}, "rule=de;rule=;"},
+      {{"--rule="}, "rule=;"},
   };
   for (const Case& c : cases) {
     std::ostringstream args;
@@ -88,6 +93,7 @@ TEST(OptionsTest, HelpLinesAreWrappedUnderEightyColumns) {
        {}},
       {"a-very-long-option-name", 0, "VALUE", "short.", {}},
       {"hidden", 0, "", "", {}},
+      {"fold", 0, "RULE", "folds.", {}, "", /*value_optional=*/true},
   };
   const std::string help = OptionHelp(table);
   EXPECT_EQ(help,
@@ -96,6 +102,7 @@ TEST(OptionsTest, HelpLinesAreWrappedUnderEightyColumns) {
             "                      least.\n"
             "      --a-very-long-option-name VALUE\n"
             "                      short.\n"
+            "      --fold[=RULE]   folds.\n"
             "  -h, --help          this text.\n"
             "  -V, --version       the version.\n");
   EXPECT_EQ(WrapText("one two three\nfour", 2, 9), "one two\n  three\n  four\n");
