@@ -40,7 +40,7 @@ for name in $lists; do
     "$(field entries)"
   for n in $sizes; do
     count=$("$bin/tessellon-search" --dic "$work/$name.dic" --all "$n" --format count |
-      awk -F'\t' '{ s += $2 } END { print s + 0 }')
+      awk -F'\t' '{ s += $2 } END { printf "%.0f", s }')
     printf ' %12s' "$count"
   done
   echo

@@ -111,6 +111,37 @@ bool IsWordCharacter(const Icu& icu, UChar32 c) {
   return icu.is_alpha(c) || IsMark(icu, c);
 }
 
+// The two tests above for the characters of the alphabets written in Latin letters, asked of
+// ICU once each.
+class CharacterClasses {
+ public:
+  explicit CharacterClasses(const Icu& icu) : icu_(icu) {}
+  bool IsWord(UChar32 c) { return (Of(c) & kWord) != 0; }
+  bool IsMark(UChar32 c) { return (Of(c) & kMark) != 0; }
+
+ private:
+  static constexpr UChar32 kKept = 0x3000;
+  static constexpr std::uint8_t kWord = 1;
+  static constexpr std::uint8_t kMark = 2;
+  static constexpr std::uint8_t kUnknown = 0x80;
+  std::uint8_t Ask(UChar32 c) const {
+    return static_cast<std::uint8_t>((IsWordCharacter(icu_, c) ? kWord : 0) |
+                                     (dictionary::IsMark(icu_, c) ? kMark : 0));
+  }
+  std::uint8_t Of(UChar32 c) {
+    if (c < 0 || c >= kKept) {
+      return Ask(c);
+    }
+    std::uint8_t& kept = classes_[static_cast<std::size_t>(c)];
+    if (kept == kUnknown) {
+      kept = Ask(c);
+    }
+    return kept;
+  }
+  const Icu& icu_;
+  std::vector<std::uint8_t> classes_ = std::vector<std::uint8_t>(kKept, kUnknown);
+};
+
 // Catalan writes a double l that is read as two l sounds with a middle dot between them
 // (col·lecció); crosswords write it as ll. Such a dot belongs to its word and is dropped.
 constexpr UChar32 kMiddleDot = 0xB7;
@@ -351,6 +382,23 @@ class HashSet {
   bool has_zero_ = false;
 };
 
+// The end of the run of ASCII bytes that begins at `pos`: eight bytes at a time.
+std::size_t AsciiRunEnd(std::string_view bytes, std::size_t pos) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  while (pos + 8 <= bytes.size()) {
+    std::uint64_t eight;
+    std::memcpy(&eight, bytes.data() + pos, sizeof eight);
+    if ((eight & kHighBits) != 0) {
+      break;
+    }
+    pos += 8;
+  }
+  while (pos < bytes.size() && static_cast<unsigned char>(bytes[pos]) < 0x80) {
+    ++pos;
+  }
+  return pos;
+}
+
 void AppendUtf8(std::string& out, UChar32 c) {
   char units[U8_MAX_LENGTH];
   std::int32_t length = 0;
@@ -404,7 +452,7 @@ TextEncoding DetectTextEncoding(std::string_view bytes) {
   bool valid = true;
   for (std::size_t pos = 0; pos < bytes.size();) {
     if (static_cast<unsigned char>(bytes[pos]) < 0x80) {
-      ++pos;
+      pos = AsciiRunEnd(bytes, pos);
     } else if (utf8.Next(bytes, pos) < 0) {
       valid = false;
       break;
@@ -413,9 +461,14 @@ TextEncoding DetectTextEncoding(std::string_view bytes) {
   if (valid) {
     return TextEncoding::kUtf8;
   }
-  constexpr std::string_view kLatin9Letters = "\xA6\xA8\xB4\xB8\xBC\xBD\xBE";
-  return bytes.find_first_of(kLatin9Letters) == std::string_view::npos ? TextEncoding::kLatin1
-                                                                       : TextEncoding::kLatin9;
+  std::array<bool, 256> latin9_letter{};
+  for (const char c : std::string_view("\xA6\xA8\xB4\xB8\xBC\xBD\xBE")) {
+    latin9_letter[static_cast<unsigned char>(c)] = true;
+  }
+  const bool latin9 = std::any_of(bytes.begin(), bytes.end(), [&](char c) {
+    return latin9_letter[static_cast<unsigned char>(c)];
+  });
+  return latin9 ? TextEncoding::kLatin9 : TextEncoding::kLatin1;
 }
 
 bool IsWrittenCompressedFile(std::string_view bytes) {
@@ -463,9 +516,11 @@ std::string FoldText(std::string_view bytes, const FoldOptions& options, FoldRep
   const Icu& icu = TheIcu();
   const Decoder decoder(report.encoding);
   ClusterCache cache(options.rule);
+  CharacterClasses classes(icu);
 
-  // The output is lowered as it is written (the reader lowers A to Z all the same), so that
-  // the words written as they stood can be compared with the folded forms below.
+  // When words are counted, the output is lowered as it is written (the reader lowers A to Z
+  // all the same), so that the words written as they stood can be compared with the folded
+  // forms below.
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 8);
   // The distinct folded words (lowered), their forms and the distinct skipped words, each
@@ -484,14 +539,20 @@ std::string FoldText(std::string_view bytes, const FoldOptions& options, FoldRep
   for (std::size_t pos = 0; pos < bytes.size();) {
     // ASCII is the reader's own business: copied as it stands, lowered.
     if (static_cast<unsigned char>(bytes[pos]) < 0x80) {
-      out.push_back(platform::LowerAscii(bytes[pos]));
-      ++pos;
+      const std::size_t end = AsciiRunEnd(bytes, pos);
+      const std::size_t at = out.size();
+      out.append(bytes.substr(pos, end - pos));
+      if (options.count_words) {
+        for (std::size_t i = at; i < out.size(); ++i) {
+          out[i] = platform::LowerAscii(out[i]);
+        }
+      }
+      pos = end;
       continue;
     }
     std::size_t next = pos;
     const UChar32 c = decoder.Next(bytes, next);
-    if (c < 0 ||
-        (!IsWordCharacter(icu, c) && !(c == kMiddleDot && JoinsDoubleL(bytes, pos, next)))) {
+    if (c < 0 || (!classes.IsWord(c) && !(c == kMiddleDot && JoinsDoubleL(bytes, pos, next)))) {
       report.invalid += c < 0 ? next - pos : 0;
       out.push_back(' ');
       pos = next;
@@ -509,8 +570,7 @@ std::string FoldText(std::string_view bytes, const FoldOptions& options, FoldRep
     while (end < bytes.size()) {
       std::size_t after = end;
       const UChar32 w = decoder.Next(bytes, after);
-      if (w < 0 ||
-          (!IsWordCharacter(icu, w) && !(w == kMiddleDot && JoinsDoubleL(bytes, end, after)))) {
+      if (w < 0 || (!classes.IsWord(w) && !(w == kMiddleDot && JoinsDoubleL(bytes, end, after)))) {
         break;
       }
       word.push_back(w);
@@ -526,7 +586,7 @@ std::string FoldText(std::string_view bytes, const FoldOptions& options, FoldRep
     bool foldable = true;
     for (std::size_t i = 0; i < word.size() && foldable;) {
       std::size_t j = i + 1;
-      while (j < word.size() && IsMark(icu, word[j])) {
+      while (j < word.size() && classes.IsMark(word[j])) {
         ++j;
       }
       if (j == i + 1 && word[i] < 0x80) {

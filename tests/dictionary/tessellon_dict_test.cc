@@ -611,3 +611,62 @@ TEST_F(DictToolTest, OutputThatCannotBeWrittenIsAnError) {
 
 }  // namespace
 }  // namespace tessellon::dictionary::testing
+
+namespace tessellon::dictionary::testing {
+namespace {
+
+// convert --fold writes the folded words; info --fold says how the list was read and what
+// the fold did; a folded compressed file is taken as it is.
+TEST_F(DictToolTest, ConvertAndInfoFoldAList) {
+  // ISO-8859-1: Käse, käse (one word), Kase, Café, Straße; and a line of ASCII.
+  Put("latin1.txt",
+      "K\xE4se\nk\xE4se\nKase\nCaf\xE9\nStra\xDF"
+      "e\ncat\n");
+  ProcessResult r = Run({"convert", "--fold=de", Path("latin1.txt"), Path("de.dic")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Get("de.dic"), CompressedBytes({E(0x80, "cafe"), E(0x82, "t"), E(0x80, "kaese"),
+                                            E(0x82, "se"), E(0x80, "strasse")}));
+  r = Run({"convert", "--fold", Path("latin1.txt"), Path("latin.dic")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Get("latin.dic"),
+            CompressedBytes({E(0x80, "cafe"), E(0x82, "t"), E(0x80, "kase"), E(0x80, "strasse")}));
+
+  r = Run({"info", "--fold", Path("latin1.txt")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("form: plain text, folded by the rule latin\n"
+                               "encoding: ISO-8859-1\n"
+                               "words folded: 3\n"  // käse, café, straße
+                               "words merged: 1\n"  // käse as kase, which the list has
+                               "words skipped: 0\n"));
+  EXPECT_THAT(r.out, HasSubstr("entries: 4\n"));
+  r = Run({"info", "--fold", "--encoding=utf-8", Path("latin1.txt")});
+  EXPECT_THAT(r.out, HasSubstr("encoding: UTF-8\n"));
+  EXPECT_THAT(r.out, HasSubstr("bytes not valid in the encoding: 4\n"));
+  r = Run({"info", "--fold", Path("de.dic")});
+  EXPECT_THAT(r.out,
+              HasSubstr("form: compressed (not folded: a compressed file is taken as it is)\n"));
+  EXPECT_THAT(r.out, HasSubstr("entries: 5\n"));
+
+  // Without --fold, the plain-text rules: the pieces around the accents.
+  r = Run({"convert", Path("latin1.txt"), Path("plain.dic")});
+  EXPECT_EQ(Get("plain.dic"),
+            CompressedBytes({E(0x80, "caf"), E(0x82, "t"), E(0x80, "e"), E(0x80, "k"),
+                             E(0x81, "ase"), E(0x80, "se"), E(0x81, "tra")}));
+
+  const std::pair<Args, std::string> errors[] = {
+      {{"convert", "--fold=xx", Path("latin1.txt"), Path("x.dic")}, "--fold takes the rule"},
+      {{"convert", "--encoding=latin1", Path("latin1.txt"), Path("x.dic")},
+       "--encoding needs --fold"},
+      {{"convert", "--fold", "--mark-names", "B", Path("latin1.txt"), Path("x.dic")},
+       "--mark-names and --fold exclude each other"},
+      {{"info", "--encoding", "koi8", Path("latin1.txt")}, "--encoding takes utf-8"},
+  };
+  for (const auto& [args, message] : errors) {
+    r = Run(args);
+    EXPECT_EQ(r.status, 2) << ::testing::PrintToString(args);
+    EXPECT_THAT(r.out, HasSubstr(message));  // standard error follows standard output there
+  }
+}
+
+}  // namespace
+}  // namespace tessellon::dictionary::testing

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dictionary/word_folding.h"
 #include "tests/platform/test_locale.h"
 #include "tests/platform/unprivileged.h"
 #include "tests/search/search_test_util.h"
@@ -337,6 +338,74 @@ TEST_F(ToolTest, ExitStatusesAndMessages) {
       Run({"TOOL", "--dic", dic_.string(), "BIT"}, "LC_ALL=C.UTF-8", TESSELLON_SEARCH_TOOL, full),
       1);
   EXPECT_NE(err_.find("Cannot write"), std::string::npos) << err_;
+}
+
+// A plain list with accented words, searched with --fold, gives what the same list folded
+// word by word in ICU (the model) gives without it; without --fold, the accented list is read
+// by its letters a to z alone, as before.
+TEST_F(ToolTest, AFoldedListSearchesAsTheListFoldedByTheModel) {
+  const std::vector<std::string> words = {"B\xC3\x8FT",
+                                          "\xC3\xAF"
+                                          "ce",
+                                          "I\xCC\x82RE",
+                                          "tea",
+                                          "T\xC3\xA9N",
+                                          "ten",
+                                          "s\xC3\xB6"
+                                          "e",
+                                          "\xC3\x9F"
+                                          "a",
+                                          "\xCF\x83\xCF\x86\xCE\xB1",
+                                          "nez"};
+  std::string list;
+  for (const std::string& word : words) list += word + "\n";
+  WriteFile(dir_ / "accents.txt", list);
+  for (const auto& [option, rule] :
+       {std::pair{"--fold", tessellon::dictionary::FoldRule::kDropAccents},
+        std::pair{"--fold=de", tessellon::dictionary::FoldRule::kGerman}}) {
+    SCOPED_TRACE(option);
+    std::string model;
+    for (const std::string& word : words) {
+      model += tessellon::dictionary::FoldWordByIcu(word, rule) + "\n";
+    }
+    WriteFile(dir_ / "model.txt", model);
+    for (const Args& run : {Args{"BIT"}, Args{"--all", "3", "--format", "squares"},
+                            Args{"--all", "4", "--format", "count"}}) {
+      Args folded = {option, "--dic", (dir_ / "accents.txt").string()};
+      folded.insert(folded.end(), run.begin(), run.end());
+      ASSERT_EQ(RunTool(folded), 0) << err_;
+      const std::string folded_out = WithoutRunTimeFigure(out_);
+      Args plain = {"--dic", (dir_ / "model.txt").string()};
+      plain.insert(plain.end(), run.begin(), run.end());
+      ASSERT_EQ(RunTool(plain), 0) << err_;
+      EXPECT_EQ(folded_out, WithoutRunTimeFigure(out_)) << ::testing::PrintToString(run);
+    }
+  }
+  EXPECT_EQ(RunTool({"--fold", "--dic", (dir_ / "accents.txt").string(), "BIT"}), 0);
+  EXPECT_EQ(WithoutRunTimeFigure(out_), kBitReport);
+  // Without --fold: the pieces between the accents, as a list of them gives.
+  WriteFile(dir_ / "pieces.txt", "B T\nce\nI RE\ntea\nT N\nten\ns e\na\nnez\n");
+  for (const Args& run : {Args{"BIT"}, Args{"--all", "3", "--format", "squares"}}) {
+    Args accents = {"--dic", (dir_ / "accents.txt").string()};
+    accents.insert(accents.end(), run.begin(), run.end());
+    ASSERT_EQ(RunTool(accents), 0) << err_;
+    const std::string accents_out = WithoutRunTimeFigure(out_);
+    Args pieces = {"--dic", (dir_ / "pieces.txt").string()};
+    pieces.insert(pieces.end(), run.begin(), run.end());
+    ASSERT_EQ(RunTool(pieces), 0) << err_;
+    EXPECT_EQ(accents_out, WithoutRunTimeFigure(out_)) << ::testing::PrintToString(run);
+  }
+  // Usage errors.
+  const std::pair<Args, std::string> errors[] = {
+      {{"--fold=fr", "BIT"}, "--fold takes the rule latin or de, not \"fr\""},
+      {{"--encoding", "utf-8", "BIT"}, "--encoding needs --fold"},
+      {{"--fold", "--encoding=ebcdic", "BIT"}, "--encoding takes utf-8, iso-8859-1 or"},
+      {{"--fold", "--encoding"}, "--encoding needs utf-8, iso-8859-1 or iso-8859-15"},
+  };
+  for (const auto& [args, message] : errors) {
+    EXPECT_EQ(RunTool(args), 2) << ::testing::PrintToString(args);
+    EXPECT_NE(err_.find(message), std::string::npos) << err_;
+  }
 }
 
 // Double squares: rows and columns words, 2n distinct unless --repeats; BOT is marked and
