@@ -360,6 +360,15 @@ TEST_F(ToolTest, AFoldedListSearchesAsTheListFoldedByTheModel) {
   std::string list;
   for (const std::string& word : words) list += word + "\n";
   WriteFile(dir_ / "accents.txt", list);
+  // The tool with `first` and with `second`, each followed by `run`, gives the same output.
+  const auto same_output = [this](Args first, Args second, const Args& run) {
+    first.insert(first.end(), run.begin(), run.end());
+    ASSERT_EQ(RunTool(first), 0) << err_;
+    const std::string first_out = WithoutRunTimeFigure(out_);
+    second.insert(second.end(), run.begin(), run.end());
+    ASSERT_EQ(RunTool(second), 0) << err_;
+    EXPECT_EQ(first_out, WithoutRunTimeFigure(out_)) << ::testing::PrintToString(run);
+  };
   for (const auto& [option, rule] :
        {std::pair{"--fold", tessellon::dictionary::FoldRule::kDropAccents},
         std::pair{"--fold=de", tessellon::dictionary::FoldRule::kGerman}}) {
@@ -371,14 +380,8 @@ TEST_F(ToolTest, AFoldedListSearchesAsTheListFoldedByTheModel) {
     WriteFile(dir_ / "model.txt", model);
     for (const Args& run : {Args{"BIT"}, Args{"--all", "3", "--format", "squares"},
                             Args{"--all", "4", "--format", "count"}}) {
-      Args folded = {option, "--dic", (dir_ / "accents.txt").string()};
-      folded.insert(folded.end(), run.begin(), run.end());
-      ASSERT_EQ(RunTool(folded), 0) << err_;
-      const std::string folded_out = WithoutRunTimeFigure(out_);
-      Args plain = {"--dic", (dir_ / "model.txt").string()};
-      plain.insert(plain.end(), run.begin(), run.end());
-      ASSERT_EQ(RunTool(plain), 0) << err_;
-      EXPECT_EQ(folded_out, WithoutRunTimeFigure(out_)) << ::testing::PrintToString(run);
+      same_output({option, "--dic", (dir_ / "accents.txt").string()},
+                  {"--dic", (dir_ / "model.txt").string()}, run);
     }
   }
   EXPECT_EQ(RunTool({"--fold", "--dic", (dir_ / "accents.txt").string(), "BIT"}), 0);
@@ -386,14 +389,8 @@ TEST_F(ToolTest, AFoldedListSearchesAsTheListFoldedByTheModel) {
   // Without --fold: the pieces between the accents, as a list of them gives.
   WriteFile(dir_ / "pieces.txt", "B T\nce\nI RE\ntea\nT N\nten\ns e\na\nnez\n");
   for (const Args& run : {Args{"BIT"}, Args{"--all", "3", "--format", "squares"}}) {
-    Args accents = {"--dic", (dir_ / "accents.txt").string()};
-    accents.insert(accents.end(), run.begin(), run.end());
-    ASSERT_EQ(RunTool(accents), 0) << err_;
-    const std::string accents_out = WithoutRunTimeFigure(out_);
-    Args pieces = {"--dic", (dir_ / "pieces.txt").string()};
-    pieces.insert(pieces.end(), run.begin(), run.end());
-    ASSERT_EQ(RunTool(pieces), 0) << err_;
-    EXPECT_EQ(accents_out, WithoutRunTimeFigure(out_)) << ::testing::PrintToString(run);
+    same_output({"--dic", (dir_ / "accents.txt").string()},
+                {"--dic", (dir_ / "pieces.txt").string()}, run);
   }
   // Usage errors.
   const std::pair<Args, std::string> errors[] = {
