@@ -505,7 +505,7 @@ TEST_F(ToolRunTest, OptionSyntaxAndUsageErrors) {
       {{"--help=foo"}, "--help takes no value"},
       {{"--version=2", "ABCD"}, "--version takes no value"},
       {{"--exact=yes", "ABCD"}, "--exact takes no value"},
-      {{"--f=count", "ABCD"}, "ambiguous option '--f' (could be --format, --from)"},
+      {{"--f=count", "ABCD"}, "ambiguous option '--f' (could be --fold, --format, --from)"},
       {{"--all=0"}, "--all needs a word length from 1 to 255"},
       {{"--all", "+5"}, "--all needs a word length from 1 to 255"},
       {{"-t", " 2", "ABCD"}, "--threads needs a number from 1 to 1024"},

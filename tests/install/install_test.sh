@@ -118,7 +118,10 @@ expect_completion() {  # EXPECTED PROGRAM WORD...
   got=$(complete_line "$@" | tr '\n' ' ')
   [ "$got" = "$expected" ] || fail "completing '$*': got '$got', expected '$expected'"
 }
-expect_completion "--format " tessellon-search --fo
+expect_completion "--format " tessellon-search --for
+expect_completion "--fold --format " tessellon-search --fo
+expect_completion "iso-8859-1 iso-8859-15 utf-8 " tessellon-dict convert --encoding ""
+expect_completion "-- --encoding --fold --help " tessellon-dict info x --
 expect_completion "--double " tessellon-search --do
 expect_completion "count report squares " tessellon-search --format ""
 expect_completion "fast reference " tessellon-search --engine ""
