@@ -55,25 +55,42 @@ for name in $lists; do
 done
 
 echo
-echo "== convert --fold against a plain convert (median of $rounds, seconds)"
+echo "== convert --fold against a plain convert (median of $rounds; wall and CPU seconds)"
+# wall_and_cpu COMMAND...: "WALL CPU" of one run (CPU: user and system time, which a machine
+# shared with other work changes less than the wall time).
+wall_and_cpu() {
+  local TIMEFORMAT='%3R %3U %3S' t
+  t=$({ time "$@" >/dev/null 2>&1; } 2>&1)
+  awk '{ printf "%.3f %.3f", $1, $2 + $3 }' <<<"$t"
+}
 echo "load before: $(uptime)"
-declare -A times
+declare -A wall cpu
 for ((round = 0; round < rounds; round++)); do
   for name in $lists; do
     list=/usr/share/dict/$name
-    times["$name|base"]+="$(bench_seconds "$base/tessellon-dict" convert "$list" "$work/t.dic" --yes) "
-    times["$name|plain"]+="$(bench_seconds "$bin/tessellon-dict" convert "$list" "$work/t.dic" --yes) "
-    times["$name|fold"]+="$(bench_seconds "$bin/tessellon-dict" convert "$(rule_of "$name")" "$list" \
-      "$work/t.dic" --yes) "
+    for build in base plain fold; do
+      case $build in
+        base) run=("$base/tessellon-dict" convert "$list" "$work/t.dic" --yes) ;;
+        plain) run=("$bin/tessellon-dict" convert "$list" "$work/t.dic" --yes) ;;
+        fold) run=("$bin/tessellon-dict" convert "$(rule_of "$name")" "$list" "$work/t.dic" --yes) ;;
+      esac
+      read -r w c <<<"$(wall_and_cpu "${run[@]}")"
+      wall["$name|$build"]+="$w "
+      cpu["$name|$build"]+="$c "
+    done
   done
 done
 echo "load after:  $(uptime)"
-printf '%-11s %10s %10s %10s %12s\n' list baseline plain fold 'fold/plain'
+printf '%-11s %20s %20s %20s %16s\n' list 'baseline wall/CPU' 'plain wall/CPU' 'fold wall/CPU' \
+  'fold/plain CPU'
 for name in $lists; do
-  b=$(bench_median <<<"${times["$name|base"]}")
-  p=$(bench_median <<<"${times["$name|plain"]}")
-  f=$(bench_median <<<"${times["$name|fold"]}")
-  printf '%-11s %10s %10s %10s %11s x\n' "$name" "$b" "$p" "$f" \
-    "$(awk -v f="$f" -v p="$p" 'BEGIN { printf "%.2f", f / p }')"
+  line=$(printf '%-11s' "$name")
+  for build in base plain fold; do
+    line+=$(printf ' %9s/%-10s' "$(bench_median <<<"${wall["$name|$build"]}")" \
+      "$(bench_median <<<"${cpu["$name|$build"]}")")
+  done
+  p=$(bench_median <<<"${cpu["$name|plain"]}")
+  f=$(bench_median <<<"${cpu["$name|fold"]}")
+  echo "$line $(awk -v f="$f" -v p="$p" 'BEGIN { printf "%15.2f x", f / p }')"
 done
 echo "this build: $bin; baseline: $base"
