@@ -1,6 +1,6 @@
 // Folding a word list into the letters a to z with ICU's transliterators.
 //
-// ICU transliterates a few hundred thousand short words slowly (about a microsecond each), so
+// ICU transliterates a few hundred thousand short words slowly (about 4 microseconds each), so
 // a word is folded piece by piece: each letter with the combining marks after it (a cluster)
 // is folded by ICU once, the first time the list holds it, and kept; a word is then its
 // clusters' forms one after the other. The transliterators fold letter by letter apart from
