@@ -85,7 +85,8 @@ Timed RunToolOnce(const std::string& word, int threads) {
   tessellon::cli::FdOutput out(report.fd(), tessellon::cli::TerminalEncoding::Bytes(), false);
   search::BulkOptions options;
   options.threads = threads;
-  const search::BulkContext context{tessellon::dictionary::PrimaryDic, nullptr};
+  search::BulkContext context;
+  context.dic = tessellon::dictionary::PrimaryDic;
   const auto start = std::chrono::steady_clock::now();
   search::BulkSearchWord(context, word, options, out);
   out.Flush();

@@ -204,8 +204,8 @@ int Search(int argc, char** argv) {
     case SearchAction::kRun:
       break;
   }
+  // Loading and searching take their threads from the pool's limit.
   if (options.threads > 0) platform::ThreadPool::Shared().SetThreadLimit(options.threads);
-  options.bulk.threads = platform::ThreadPool::Shared().ThreadLimit();
   options.bulk.square_by_square = out.immediate();
 
   std::vector<std::string> words;
@@ -260,7 +260,9 @@ int Search(int argc, char** argv) {
     progress.emplace(stderr, err_terminal, kProgram, every_first_word ? "first words" : "parts");
   }
   ToolOutput sink(out, progress ? &*progress : nullptr, out.immediate() && err_terminal);
-  const search::BulkContext context{dictionary::PrimaryDic, &stop_requested};
+  search::BulkContext context;
+  context.dic = dictionary::PrimaryDic;
+  context.stop = &stop_requested;
   std::string resume_word;
   std::uint64_t resume_position = 0;
   // A run of a grid shape; the dictionary must be one the engine takes.

@@ -6,33 +6,34 @@
 // symmetric squares or of double squares (BulkOptions::double_squares), which differ only in
 // how the engine is set up and in the report's opening lines.
 //
-// The work is cut into tasks that are numbered in output order (ordered_run.h): for one
-// first word, the ways of filling its rows 2 and 3 (or row 2 for small squares); for --all,
-// the first words, and for double squares on several threads each first word's search in
-// pieces of its row 2 fillings. The output is the single-thread output, byte for byte, and
-// streams.
+// The work is cut into tasks that are numbered in output order (ordered_run.h, task_plan.h).
+// One first word on one thread, or of fewer than 3 letters, is one task; on several threads
+// its search is cut by the ways of filling its row 2 (rows 2 and 3 for 5 letters and more when
+// row 2 has fewer than 16 fillings per thread and those of rows 2 and 3 take at most 4 MiB),
+// consecutive fillings making a task, at most 64 tasks per thread. For --all each chosen first
+// word (first_words.h) is a task, and for double squares on several threads each is 32 tasks
+// of its row 2 fillings. The output is the single-thread output, byte for byte, and streams;
+// each first word's lines come from its FirstWordReport (report.h).
 //
 // Stop (the flag that a signal sets): the tasks in progress end, the output ends with the
 // squares found in order up to the first unfinished task, and the closing lines follow.
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "dictionary/dic.h"
+#include "search/report.h"
 
 namespace tessellon::search {
 
-enum class OutputFormat {
-  kReport,   // the window's report, line for line (per first word with --all)
-  kSquares,  // one square per line: its rows, first word first, joined by single spaces
-  kCount,    // one line per first word: the word, a tab, the number of its squares
-};
-
 struct BulkOptions {
   OutputFormat format = OutputFormat::kReport;
-  int threads = 1;
+  // At most this many threads (0: as many as the process's thread limit, which the tool's
+  // --threads sets for loading and searching alike; more than the limit counts as the limit).
+  int threads = 0;
   // --all only: the first words whose position (from 0) is shard_index modulo shard_count.
   std::uint64_t shard_index = 0;
   std::uint64_t shard_count = 1;
@@ -65,10 +66,14 @@ class BulkSink {
                         std::uint64_t /*squares*/) {}
 };
 
-// What a search needs from outside: the dictionary and the stop flag.
+// What a search needs from outside: the dictionary (REQUIRES: not null; its letter index is
+// built when stale), the stop flag and the clock that times each first word.
 struct BulkContext {
   dictionary::TDic* dic = nullptr;
   const std::atomic<bool>* stop = nullptr;  // may be null
+  // Milliseconds since a fixed origin, called from any of the run's threads (empty: the
+  // system's, SystemNowMilliseconds). Tests inject a clock here.
+  std::function<std::int64_t()> now;
 };
 
 struct BulkResult {

@@ -43,6 +43,46 @@ void AppendRunTime(std::string& line, std::int64_t elapsed_milliseconds) {
   line.append(kRunTimeStart).append(FormatRunTime(elapsed_milliseconds));
 }
 
+void FirstWordReport::Heading(std::string& out, SquareKind kind) const {
+  if (format_ != OutputFormat::kReport) return;
+  switch (kind) {
+    case SquareKind::kSymmetric:
+      out.append(kHeadingStart);
+      break;
+    case SquareKind::kDouble:
+      out.append(kDoubleHeadingStart);
+      break;
+    case SquareKind::kDoubleRepeats:
+      out.append(kDoubleRepeatsHeadingStart);
+      break;
+  }
+  out.append(first_word_).push_back('\n');
+}
+
+void FirstWordReport::Count(std::string& out, std::size_t words, char letter) const {
+  if (format_ == OutputFormat::kReport) ReportText(out).Count(words, letter);
+}
+
+void FirstWordReport::RowsCount(std::string& out, std::size_t words, std::size_t size) const {
+  if (format_ != OutputFormat::kReport) return;
+  AppendRowsCount(out, words, size);
+  out.push_back('\n');
+}
+
+void FirstWordReport::EndOfHead(std::string& out) const {
+  if (format_ == OutputFormat::kReport) ReportText(out).EmptyLine();
+}
+
+void FirstWordReport::Close(std::string& out, std::int64_t elapsed_milliseconds, bool whole) const {
+  if (format_ == OutputFormat::kReport) {
+    ReportText(out).Closing(squares_, elapsed_milliseconds);
+  } else if (format_ == OutputFormat::kCount && whole) {
+    out.append(first_word_).push_back('\t');
+    AppendDecimal(out, squares_);
+    out.push_back('\n');
+  }
+}
+
 std::string FormatRunTime(std::int64_t elapsed_milliseconds) {
   constexpr std::int64_t kSecondsPerDay = std::int64_t{24} * 60 * 60;
   return platform::ClockTime(

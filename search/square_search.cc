@@ -40,6 +40,7 @@ void SquareSearch::SearchBtnClick(SearchHost& host, dictionary::TDic* dic) {
       search.running_ = false;
       search.host_ = nullptr;
       search.dic_ = nullptr;
+      search.report_ = nullptr;
     }
     SquareSearch& search;
   } in_progress(*this, host, dic);
@@ -51,19 +52,20 @@ void SquareSearch::SearchBtnClick(SearchHost& host, dictionary::TDic* dic) {
     host.ClearMemo();
 
     const std::size_t length = word.size();
+    FirstWordReport report(OutputFormat::kReport, word);
+    std::string text;
     if (length == 0 || length > static_cast<std::size_t>(kMaxWordSize)) {
       WordSize = 0;
       Rows.clear();
       Candidates.clear();
-      std::string heading;
-      AppendHeading(heading, word);
-      host.AppendLine(heading);
+      report.Heading(text);
       if (length == 0) {
-        host.AppendLine(kNoFirstWordLine);
+        text.append(kNoFirstWordLine);
       } else {
-        host.AppendLine(std::string(kTooLongLineStart) + std::to_string(length) +
-                        std::string(kTooLongLineEnd));
+        text.append(kTooLongLineStart).append(std::to_string(length)).append(kTooLongLineEnd);
       }
+      text.push_back('\n');
+      HandOn(text);
       return;
     }
 
@@ -73,9 +75,9 @@ void SquareSearch::SearchBtnClick(SearchHost& host, dictionary::TDic* dic) {
     Rows[1] = word;
     FreeCandidates();  // each row starts with a new, empty list
 
-    std::string line;
-    AppendHeading(line, word);
-    host.AppendLine(line);
+    report_ = &report;
+    report.Heading(text);
+    HandOn(text);
     host.SetBusyCursor(true);
     host.ShowStopPanel(true);
     busy_shown = true;
@@ -83,18 +85,16 @@ void SquareSearch::SearchBtnClick(SearchHost& host, dictionary::TDic* dic) {
     CallCount = 0;
 
     BuildCandidates();
-    host.AppendLine("");
+    report.EndOfHead(text);
+    HandOn(text);
     SearchSquares();
 
     host.SetBusyCursor(false);
     host.ShowStopPanel(false);
     busy_shown = false;
-    if (SolutionCount == 0) host.AppendLine(kNoSolutionsLine);
-    host.AppendLine("");
     const std::int64_t end = host.NowMilliseconds();
-    line.clear();
-    AppendRunTime(line, end - start);
-    host.AppendLine(line);
+    report.Close(text, end - start);
+    HandOn(text);
     FreeCandidates();
   } catch (...) {
     // A host that fails (the tool's output closed, say) ends the run; it leaves no busy
@@ -114,14 +114,13 @@ void SquareSearch::SearchBtnClick(SearchHost& host, dictionary::TDic* dic) {
 void SquareSearch::BuildCandidates() {
   const std::string& word = Rows[1];
   const auto size = static_cast<std::uint8_t>(WordSize);
-  std::string line;
+  std::string text;
   for (std::int32_t k = 2; k <= WordSize; ++k) {
     const char letter = word[k - 1];
     CandidateList& list = Candidates[k - 2];
     FillCandidateList(dic_, letter, size, list);
-    line.clear();
-    AppendCount(line, list.Count(), letter);
-    host_->AppendLine(line);
+    report_->Count(text, list.Count(), letter);
+    HandOn(text);
   }
 }
 
@@ -189,13 +188,22 @@ std::string SquareSearch::ColumnWord(std::int32_t k) const {
 std::string SquareSearch::RowPrefix(std::int32_t k) const { return Rows[k].substr(0, k); }
 
 void SquareSearch::ShowSolution() {
-  host_->AppendLine("");
   ++SolutionCount;
-  std::string number;
-  AppendSquareNumber(number, static_cast<std::uint64_t>(SolutionCount));
-  host_->AppendLine(number);
-  for (std::int32_t row = 1; row <= WordSize; ++row) host_->AppendLine(Rows[row]);
+  std::string grid;
+  for (std::int32_t row = 1; row <= WordSize; ++row) grid.append(Rows[row]).push_back('\n');
+  std::string text;
+  report_->Square(text, grid);
+  HandOn(text);
   host_->Yield();
+}
+
+void SquareSearch::HandOn(std::string& text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    host_->AppendLine(std::string_view(text).substr(at, end - at));
+    at = end + 1;
+  }
+  text.clear();
 }
 
 void SquareSearch::FreeCandidates() {

@@ -89,8 +89,11 @@ class SquareSearch {
   std::string RowPrefix(std::int32_t k) const;
   void ShowSolution();
   void FreeCandidates();
+  // Appends the lines of `text` (each ended by a line feed) to the memo, and empties it.
+  void HandOn(std::string& text);
 
   bool running_ = false;
+  FirstWordReport* report_ = nullptr;  // the report of the run in progress
   SearchHost* host_ = nullptr;
   dictionary::TDic* dic_ = nullptr;
 };

@@ -701,3 +701,91 @@ TEST_F(ToolRunTest, TooLittleMemoryEndsTheRunWithAMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs `argv` and sends it SIGINT after 0.7 s.
+Result Interrupted(const std::vector<std::string>& argv) {
+  Child child = Start(argv);
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  kill(child.pid, SIGINT);
+  Result result;
+  result.out = ReadAll(child.out);
+  result.err = ReadAll(child.err);
+  result.status = Wait(child.pid);
+  return result;
+}
+
+// A stop during the first of several WORDs ends that one's report with its closing lines, and
+// no later WORD's output begins (its heading, its squares or its count), on either engine.
+TEST_F(ToolRunTest, AStopDuringTheFirstWordBeginsNoLaterWord) {
+  const std::string dic = EndlessDic();
+  struct Case {
+    std::vector<std::string> options;
+    std::string out;  // with the run time blanked
+  };
+  const std::string report =
+      "Check for word squares starting with ABCDEF\nCheck 32768 words starting with B\n"
+      "Check 32768 words starting with C\nCheck 32768 words starting with D\n"
+      "Check 32768 words starting with E\nCheck 512 words starting with F\n\n"
+      "No solutions found\n\nRun time\n";
+  const Case cases[] = {
+      {{"--threads", "1"}, report},
+      {{"--threads", "3"}, report},
+      {{"--engine", "reference"}, report},
+      {{"--threads", "3", "--format", "count"}, "ABCDEF\t0\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.options));
+    std::vector<std::string> argv = {tool_, "--dic", dic, "--no-progress"};
+    argv.insert(argv.end(), c.options.begin(), c.options.end());
+    // The later words end at once: BA has its square, FAAAZA none.
+    argv.insert(argv.end(), {"ABCDEF", "B", "FAAAZA", "ABCDEF"});
+    const auto [status, out, err] = Interrupted(argv);
+    EXPECT_EQ(status, 128 + SIGINT);
+    EXPECT_EQ(NoRunTimes(out), c.out);
+    EXPECT_EQ(err, "tessellon-search: stopped by SIGINT: the output is incomplete\n");
+  }
+}
+
+// With --positions the word to go on from is named with its position in the run's order
+// (its lines so far carry that position, to be dropped): the position of the first word
+// missing from the output, also with a shard, and with double squares in pieces.
+TEST_F(ToolRunTest, AStopWithPositionsNamesThePositionToGoOnFrom) {
+  std::vector<std::string> order;
+  const std::string dic = EndlessDic(&order);
+  struct Case {
+    std::vector<std::string> options;
+    std::size_t shard_index, shard_count;
+  };
+  const Case cases[] = {
+      {{"--threads", "1"}, 0, 1},
+      {{"--threads", "3", "--shard", "1/3"}, 1, 3},
+      {{"--threads", "3", "--double", "--shard", "2/5"}, 2, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.options));
+    std::vector<std::string> argv = {tool_,      "--dic", dic,           "--all",        "6",
+                                     "--format", "count", "--positions", "--no-progress"};
+    argv.insert(argv.end(), c.options.begin(), c.options.end());
+    const auto [status, out, err] = Interrupted(argv);
+    EXPECT_EQ(status, 128 + SIGINT);
+    // Each line: the position, the word at that position, its count; the shard's positions
+    // one after the other.
+    const std::vector<std::string> lines = Lines(out);
+    std::size_t position = c.shard_index;
+    for (const std::string& line : lines) {
+      ASSERT_LT(position, order.size());
+      EXPECT_EQ(line.substr(0, line.rfind('\t')),
+                std::to_string(position) + "\t" + order[position]);
+      position += c.shard_count;
+    }
+    ASSERT_LT(position, order.size());
+    EXPECT_EQ(err,
+              "tessellon-search: stopped by SIGINT: the output is incomplete; to go on, run "
+              "again with --from " +
+                  order[position] + " (position " + std::to_string(position) + ")\n");
+  }
+}
+
+}  // namespace

@@ -293,7 +293,8 @@ std::string BulkDouble(dictionary::TDic& dic, const std::string& first, int size
                        BulkOptions options) {
   options.double_squares = true;
   tessellon::testing::TextSink out;
-  const BulkContext context{&dic, nullptr};
+  BulkContext context;
+  context.dic = &dic;
   const BulkResult result = first.empty() ? BulkSearchAll(context, size, options, out)
                                           : BulkSearchWord(context, first, options, out);
   EXPECT_TRUE(result.taken);

@@ -199,7 +199,8 @@ Lines ToolReport(const std::string& first_word, int size, int threads) {
   tessellon::testing::TextSink out;
   BulkOptions options;
   options.threads = threads;
-  const BulkContext context{dictionary::PrimaryDic, nullptr};
+  BulkContext context;
+  context.dic = dictionary::PrimaryDic;
   const bool fast = first_word.empty() ? BulkSearchAll(context, size, options, out).taken
                                        : BulkSearchWord(context, first_word, options, out).taken;
   EXPECT_TRUE(fast) << first_word;

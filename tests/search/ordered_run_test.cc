@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
@@ -265,6 +266,59 @@ TEST(OrderedRunTest, OutputMadeAheadOfASlowWriterStaysWithinTheBound) {
       }
     }
     EXPECT_TRUE(written == expected);
+  }
+}
+
+// On many threads the held pieces are smaller, so that the workers' buffers (one each, and one
+// each held beyond the bound) take no more than the bound on held bytes: on 16 threads under
+// a bound of 2 MiB no buffer written has more than a 64 KiB piece's room, and the bytes made
+// ahead of a writer that has stopped stay within twice the bound.
+TEST(OrderedRunTest, OnSixteenThreadsAndMoreTheBuffersStayWithinTheBound) {
+  for (const int threads : {16, 24}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    OrderedRunOptions options;
+    options.threads = threads;
+    options.most_held_bytes = std::size_t{2} << 20;
+    const std::size_t line_bytes = 100;
+    const std::size_t task_lines = 3000;  // 300 kB a task
+    const std::size_t tasks = 3 * static_cast<std::size_t>(threads);
+    std::atomic<std::size_t> made{0};
+    std::atomic<std::size_t> emitted{0};
+    std::atomic<std::size_t> most_ahead{0};
+    std::size_t most_room = 0;
+    std::size_t text_bytes = 0;
+    bool first_emit = true;
+    const bool complete = RunInOrder(
+        tasks, options,
+        [&](std::size_t task, int, TaskOutput& out) {
+          std::string line = std::to_string(task);
+          line.resize(line_bytes - 1, '-');
+          line.push_back('\n');
+          for (std::size_t i = 0; i < task_lines; ++i) {
+            out.text.append(line);
+            const std::size_t ahead = (made += line_bytes) - emitted.load();
+            std::size_t seen = most_ahead.load();
+            while (ahead > seen && !most_ahead.compare_exchange_weak(seen, ahead)) {
+            }
+            out.MaybeSpill();
+            if (out.abandoned()) return false;
+          }
+          return true;
+        },
+        [&](std::size_t, std::string& text, std::uint64_t, bool) {
+          // The first piece waits until the workers have run as far ahead as they may.
+          if (first_emit) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+          first_emit = false;
+          most_room = std::max(most_room, text.capacity());
+          text_bytes += text.size();
+          emitted += text.size();
+        });
+    EXPECT_TRUE(complete);
+    EXPECT_EQ(text_bytes, tasks * task_lines * line_bytes);
+    const std::size_t piece_room = (std::size_t{64} << 10) + line_bytes + 4096;
+    EXPECT_LE(most_room, piece_room);
+    EXPECT_LE(most_ahead.load(),
+              options.most_held_bytes + 2 * static_cast<std::size_t>(threads) * piece_room);
   }
 }
 

@@ -186,6 +186,22 @@ TEST_F(ToolTest, HighBytesAndLongWordsExactly) {
        "Check 2 words starting with T\n\n" +
            bit_squares + "\nRun time (HH:MM:SS) ",
        ""},
+      // A double square's first column begins with the first letter too: a bad one is
+      // warned about as well, as columns.
+      {{"--double", "\xC3\x89IT"},
+       "LC_ALL=C.UTF-8",
+       0,
+       "Check for double word squares starting with \xC3\x89IT\nCheck 0 words starting with "
+       "\xC3\x89\nCheck 2 words starting with I\nCheck 2 words starting with T\n"
+       "Check 5 words for rows 2 to 3\n\nNo solutions found\n\nRun time (HH:MM:SS) ",
+       "tessellon-search: warning: WORD '\xC3\x89IT' has characters other than A to Z at "
+       "position 1: the columns there find no words to complete a square\n"},
+      {{"--double", "--format", "count", "\xC3\x89\xC3\x89T"},
+       "LC_ALL=C.UTF-8",
+       0,
+       "\xC3\x89\xC3\x89T\t0\n",
+       "tessellon-search: warning: WORD '\xC3\x89\xC3\x89T' has characters other than A to Z "
+       "at positions 1, 2: the columns there find no words to complete a square\n"},
       // --upper turns the Latin-1 small letters into capitals, as the edit box does.
       {{"--upper", "b\xC3\xA9t"},
        "LC_ALL=C.UTF-8",

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# tessellon-search of two builds, output for output, on the benchmark lists:
+#   bench/same_output.sh [NEW_BIN_DIR [OLD_BIN_DIR]]   (default build/bin and /work/baseline/bin)
+# Environment: WORK=DIR keeps the normalised lists made here; QUICK=1 leaves out the cases of
+# more than a few seconds.
+#
+# For every case both builds run with the same arguments on the same dictionary file; their
+# standard outputs, with the figures of the "Run time" lines blanked (the only field that may
+# differ), and their exit statuses must be the same: cmp says so, case by case. The lists:
+# /usr/share/dict/american-english (wamerican, a dependency of the build), and normalised
+# wamerican-huge and wbritish-insane (installed here). Prints one line per case and the number
+# of cases that differ; the exit status is 1 when any does.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. bench/common.sh
+scripts/install-packages wamerican-huge wbritish-insane
+new="$(bench_bin "${1:-build/bin}" tessellon-search tessellon-dict)"
+old="$(bench_bin "${2:-/work/baseline/bin}" tessellon-search)"
+bench_work
+export LC_ALL=C
+echo "new: $new"
+echo "old: $old"
+bench_normalise "$new/tessellon-dict"
+tr A-Z a-z </usr/share/dict/american-english | grep -x '[a-z][a-z]*' | sort -u >"$work/norm-am.txt"
+"$new/tessellon-dict" convert "$work/norm-am.txt" "$work/norm-am.dic" --yes >/dev/null
+cores=$(nproc)
+
+# The cases: the list (am, huge, insane), a bar, the arguments after --dic.
+cases=()
+for threads in 1 "$cores"; do
+  t="--threads $threads"
+  for format in report squares count; do
+    cases+=(
+      "am|$t --format $format HEART"
+      "am|$t --format $format BIT QUIET HEART ZZZZZ"
+      "am|$t --format $format A"
+      "am|$t --format $format --double HEART"
+      "am|$t --format $format --double --repeats BIT A"
+      "am|$t --all 4 --format $format"
+      "am|$t --all 1 --format $format"
+      "am|$t --all 1 --double --repeats --format $format"
+      "am|$t --all 5 --format $format --shard 3/7 --positions"
+      "am|$t --all 5 --format $format --from MOUSE --to PIANO"
+      "am|$t --all 4 --double --format $format"
+      "am|$t --all 5 --double --format $format --from BREAD --to CRANE --positions"
+      "huge|$t --all 4 --format $format --shard 0/5"
+      "insane|$t --format $format HEART PLANET"
+    )
+  done
+done
+for format in report squares count; do
+  t="--threads $cores"
+  cases+=(
+    "am|$t --all 5 --format $format"
+    "am|$t --all 6 --format $format"
+    "am|$t --all 5 --double --format $format"
+    "huge|$t --all 5 --format $format --shard 1/4 --positions"
+    "insane|$t --all 4 --double --format $format --to DELL"
+  )
+  if [ "${QUICK:-0}" != 1 ]; then
+    cases+=(
+      "am|$t --all 6 --double --format $format"
+      "am|--threads 1 --all 5 --format $format"
+    )
+  fi
+done
+cases+=("am|--threads $cores --all 6 --double --repeats --format count --shard 2/3 --positions")
+
+# The output with the run time figures blanked.
+blank() { sed -E 's/^(([0-9]+\t)?Run time \(HH:MM:SS\) ).*/\1hh:mm:ss/' "$1"; }
+
+echo "load before: $(uptime)"
+differ=0
+for entry in "${cases[@]}"; do
+  list="${entry%%|*}"
+  args="${entry#*|}"
+  for side in new old; do
+    bin=$new
+    [ $side = old ] && bin=$old
+    status=0
+    # shellcheck disable=SC2086
+    "$bin/tessellon-search" --no-progress --dic "$work/norm-$list.dic" $args \
+      >"$work/out-$side" 2>"$work/err-$side" || status=$?
+    blank "$work/out-$side" >"$work/blank-$side"
+    echo "status $status" >>"$work/blank-$side"
+  done
+  if cmp -s "$work/blank-new" "$work/blank-old"; then
+    echo "same       $(wc -c <"$work/out-new") bytes  $list: $args"
+  else
+    echo "DIFFERENT  $list: $args"
+    cmp "$work/blank-new" "$work/blank-old" || true
+    differ=$((differ + 1))
+  fi
+done
+echo "load after: $(uptime)"
+echo "${#cases[@]} cases, $differ different"
+[ "$differ" = 0 ]
