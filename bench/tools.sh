@@ -3,7 +3,10 @@
 #   bench/tools.sh BIN_DIR [BIN_DIR...]      (e.g. build/bin and the bin/ of an older
 #                                              build)
 # Environment: ROUNDS=N (default 5), WORK=DIR keeps the dictionary made here, PROGRESS=1 adds
-# the cases again with --progress (its line to /dev/null), for builds that have it.
+# the cases again with --progress (its line to /dev/null), for builds that have it; LIST=FILE
+# another word list than wamerican-huge; CASES=bulk only the two bulk runs that the output
+# writer and the pieces of double squares are measured by (--all 5 squares, --all 6 --double
+# count, on all processors).
 #
 # Each case runs once per build in a round, the builds interleaved, for ROUNDS rounds; it
 # prints per case and build the median wall time in seconds and its ratio to the first
@@ -21,8 +24,9 @@ done
 rounds="${ROUNDS:-5}"
 bench_work
 export LC_ALL=C
-dic="$work/huge.dic"
-[ -f "$dic" ] || "${bins[0]}/tessellon-dict" convert "$huge" "$dic" --yes >/dev/null
+list="${LIST:-$huge}"
+dic="$work/$(basename "$list").dic"
+[ -f "$dic" ] || "${bins[0]}/tessellon-dict" convert "$list" "$dic" --yes >/dev/null
 cores=$(nproc)
 
 # The cases: a name, then the arguments after --dic.
@@ -36,6 +40,12 @@ cases=(
   "--all 5 squares >/dev/null, 1 thread|--threads 1 --all 5 --format squares"
   "--all 5 squares >/dev/null, $cores threads|--threads $cores --all 5 --format squares"
 )
+if [ "${CASES:-}" = bulk ]; then
+  cases=(
+    "--all 5 squares >/dev/null, $cores threads|--threads $cores --all 5 --format squares"
+    "--all 6 --double count, $cores threads|--threads $cores --all 6 --double --format count"
+  )
+fi
 if [ "${PROGRESS:-0}" = 1 ]; then
   cases+=(
     "--all 5 count, 1 thread, --progress|--threads 1 --all 5 --format count --progress"
@@ -44,6 +54,7 @@ if [ "${PROGRESS:-0}" = 1 ]; then
 fi
 
 
+echo "list: $list"
 echo "load before: $(uptime)"
 declare -A times
 for ((round = 0; round < rounds; round++)); do
