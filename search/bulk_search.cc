@@ -48,30 +48,11 @@ std::int64_t Now(const BulkContext& context) {
   return context.now ? context.now() : SystemNowMilliseconds();
 }
 
-// The threads of a run: the process's limit, which options.threads may lower.
-int ThreadCount(const BulkOptions& options) {
-  const int limit = platform::ThreadPool::Shared().ThreadLimit();
-  return options.threads > 0 ? std::min(options.threads, limit) : limit;
-}
-
 OrderedRunOptions RunOptions(const BulkOptions& options) {
   OrderedRunOptions run;
-  run.threads = ThreadCount(options);
+  run.threads = RunThreads(options);
   if (options.square_by_square) run.piece_bytes = 1;
   return run;
-}
-
-// REQUIRES: context.dic is not null.
-const dictionary::TDic& Dictionary(const BulkContext& context) {
-  if (context.dic->IndexStale) context.dic->BuildLetterIndex();  // as SetRange would
-  return *context.dic;
-}
-
-FirstWordChoice Choice(const BulkOptions& options) {
-  return {.shard_index = options.shard_index,
-          .shard_count = options.shard_count,
-          .from = options.from,
-          .to = options.to};
 }
 
 SquareKind Kind(const BulkOptions& options) {
@@ -290,7 +271,7 @@ class WordRun {
         report_(report),
         out_(out),
         writer_(out, /*positions=*/false),
-        engines_(static_cast<std::size_t>(ThreadCount(options))),
+        engines_(static_cast<std::size_t>(RunThreads(options))),
         tries_(engines_.size()),
         set_up_(engines_.size(), 0) {}
 
@@ -300,9 +281,9 @@ class WordRun {
     const auto set_up_first = [&] { SetUpEngine(0); };
     set_up_first();
     if (!first.Viable()) return true;
-    fillings_ = ListFillings(first, ThreadCount(options_), context_.stop, set_up_first);
+    fillings_ = ListFillings(first, RunThreads(options_), context_.stop, set_up_first);
     plan_.words = 1;
-    plan_.pieces = PiecesToShare(fillings_.Count(), ThreadCount(options_), kTasksPerThread);
+    plan_.pieces = PiecesToShare(fillings_.Count(), RunThreads(options_), kTasksPerThread);
     grid_bytes_ = first.GridBytes();
     return RunInOrder(
         plan_.Tasks(), RunOptions(options_),
@@ -376,7 +357,7 @@ class AllRun {
         writer_(out, options.positions),
         size_(size),
         grid_bytes_(static_cast<std::size_t>(size) * static_cast<std::size_t>(size + 1)),
-        engines_(static_cast<std::size_t>(ThreadCount(options))),
+        engines_(static_cast<std::size_t>(RunThreads(options))),
         engine_word_(engines_.size(), first_words_.size()),
         tries_(engines_.size()) {
     plan_.words = first_words_.size();
@@ -554,12 +535,29 @@ class AllRun {
 
 }  // namespace
 
+int RunThreads(const BulkOptions& options) {
+  const int limit = platform::ThreadPool::Shared().ThreadLimit();
+  return options.threads > 0 ? std::min(options.threads, limit) : limit;
+}
+
+const dictionary::TDic& RunDictionary(const BulkContext& context) {
+  if (context.dic->IndexStale) context.dic->BuildLetterIndex();  // as SetRange would
+  return *context.dic;
+}
+
+FirstWordChoice ChoiceOfFirstWords(const BulkOptions& options) {
+  return {.shard_index = options.shard_index,
+          .shard_count = options.shard_count,
+          .from = options.from,
+          .to = options.to};
+}
+
 BulkResult BulkSearchWord(const BulkContext& context, std::string_view first_word,
                           const BulkOptions& options, BulkSink& out) {
   BulkResult result;
   const std::int64_t start = Now(context);
-  const SizeRows rows(Dictionary(context), static_cast<int>(first_word.size()),
-                      ListLetters(first_word, options), ThreadCount(options),
+  const SizeRows rows(RunDictionary(context), static_cast<int>(first_word.size()),
+                      ListLetters(first_word, options), RunThreads(options),
                       options.double_squares);
   if (!rows.ok()) return result;
   result.taken = true;
@@ -589,14 +587,15 @@ BulkResult BulkSearchWord(const BulkContext& context, std::string_view first_wor
 BulkResult BulkSearchAll(const BulkContext& context, int size, const BulkOptions& options,
                          BulkSink& out) {
   BulkResult result;
-  const SizeRows rows(Dictionary(context), size, kLetters, ThreadCount(options),
+  const SizeRows rows(RunDictionary(context), size, kLetters, RunThreads(options),
                       options.double_squares);
   if (!rows.ok()) return result;
   result.taken = true;
   out.SetPlain(!rows.alphabet().HasHighBytes());
   std::vector<const std::vector<std::string>*> lists;
   for (const char letter : kLetters) lists.push_back(&rows.List(letter).Words());
-  AllRun run(context, size, rows, options, ChooseFirstWords(lists, Choice(options)), out);
+  AllRun run(context, size, rows, options, ChooseFirstWords(lists, ChoiceOfFirstWords(options)),
+             out);
   result.complete = run.Run(result);
   return result;
 }

@@ -23,8 +23,10 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "dictionary/dic.h"
+#include "search/first_words.h"
 #include "search/report.h"
 
 namespace tessellon::search {
@@ -69,6 +71,11 @@ class BulkSink {
 // What a search needs from outside: the dictionary (REQUIRES: not null; its letter index is
 // built when stale), the stop flag and the clock that times each first word.
 struct BulkContext {
+  BulkContext() = default;
+  BulkContext(dictionary::TDic* dictionary, const std::atomic<bool>* stop_flag,
+              std::function<std::int64_t()> clock = {})
+      : dic(dictionary), stop(stop_flag), now(std::move(clock)) {}
+
   dictionary::TDic* dic = nullptr;
   const std::atomic<bool>* stop = nullptr;  // may be null
   // Milliseconds since a fixed origin, called from any of the run's threads (empty: the
@@ -86,6 +93,15 @@ struct BulkResult {
   std::string resume_word;
   std::uint64_t resume_position = 0;
 };
+
+// The parts that every bulk run shares (the grid shapes' runs too):
+// the threads a run takes: the process's limit (the tool's --threads), lowered by
+// options.threads;
+int RunThreads(const BulkOptions& options);
+// the dictionary, its letter index built when stale (REQUIRES: context.dic is not null);
+const dictionary::TDic& RunDictionary(const BulkContext& context);
+// the first words that the options choose (--all).
+FirstWordChoice ChoiceOfFirstWords(const BulkOptions& options);
 
 // The search for one first word of 1..255 characters.
 BulkResult BulkSearchWord(const BulkContext& context, std::string_view first_word,

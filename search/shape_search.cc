@@ -26,8 +26,6 @@ bool StopRequested(const std::atomic<bool>* stop) {
   return stop != nullptr && stop->load(std::memory_order_relaxed);
 }
 
-int ThreadCount(const BulkOptions& options) { return options.threads < 1 ? 1 : options.threads; }
-
 // The words of every length a shape needs, with one alphabet and a tree per length.
 class ShapeWords {
  public:
@@ -178,9 +176,9 @@ std::string FixedCells(const GridShape& shape, std::string_view first_word,
 }
 
 void AppendCountLine(std::string& text, std::string_view label, std::uint64_t count) {
-  text.append(label).push_back('\t');
-  AppendDecimal(text, count);
-  text.push_back('\n');
+  FirstWordReport report(OutputFormat::kCount, label);
+  report.Counted(count);
+  report.Close(text, 0);
 }
 
 }  // namespace
@@ -212,8 +210,7 @@ BulkResult ShapeSearch(const BulkContext& context, const ShapeRequest& request,
                        const BulkOptions& options, BulkSink& out) {
   BulkResult result;
   if (context.dic == nullptr) return result;
-  if (context.dic->IndexStale) context.dic->BuildLetterIndex();  // as SetRange would
-  const dictionary::TDic& dic = *context.dic;
+  const dictionary::TDic& dic = RunDictionary(context);
   const bool all = request.pattern.empty() && request.first_word.empty();
   const int n = !request.pattern.empty() ? static_cast<int>(request.pattern[0].size())
                 : all                    ? request.all_size
@@ -226,7 +223,7 @@ BulkResult ShapeSearch(const BulkContext& context, const ShapeRequest& request,
   const GridShape shape = MakeShape(request, n, rows);
   std::vector<int> lengths{n};
   if (rows != n) lengths.push_back(rows);
-  const int threads = ThreadCount(options);
+  const int threads = RunThreads(options);
   const ShapeWords words(dic, lengths, threads);
   if (!words.ok()) return result;
   result.taken = true;
@@ -236,22 +233,9 @@ BulkResult ShapeSearch(const BulkContext& context, const ShapeRequest& request,
   const int orientation =
       all && request.kind == ShapeRequest::Kind::kRectangle && rows == n ? n : 0;
 
-  struct FirstWord {
-    std::uint64_t position;
-    std::string word;
-  };
-  std::vector<FirstWord> first_words;
-  if (all) {
-    std::uint64_t position = 0;
-    for (std::string& word : words.Words(n)) {
-      if (position % options.shard_count == options.shard_index &&
-          (options.from.empty() || CompareCaseInsensitive(word, options.from) >= 0) &&
-          (options.to.empty() || CompareCaseInsensitive(word, options.to) <= 0)) {
-        first_words.push_back({position, std::move(word)});
-      }
-      ++position;
-    }
-  }
+  const std::vector<std::string> all_words = all ? words.Words(n) : std::vector<std::string>{};
+  const std::vector<FirstWord> first_words =
+      ChooseFirstWords({&all_words}, ChoiceOfFirstWords(options));
 
   std::vector<GridEngine> engines(static_cast<std::size_t>(threads));
   std::vector<std::size_t> engine_task(engines.size(), ~std::size_t{0});
@@ -302,7 +286,7 @@ BulkResult ShapeSearch(const BulkContext& context, const ShapeRequest& request,
     visitor.orientation = orientation;
     if (all) {
       const FirstWord& first = first_words[task];
-      engine.Reset(shape, FixedCells(shape, first.word, {}), words.tries(), words.alphabet(),
+      engine.Reset(shape, FixedCells(shape, *first.word, {}), words.tries(), words.alphabet(),
                    rules);
       if (options.positions) {
         AppendDecimal(visitor.tag, first.position);
@@ -312,7 +296,7 @@ BulkResult ShapeSearch(const BulkContext& context, const ShapeRequest& request,
       if (engine.Stopped()) return false;
       if (counting) {
         output.text.append(visitor.tag);
-        AppendCountLine(output.text, first.word, visitor.found);
+        AppendCountLine(output.text, *first.word, visitor.found);
       }
       return true;
     }
@@ -362,7 +346,7 @@ BulkResult ShapeSearch(const BulkContext& context, const ShapeRequest& request,
     out.Write(text);
   }
   if (all && !result.complete && !first_words.empty()) {
-    result.resume_word = first_words[last_ended].word;
+    result.resume_word = *first_words[last_ended].word;
     result.resume_position = first_words[last_ended].position;
   }
   return result;
