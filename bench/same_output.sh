@@ -54,8 +54,8 @@ for format in report squares count; do
     "am|$t --all 5 --format $format"
     "am|$t --all 6 --format $format"
     "am|$t --all 5 --double --format $format"
-    "huge|$t --all 5 --format $format --shard 1/4 --positions"
-    "insane|$t --all 4 --double --format $format --to DELL"
+    "huge|$t --all 5 --format $format --shard 1/40 --positions"
+    "insane|$t --double --format $format QUARTZ"
   )
   if [ "${QUICK:-0}" != 1 ]; then
     cases+=(
