@@ -5,7 +5,7 @@
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tessellon)
 set(CPACK_PACKAGE_VENDOR "The Tessellon developers")
-set(CPACK_PACKAGE_CONTACT "The Tessellon developers <tessellon@example.org>")
+set(CPACK_PACKAGE_CONTACT "${TESSELLON_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "word square finder: words that read the same across and down")
 # CPack puts a blank before each line after the first; "." is an empty line.
 set(CPACK_PACKAGE_DESCRIPTION
@@ -18,14 +18,16 @@ American English comes with it, and any word list (such as those in
 .
 Two command-line tools come with it: tessellon-search runs the same search in
 a terminal on every core and hunts whole word lengths at once, and
-tessellon-dict converts, lists and describes dictionary files.")
+tessellon-dict makes and edits dictionaries: it converts word lists, adds,
+removes and marks words, and lists and describes dictionary files; the
+command tessellon-dict use FILE makes FILE the window's dictionary.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # tessellon_VERSION_ARCH.deb
-set(CPACK_DEBIAN_PACKAGE_SECTION misc)  # "games" would want the programs in /usr/games
+set(CPACK_DEBIAN_PACKAGE_SECTION games)  # a word game (the menu entry: Game;LogicGame)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${PROJECT_HOMEPAGE_URL})
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${TESSELLON_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time (by Qt; ICU by the dictionary when a list is folded), so dpkg-shlibdeps
 # cannot see them.

@@ -13,12 +13,14 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 stage=$work/stage
 DESTDIR=$stage cmake --install "$build" --prefix /usr >/dev/null
 usr=$stage/usr
+programs=$(sed -n 's/^TESSELLON_PROGRAM_DIR:[A-Z]*=//p' "$build/CMakeCache.txt")
 
-# Every file in its place, and nothing beside the programs in bin/.
-for f in bin/tessellon bin/tessellon-search bin/tessellon-dict share/tessellon/Full.Dic \
+# Every file in its place, and nothing beside the programs in their folder.
+for f in "$programs/tessellon" "$programs/tessellon-search" "$programs/tessellon-dict" \
+  share/tessellon/Full.Dic \
   "share/applications/$app_id.desktop" "share/metainfo/$app_id.metainfo.xml" \
   "share/icons/hicolor/scalable/apps/$app_id.svg" \
-  share/man/man1/tessellon.1.gz share/man/man1/tessellon-search.1.gz \
+  share/man/man6/tessellon.6.gz share/man/man1/tessellon-search.1.gz \
   share/man/man1/tessellon-dict.1.gz \
   share/bash-completion/completions/tessellon-search \
   share/bash-completion/completions/tessellon-dict \
@@ -33,9 +35,34 @@ for size in 16 24 32 48 64 128 256; do
     fail "the ${size}px icon is not ${size}x$size"
   fi
 done
-extra=$(ls "$usr/bin" | grep -vx -e tessellon -e tessellon-search -e tessellon-dict || true)
-[ -z "$extra" ] || fail "unexpected files in bin/: $extra"
+extra=$(ls "$usr/$programs" | grep -vx -e tessellon -e tessellon-search -e tessellon-dict || true)
+[ -z "$extra" ] || fail "unexpected files in $programs/: $extra"
+for other in bin games; do
+  [ "$other" = "$programs" ] || [ ! -e "$usr/$other" ] || fail "programs in $other/ too"
+done
 grep -q '^MIT License' "$usr/share/doc/tessellon/LICENSE" || fail "LICENSE is not MIT"
+
+# The user's README, with the pages and the screenshot it links, and nothing of the build.
+doc=$usr/share/doc/tessellon
+if [ ! -f "$doc/README.md" ]; then
+  fail "no README.md"
+else
+  ! grep -nE 'build/|build-package|scripts/|source only|For developers' "$doc/README.md" ||
+    fail "README.md holds the developers' part"
+  for link in $(grep -oE '\]\([^)#:]+' "$doc/README.md" | sed 's/^](//' | sort -u); do
+    [ -f "$doc/$link" ] || fail "README.md links $link, which is not installed"
+  done
+fi
+
+# The machine-readable copyright: a stanza for Full.Dic that carries the word list's whole
+# notice, as the word list's own copyright file has it.
+word_list_copyright=$(sed -n 's/^TESSELLON_WORD_LIST_COPYRIGHT:[A-Z]*=//p' "$build/CMakeCache.txt")
+grep -qx 'Files: usr/share/tessellon/Full.Dic' "$doc/copyright" || fail "copyright: no Full.Dic"
+awk '/^License: wamerican$/ { on = 1; next } on && /^$/ { exit } on' "$doc/copyright" |
+  sed '1,/^ package gives them:$/d' | sed '1d; s/^ //; s/^\.$//' | sed '/^$/d' >"$work/notice"
+sed 's/\t/        /g; s/[[:space:]]*$//' "$word_list_copyright" | sed '/^$/d' >"$work/notice.want"
+[ -s "$work/notice.want" ] && cmp -s "$work/notice" "$work/notice.want" ||
+  fail "copyright: the word list's notice is not whole ($word_list_copyright)"
 
 # The desktop file and the metadata pass their validators and name the one application id.
 desktop-file-validate "$usr/share/applications/$app_id.desktop" || fail "desktop-file-validate"
@@ -50,27 +77,31 @@ grep -q "<release version=\"$version\"" "$usr/share/metainfo/$app_id.metainfo.xm
   fail "metainfo release"
 
 # The manual pages render, with each program's own options in them.
-check_man() {  # PAGE TEXT...
-  local page=$1 text
-  shift
-  MANWIDTH=100 man -l "$usr/share/man/man1/$page.1.gz" >"$work/man.txt" 2>"$work/man.err" ||
+check_man() {  # PAGE SECTION TEXT...
+  local page=$1 section=$2 text
+  shift 2
+  MANWIDTH=100 man -l "$usr/share/man/man$section/$page.$section.gz" >"$work/man.txt" 2>"$work/man.err" ||
     fail "man -l $page"
   [ ! -s "$work/man.err" ] || { cat "$work/man.err"; fail "man -l $page warns"; }
   for text in "$@"; do
     grep -qF -- "$text" "$work/man.txt" || fail "$page(1) lacks '$text'"
   done
 }
-check_man tessellon "tessellon - " "--version" "Dic.ini" "tessellon $version"
-check_man tessellon-search "tessellon-search - " "--format" "--engine" "--dic" "Exit status"
-check_man tessellon-dict "tessellon-dict - " "convert" "words" "info" "--yes" "unmark" \
-  "--mark-names" "--dry-run"
+# Each page has its examples, the environment and the files it reads.
+sections=(EXAMPLES ENVIRONMENT XDG_CONFIG_HOME FILES Full.Dic "SEE ALSO")
+check_man tessellon 6 "tessellon - " "--version" "Dic.ini" "tessellon $version" "${sections[@]}" \
+  DISPLAY
+check_man tessellon-search 1 "tessellon-search - " "--format" "--engine" "--dic" "Exit status" \
+  "${sections[@]}" "tessellon-search HEART"
+check_man tessellon-dict 1 "tessellon-dict - " "convert" "words" "info" "--yes" "unmark" \
+  "--mark-names" "--dry-run" "${sections[@]}" "tessellon-dict add"
 
 # --version on all three, from the project's version; --help without a display.
 for program in tessellon tessellon-search tessellon-dict; do
-  first=$(env -u DISPLAY -u WAYLAND_DISPLAY "$usr/bin/$program" --version | head -n 1)
+  first=$(env -u DISPLAY -u WAYLAND_DISPLAY "$usr/$programs/$program" --version | head -n 1)
   [ "$first" = "$program $version" ] || fail "$program --version says '$first'"
 done
-if ! env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$usr/bin/tessellon" --help \
+if ! env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$usr/$programs/tessellon" --help \
   >"$work/help" 2>&1; then
   fail "tessellon --help fails"
 fi
@@ -78,20 +109,20 @@ grep -q '^Usage: tessellon' "$work/help" || fail "tessellon --help prints no usa
 
 # The installed tools work from the staging root alone: the bundled dictionary is found in
 # ../share/tessellon/ and nothing is written beside the programs, which may not be written.
-chmod a-w "$usr/bin"
+chmod a-w "$usr/$programs"
 mkdir -p "$work/home" "$work/elsewhere"
-(cd "$work/elsewhere" && HOME=$work/home XDG_CONFIG_HOME= "$usr/bin/tessellon-search" BIT) \
+(cd "$work/elsewhere" && HOME=$work/home XDG_CONFIG_HOME= "$usr/$programs/tessellon-search" BIT) \
   >"$work/bit.txt" || fail "installed tessellon-search BIT fails"
 grep -qx "Check for word squares starting with BIT" "$work/bit.txt" || fail "no report for BIT"
 grep -qx "#1" "$work/bit.txt" || fail "BIT finds no square with the installed dictionary"
 "$build/bin/tessellon-search" BIT | sed '$d' >"$work/bit-build.txt"
 sed '$d' "$work/bit.txt" | cmp -s - "$work/bit-build.txt" ||
   fail "the installed BIT report differs from the build tree's"
-"$usr/bin/tessellon-dict" info "$usr/share/tessellon/Full.Dic" >/dev/null ||
+"$usr/$programs/tessellon-dict" info "$usr/share/tessellon/Full.Dic" >/dev/null ||
   fail "installed tessellon-dict info fails"
-[ -z "$(ls "$usr/bin" | grep -vx -e tessellon -e tessellon-search -e tessellon-dict)" ] ||
+[ -z "$(ls "$usr/$programs" | grep -vx -e tessellon -e tessellon-search -e tessellon-dict)" ] ||
   fail "something was written beside the installed programs"
-chmod u+w "$usr/bin"
+chmod u+w "$usr/$programs"
 
 # The completions offer options, the values of --format and --engine, the commands, and file
 # names where a file goes.

@@ -1,0 +1,23 @@
+# The word list's copyright file as the text of a field of a machine-readable copyright file:
+# every line indented by one blank, empty lines as " .", no blanks at line ends.
+function(tessellon_copyright_field file out_text out_holders)
+  file(READ ${file} text)
+  string(REPLACE "\t" "        " text "${text}")
+  string(REGEX REPLACE "[ ]+\n" "\n" text "${text}")
+  string(REGEX REPLACE "\n+$" "" text "${text}")
+  string(REPLACE "\n" "\n " text " ${text}")
+  set(before "")
+  while(NOT before STREQUAL text)
+    set(before "${text}")
+    string(REPLACE "\n \n" "\n .\n" text "${text}")
+  endwhile()
+  string(REGEX REPLACE "\n $" "\n ." text "${text}")
+  # The first "Copyright YEARS by NAME" of the notice names the holder; the notice names the rest.
+  if(text MATCHES "\n[ ]+Copyright ([0-9][0-9, -]*[0-9]) by ([^\n]+)")
+    set(holders "${CMAKE_MATCH_1} ${CMAKE_MATCH_2}, and the others that the notice names")
+  else()
+    set(holders "the authors that the notice names")
+  endif()
+  set(${out_text} "${text}" PARENT_SCOPE)
+  set(${out_holders} "${holders}" PARENT_SCOPE)
+endfunction()
