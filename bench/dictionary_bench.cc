@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "dictionary/compressed_reader.h"
 #include "dictionary/dic.h"
-#include "dictionary/dic_file.h"
 #include "platform/file_read.h"
 #include "platform/files.h"
 #include "platform/string_list.h"

@@ -19,7 +19,7 @@
 // order. What the general reader keeps of a sound file is the same, byte for byte, only slower; the
 // tests hold the two readers to that.
 
-#include "dictionary/dic_file.h"
+#include "dictionary/compressed_reader.h"
 
 #include <algorithm>
 #include <array>
@@ -540,7 +540,7 @@ std::optional<LetterIndex> ReadSound(std::string_view data, platform::CompactStr
   std::string before;
   std::array<std::size_t, 26> first_of;
   first_of.fill(kNone);
-  LetterIndex index;
+  LetterIndexBuilder index;
   const auto unsound = [&] {
     entries.Clear();
     return std::nullopt;
@@ -559,24 +559,21 @@ std::optional<LetterIndex> ReadSound(std::string_view data, platform::CompactStr
         first_of[letter] = chunk.entry_base + chunk.first_of[letter];
       }
     }
-    index.longest = std::max(index.longest, chunk.longest);
+    index.AddLength(chunk.longest);
     if (chunk.last_from != kNone) {
       before = before.substr(0, chunk.last_from) + chunk.last_tail;
     }
   }
 
   // In an ascending list a letter's first word is an entry with count 0 (its predecessor
-  // begins with another letter), so first_of holds it; a letter without words takes the slot
-  // of the next letter that has some, or the end.
-  std::size_t next = entry_count;
-  index.start[26] = static_cast<std::int32_t>(entry_count);
-  for (std::size_t letter = 26; letter-- > 0;) {
+  // begins with another letter), so first_of holds it, and the letters' runs begin in the
+  // order of the letters.
+  for (std::size_t letter = 0; letter < first_of.size(); ++letter) {
     if (first_of[letter] != kNone) {
-      next = first_of[letter];
+      index.StartRun(first_of[letter], static_cast<unsigned char>('a' + letter));
     }
-    index.start[letter] = static_cast<std::int32_t>(next);
   }
-  return index;
+  return index.Finish(entry_count);
 }
 
 // The general case, one pass: keeps each line whose word is sound and after the word kept

@@ -9,14 +9,8 @@ namespace tessellon::dictionary {
 TDic* PrimaryDic = nullptr;
 TDic* SecondaryDic = nullptr;
 
-TDic::TDic(WithoutDicIni) : ProgramDir(platform::ProgramFolder()) {
-  LetterStart.fill(0);
-  Position = -1;
-  IndexStale = true;
-  Modified = false;
-  MaxWordLength = 0;
-  Loaded = false;
-}
+// The fields start as their declarations give (dic.h): no index yet (IndexStale), no range.
+TDic::TDic(WithoutDicIni) : ProgramDir(platform::ProgramFolder()) {}
 
 TDic::TDic() : TDic(WithoutDicIni{}) {
   LookUpDicNames(platform::IniFileSnapshot(DicIniPath(ProgramDir)));

@@ -17,6 +17,8 @@ class IniFileSnapshot;
 
 namespace tessellon::dictionary {
 
+struct LetterIndex;
+
 // A dictionary: the words as prefix-compressed entries in alphabetical order (see
 // entry_coding.h), a first-letter index over them, one word-range cursor, the configured file
 // names (Dic.ini) and the flags that saving consults. Dialogs go through the current toolkit.
@@ -24,8 +26,9 @@ namespace tessellon::dictionary {
 // Where the members are:
 //   dic.cc        the constructor, PrimaryDic, SecondaryDic, MakeDictionaries
 //   dic_ini.cc    the names found through Dic.ini (LookUpDicNames) and LoadLargeDic
-//   dic_load.cc   LoadDicFile (the file forms it reads are in dic_file.h)
-//   dic_range.cc  BuildLetterIndex, the range cursor (SetRange, GetNextWord, NextRangeWord)
+//   dic_load.cc   LoadDicFile (and the loading without dialogs of dic_load.h)
+//   dic_range.cc  BuildLetterIndex, SetLetterIndex, the range cursor (SetRange, GetNextWord,
+//   NextRangeWord)
 //                 and the read-only walks (VisitRange, VisitWords, LetterEntries, CountRange)
 //   dic_save.cc   QuerySave and SaveDicFile
 // Nothing outside this module decodes an entry: the walks give the words.
@@ -46,6 +49,11 @@ class TDic {
 
   // Letter index and word ranges.
   void BuildLetterIndex();
+  // Stores an index of EntryList as it stands (LetterStart, MaxWordLength, IndexStale
+  // cleared): the only writer of those fields. BuildLetterIndex makes one in a pass over the
+  // list; the builders of a list (loading, edits) make one on their way.
+  // REQUIRES: `index` is the index of EntryList (letter_index.h).
+  void SetLetterIndex(const LetterIndex& index);
   void SetRange(char first_letter, std::uint8_t min_length, char last_letter,
                 std::uint8_t max_length);
   bool GetNextWord(std::string& word, std::int32_t& entry_index, bool& MarkA, bool& MarkB,

@@ -68,38 +68,6 @@ unsigned char MarkBitOf(std::string_view letter) {
   }
 }
 
-CompressedReadReport FillFromFileBytes(TDic& dic, std::string data, const std::string& name) {
-  return FillFromFileBytes(dic, std::span<char>(data.data(), data.size()), name);
-}
-
-void FillFromPlainText(TDic& dic, std::span<char> text, const std::string& name) {
-  if (!BuildEntriesFromText(text, dic.EntryList)) {
-    throw platform::IoError("Dictionary file " + name +
-                            " holds more than 4 GiB of letters, more than a dictionary can hold");
-  }
-  dic.BuildLetterIndex();
-}
-
-CompressedReadReport FillFromFileBytes(TDic& dic, std::span<char> data, const std::string& name) {
-  const std::string_view bytes(data.data(), data.size());
-  if (!IsCompressedForm(bytes)) {
-    FillFromPlainText(dic, data, name);
-    return {};
-  }
-  const CompressedReadReport report = ReadCompressedEntries(bytes, dic.EntryList);
-  if (report.letter_index) {
-    // The reader learnt the index on its way through a sound file: the index that
-    // BuildLetterIndex would make, without another pass over the entries.
-    dic.LetterStart = report.letter_index->start;
-    dic.MaxWordLength = static_cast<std::int32_t>(std::min<std::size_t>(
-        report.letter_index->longest, std::numeric_limits<std::int32_t>::max()));
-    dic.IndexStale = false;
-  } else {
-    dic.BuildLetterIndex();
-  }
-  return report;
-}
-
 EditReport EditWords(TDic& dic, EditKind kind, unsigned char mark, std::vector<std::string> words) {
   std::sort(words.begin(), words.end());
   words.erase(std::unique(words.begin(), words.end()), words.end());

@@ -9,13 +9,11 @@
 
 #include <cstddef>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "dictionary/dic.h"
-#include "dictionary/dic_file.h"
 
 namespace tessellon::dictionary {
 
@@ -23,19 +21,6 @@ namespace tessellon::dictionary {
 // changes, whatever the locale) and the result must be made of the letters a to z. Empty when
 // it is not a word ("don't", "café", "", "x1").
 std::optional<std::string> DictionaryWord(std::string_view text);
-
-// Fills the empty entry list of `dic` from the bytes of a dictionary file, in the form they
-// are in, as LoadDicFile does but without a dialog: the compressed form by its reader (what it
-// skipped or repaired is in the report returned), plain text by the plain-text rules; then
-// the letter index. Loaded, Modified and DicFileName stay as they are. A plain text of more
-// letters than a dictionary can hold throws IoError naming `name`, the file the bytes are of.
-// REQUIRES: dic.EntryList.Empty().
-CompressedReadReport FillFromFileBytes(TDic& dic, std::string data, const std::string& name);
-// The same on bytes held elsewhere, which the plain-text path overwrites.
-CompressedReadReport FillFromFileBytes(TDic& dic, std::span<char> data, const std::string& name);
-// The plain-text path of both, whatever the first byte of `text` (which it overwrites).
-// REQUIRES: dic.EntryList.Empty().
-void FillFromPlainText(TDic& dic, std::span<char> text, const std::string& name);
 
 // The marker bit that a letter names: A, B or C in either case give MarkA (0x40), MarkB (0x20)
 // or MarkC (0x10); anything else gives 0.

@@ -9,10 +9,14 @@
 
 #include "platform/ascii.h"
 #include "platform/files.h"
+#include "platform/text_lines.h"
 
 namespace tessellon::dictionary {
 
 bool IsCompressedForm(std::string_view data) {
+  // A UTF-8 byte-order mark before a plain text is no part of it (as Dic.ini's reader takes
+  // it): its first byte 0xEF would be a flag byte of count 15, which no first entry has.
+  data = platform::WithoutByteOrderMark(data);
   // Blank lines are made of CR and LF only; the first other byte begins the first line that
   // is not empty. A byte 26 there ends the text: no line at all, plain text.
   const std::size_t first = data.find_first_not_of("\r\n");

@@ -1,3 +1,5 @@
+#include "dictionary/dic_load.h"
+
 #include <optional>
 #include <span>
 #include <string>
@@ -5,9 +7,10 @@
 #include <utility>
 
 #include "dictionary/dic.h"
-#include "dictionary/dic_edit.h"
 #include "dictionary/dic_file.h"
 #include "dictionary/dic_form.h"
+#include "dictionary/letter_index.h"
+#include "dictionary/text_reader.h"
 #include "dictionary/word_folding.h"
 #include "platform/file_read.h"
 #include "platform/files.h"
@@ -56,11 +59,8 @@ bool LoadWith(TDic& dic, const std::string& Name, Fill&& fill) {
     DicForm->OpenDialog1.Execute();  // a cancel leaves the last chosen name (or none)
     file_name = DicForm->OpenDialog1.FileName;
   }
-  if (!platform::FileExists(file_name)) {
-    // A FIFO or a device is there, but is read as no dictionary file: say so, not "not found".
-    platform::CurrentToolkit().ShowMessage(
-        "Dictionary file " + file_name +
-        (platform::IsSpecialFile(file_name) ? " is not a regular file" : " not found"));
+  if (const std::string problem = DicFileProblem(file_name); !problem.empty()) {
+    platform::CurrentToolkit().ShowMessage(problem);
     return false;
   }
 
@@ -87,6 +87,44 @@ bool LoadWith(TDic& dic, const std::string& Name, Fill&& fill) {
 }
 
 }  // namespace
+
+std::string DicFileProblem(const std::string& name) {
+  if (platform::FileExists(name)) {
+    return std::string();
+  }
+  // A FIFO or a device is there, but is read as no dictionary file: say so, not "not found".
+  return "Dictionary file " + name +
+         (platform::IsSpecialFile(name) ? " is not a regular file" : " not found");
+}
+
+CompressedReadReport FillFromFileBytes(TDic& dic, std::string data, const std::string& name) {
+  return FillFromFileBytes(dic, std::span<char>(data.data(), data.size()), name);
+}
+
+void FillFromPlainText(TDic& dic, std::span<char> text, const std::string& name) {
+  LetterIndex index;
+  if (!BuildEntriesFromText(text, dic.EntryList, &index)) {
+    throw platform::IoError("Dictionary file " + name +
+                            " holds more than 4 GiB of letters, more than a dictionary can hold");
+  }
+  dic.SetLetterIndex(index);  // built with the entries
+}
+
+CompressedReadReport FillFromFileBytes(TDic& dic, std::span<char> data, const std::string& name) {
+  const std::string_view bytes(data.data(), data.size());
+  if (!IsCompressedForm(bytes)) {
+    FillFromPlainText(dic, data, name);
+    return {};
+  }
+  const CompressedReadReport report = ReadCompressedEntries(bytes, dic.EntryList);
+  if (report.letter_index) {
+    // The reader learnt the index on its way through a sound file: no pass over the entries.
+    dic.SetLetterIndex(*report.letter_index);
+  } else {
+    dic.BuildLetterIndex();  // the general reader keeps no index
+  }
+  return report;
+}
 
 void TDic::LoadDicFile(const std::string& Name) {
   LoadWith(*this, Name, [this](std::span<char> data, const std::string& file_name) {

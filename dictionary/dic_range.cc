@@ -4,12 +4,11 @@
 
 #include "dictionary/dic.h"
 #include "dictionary/entry_coding.h"
+#include "dictionary/letter_index.h"
 #include "platform/ascii.h"
 
 namespace tessellon::dictionary {
 namespace {
-
-constexpr int kSlots = 27;  // 'a'..'z' and '{'
 
 int Slot(char letter) { return static_cast<unsigned char>(letter) - 'a'; }
 
@@ -19,11 +18,8 @@ using platform::IsAsciiLetter;
 
 void TDic::BuildLetterIndex() {
   const std::size_t count = EntryList.Count();
-  const auto end = static_cast<std::int32_t>(count);
-  LetterStart.fill(-1);
-  int previous_letter = 'a' - 1;
+  LetterIndexBuilder index;
   int current_letter = 'a';
-  std::size_t longest = 0;
   std::size_t previous_length = 0;  // of the word before, as the range cursor decodes it
   for (std::size_t i = 0; i < count; ++i) {
     const std::string_view entry = EntryList[i];
@@ -35,28 +31,21 @@ void TDic::BuildLetterIndex() {
     // A count above the length of the word before takes that whole word (a file may hold
     // such an entry; it is kept as it decodes).
     previous_length = std::min<std::size_t>(shared, previous_length) + entry.size() - 1;
-    longest = std::max(longest, previous_length);
+    index.AddLength(previous_length);
     // A word outside 'a'..'z' (only a list filled by other means can hold one) continues the
     // run of the word before it, so no slot outside LetterStart is ever touched.
     if (shared == 0 && entry.size() > 1 && IsWordLetter(entry[1])) {
       current_letter = static_cast<unsigned char>(entry[1]);
     }
-    if (current_letter != previous_letter) {
-      for (int letter = previous_letter + 1; letter <= current_letter; ++letter) {
-        LetterStart[letter - 'a'] = static_cast<std::int32_t>(i);
-      }
-      previous_letter = current_letter;
-    }
+    index.StartRun(i, static_cast<unsigned char>(current_letter));
   }
-  if (count == 0) {
-    LetterStart.fill(0);
-  } else {
-    for (int slot = current_letter - 'a' + 1; slot < kSlots; ++slot) {
-      LetterStart[slot] = end;
-    }
-  }
+  SetLetterIndex(index.Finish(count));
+}
+
+void TDic::SetLetterIndex(const LetterIndex& index) {
+  LetterStart = index.start;
   MaxWordLength = static_cast<std::int32_t>(
-      std::min<std::size_t>(longest, std::numeric_limits<std::int32_t>::max()));
+      std::min<std::size_t>(index.longest, std::numeric_limits<std::int32_t>::max()));
   IndexStale = false;
 }
 

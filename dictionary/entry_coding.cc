@@ -16,11 +16,8 @@ std::size_t SharedPrefixCount(std::string_view a, std::string_view b) {
 
 std::string EncodeEntry(std::string_view Prev, std::string_view Word, bool MarkA, bool MarkB,
                         bool MarkC) {
-  const std::size_t count = SharedPrefixCount(Prev, Word);
   std::string entry;
-  entry.reserve(1 + Word.size() - count);
-  entry.push_back(EntryFlag(count, MarkA, MarkB, MarkC));
-  entry.append(Word.substr(count));
+  CodeEntry(SharedPrefixCount(Prev, Word), MarkBits(MarkA, MarkB, MarkC), Word, entry);
   return entry;
 }
 

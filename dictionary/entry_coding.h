@@ -62,10 +62,21 @@ inline bool IsWordLetter(char c) { return platform::IsAsciiLower(c); }
 // Number of leading bytes `a` and `b` share, at most kMaxSharedPrefix.
 std::size_t SharedPrefixCount(std::string_view a, std::string_view b);
 
-// The flag byte for a shared-prefix count (0..15) and the three markers.
-inline char EntryFlag(std::size_t count, bool MarkA, bool MarkB, bool MarkC) {
-  return static_cast<char>(kCoderBit | (MarkA ? kMarkABit : 0) | (MarkB ? kMarkBBit : 0) |
-                           (MarkC ? kMarkCBit : 0) | (count & kCountMask));
+// The one coder of an entry: makes `entry` the flag byte of `count` shared letters (0..15)
+// and the marker bits `marks` (kMarkABit | kMarkBBit | kMarkCBit), then the letters of `word`
+// after the first `count`. EncodeEntry and the entry list builder code through it.
+// REQUIRES: count <= word.size().
+inline void CodeEntry(std::size_t count, unsigned char marks, std::string_view word,
+                      std::string& entry) {
+  entry.assign(1, static_cast<char>(kCoderBit | (marks & (kMarkABit | kMarkBBit | kMarkCBit)) |
+                                    (count & kCountMask)));
+  entry.append(word.substr(count));
+}
+
+// The marker bits of the three markers.
+inline unsigned char MarkBits(bool MarkA, bool MarkB, bool MarkC) {
+  return static_cast<unsigned char>((MarkA ? kMarkABit : 0) | (MarkB ? kMarkBBit : 0) |
+                                    (MarkC ? kMarkCBit : 0));
 }
 
 // Codes `Word` against the word before it in the list.

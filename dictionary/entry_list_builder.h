@@ -1,12 +1,12 @@
 #ifndef TESSELLON_DICTIONARY_ENTRY_LIST_BUILDER_H_
 #define TESSELLON_DICTIONARY_ENTRY_LIST_BUILDER_H_
 
-#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-#include "dictionary/dic_file.h"
+#include "dictionary/entry_coding.h"
+#include "dictionary/letter_index.h"
 #include "platform/string_list.h"
 
 namespace tessellon::dictionary {
@@ -17,8 +17,8 @@ class TDic;
 // is coded against the one before it (the shared-prefix count stops at 15, so a word that
 // shares more with its predecessor stores its letters from the 16th on; words of any length
 // are kept whole), and the first-letter index and the longest word are gathered on the way,
-// so the finished list needs no index pass. Edits and hand-made test dictionaries build their
-// lists here instead of coding entries themselves.
+// so the finished list needs no index pass. The plain-text reader, the edits and hand-made
+// test dictionaries build their lists here instead of coding entries themselves.
 class EntryListBuilder {
  public:
   // kKept: a word equal to the one before it is kept as an entry of its own, coded as
@@ -35,24 +35,37 @@ class EntryListBuilder {
   bool Add(std::string_view word, unsigned char marks);
   bool Add(std::string_view word, bool MarkA, bool MarkB, bool MarkC);
 
+  // Add without the tests, for a reader that has sorted its words and knows how many
+  // letters each shares with the one before (its own words only; Add may not follow).
+  // REQUIRES: `word` is made of a..z and comes after the word added before it, and `shared`
+  // is SharedPrefixCount of the two (0 for the first word).
+  void AddSorted(std::string_view word, std::size_t shared, unsigned char marks) {
+    CodeEntry(shared, marks, word, entry_);
+    if (shared == 0) {
+      index_.StartRun(entries_.Count(), static_cast<unsigned char>(word[0]));
+    }
+    index_.AddLength(word.size());
+    entries_.Add(entry_);
+  }
+  // Room for `entries` more entries of `bytes` bytes in all.
+  void Reserve(std::size_t entries, std::size_t bytes) { entries_.Reserve(entries, bytes); }
+
   std::size_t Count() const { return entries_.Count(); }
 
   // The entries, with their letter index in `index` when it is given. The builder is empty
   // afterwards and may build another list.
   platform::CompactStringList Finish(LetterIndex* index = nullptr);
-  // Makes the list `dic`'s EntryList, replacing what it held, with the letter index and
-  // MaxWordLength that BuildLetterIndex would give (IndexStale cleared). Nothing else of `dic`
-  // changes: the range cursor, Loaded, Modified and the names stay as they are.
+  // Makes the list `dic`'s EntryList, replacing what it held, with its letter index
+  // (TDic::SetLetterIndex). Nothing else of `dic` changes: the range cursor, Loaded, Modified
+  // and the names stay as they are.
   void FinishInto(TDic& dic);
 
  private:
   Repeats repeats_;
   platform::CompactStringList entries_;
   std::string previous_;
-  std::size_t longest_ = 0;
-  std::array<std::size_t, 26> first_of_ = Unset();  // each letter's first entry
-
-  static std::array<std::size_t, 26> Unset();
+  std::string entry_;  // the entry being coded
+  LetterIndexBuilder index_;
 };
 
 }  // namespace tessellon::dictionary

@@ -1,7 +1,7 @@
 // The plain-text path of loading: the words of a text, sorted, without repeats, coded into
 // entries.
 
-#include "dictionary/dic_file.h"
+#include "dictionary/text_reader.h"
 
 #include <algorithm>
 #include <array>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dictionary/entry_coding.h"
+#include "dictionary/entry_list_builder.h"
 #include "platform/ascii.h"
 
 namespace tessellon::dictionary {
@@ -110,7 +111,8 @@ void SetTextLetterLimitForTesting(std::size_t limit) {
   text_letter_limit.store(limit == 0 ? kMaxTextLetters : limit);
 }
 
-bool BuildEntriesFromText(std::span<char> text, platform::CompactStringList& entries) {
+bool BuildEntriesFromText(std::span<char> text, platform::CompactStringList& entries,
+                          LetterIndex* index) {
   // One pass lowers the letters and packs them end to end at the front of the buffer (the
   // writer never overtakes the reader), so each word begins where the one before it ends.
   // A dropped CR joins the letters on either side of it, as it is dropped from its line;
@@ -200,13 +202,12 @@ bool BuildEntriesFromText(std::span<char> text, platform::CompactStringList& ent
   for (std::size_t i = 0; i < words.size(); ++i) {
     bytes += 1 + words[i].length - counts[i];
   }
-  entries.Reserve(words.size(), bytes);
-  std::string entry;
+  EntryListBuilder builder;
+  builder.Reserve(words.size(), bytes);
   for (std::size_t i = 0; i < words.size(); ++i) {
-    entry.assign(1, EntryFlag(counts[i], false, false, false));
-    entry.append(buffer + words[i].offset + counts[i], words[i].length - counts[i]);
-    entries.Add(entry);
+    builder.AddSorted(std::string_view(buffer + words[i].offset, words[i].length), counts[i], 0);
   }
+  entries = builder.Finish(index);
   return true;
 }
 

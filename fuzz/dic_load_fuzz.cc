@@ -24,9 +24,11 @@
 #include <string_view>
 #include <vector>
 
+#include "dictionary/compressed_reader.h"
 #include "dictionary/dic.h"
 #include "dictionary/dic_file.h"
 #include "dictionary/entry_coding.h"
+#include "dictionary/letter_index.h"
 #include "fuzz/fuzz_check.h"
 #include "platform/ascii.h"
 #include "platform/file_read.h"

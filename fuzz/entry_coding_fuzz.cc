@@ -52,7 +52,9 @@ void CheckRoundTrip(std::string_view prev, std::string_view word, Marks marks) {
   FUZZ_CHECK((flag & 0x0F) == count);
   FUZZ_CHECK(MarksOf(flag) == marks);
   FUZZ_CHECK_SAME(std::string_view(entry).substr(1), word.substr(count));
-  FUZZ_CHECK(static_cast<unsigned char>(EntryFlag(count, marks.a, marks.b, marks.c)) == flag);
+  std::string coded = "left over";
+  CodeEntry(count, MarkBits(marks.a, marks.b, marks.c), word, coded);
+  FUZZ_CHECK_SAME(coded, entry);
 
   Marks decoded;
   std::string back = "left over";

@@ -15,6 +15,7 @@
 #include "platform/file_read.h"
 #include "platform/file_replace.h"
 #include "platform/io_error.h"
+#include "platform/text_lines.h"
 
 namespace tessellon::platform {
 namespace {
@@ -22,16 +23,8 @@ namespace {
 // A value is read up to this many characters (a read buffer of 2048 with its final zero).
 constexpr std::size_t kMaxValueLength = 2047;
 
-// A UTF-8 byte-order mark, which some editors write at the start of a text file. It is no part
-// of the first line: reading passes over it, and a rewrite keeps it where it was.
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-std::string_view WithoutByteOrderMark(std::string_view content) {
-  if (content.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-    content.remove_prefix(kByteOrderMark.size());
-  }
-  return content;
-}
+// A byte-order mark (text_lines.h) is passed over by reading, and a rewrite keeps it where it
+// was.
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 

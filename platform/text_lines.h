@@ -6,6 +6,18 @@
 
 namespace tessellon::platform {
 
+// A UTF-8 byte-order mark, which some editors write at the start of a text file. It is no
+// part of the first line: readers of text pass over it.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// `content` without a byte-order mark at its start.
+inline std::string_view WithoutByteOrderMark(std::string_view content) {
+  if (content.starts_with(kByteOrderMark)) {
+    content.remove_prefix(kByteOrderMark.size());
+  }
+  return content;
+}
+
 // Splits text by the plain-text rules of the dictionary's word files:
 // - a line ends at a line feed, with or without a carriage return before it;
 // - a carriage return that is not followed by a line feed is dropped from the line;

@@ -17,9 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "dictionary/compressed_reader.h"
 #include "dictionary/dic.h"
-#include "dictionary/dic_file.h"
 #include "dictionary/entry_coding.h"
+#include "dictionary/letter_index.h"
 #include "platform/ascii.h"
 #include "platform/file_read.h"
 #include "platform/io_error.h"

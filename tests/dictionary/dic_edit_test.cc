@@ -15,6 +15,7 @@
 
 #include "dictionary/dic.h"
 #include "dictionary/entry_coding.h"
+#include "dictionary/letter_index.h"
 #include "tests/dictionary/dic_test_util.h"
 
 namespace tessellon::dictionary::testing {

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "dictionary/compressed_reader.h"
 #include "dictionary/dic.h"
 #include "dictionary/dic_file.h"
 #include "dictionary/dic_form.h"
+#include "dictionary/text_reader.h"
 #include "platform/io_error.h"
 #include "tests/dictionary/dic_test_util.h"
 
@@ -47,6 +49,10 @@ TEST_F(LoadTest, PlainTextTable) {
       {"empty file", "", {}},
       {"first line empty", "\r\n\nDog\n", {E(0x80, "dog")}},
       {"no letters", "12 34\n--\n", {}},
+      {"UTF-8 byte-order mark",
+       "\xEF\xBB\xBF"
+       "Cat\r\ndog\r\n",
+       {E(0x80, "cat"), E(0x80, "dog")}},
   };
   for (const Case& t : cases) {
     auto dic = LoadFrom("words.txt", t.text);
@@ -214,6 +220,10 @@ TEST_F(LoadTest, FormTest) {
       IsCompressedForm("\r\n\n\r\xEF\xBB\xBF"
                        "cat"));  // blank lines, then a BOM
   EXPECT_FALSE(IsCompressedForm("cat\n\x80"));
+  EXPECT_FALSE(
+      IsCompressedForm("\xEF\xBB\xBF"
+                       "cat"));  // a byte-order mark begins a plain text
+  EXPECT_FALSE(IsCompressedForm("\xEF\xBB\xBF"));
   EXPECT_FALSE(IsCompressedForm(""));
   EXPECT_FALSE(IsCompressedForm("\r\n\n"));
   EXPECT_FALSE(IsCompressedForm("\x1A\x80"));

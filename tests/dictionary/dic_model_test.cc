@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "dictionary/compressed_reader.h"
 #include "dictionary/dic.h"
 #include "dictionary/dic_file.h"
 #include "dictionary/entry_coding.h"
+#include "dictionary/letter_index.h"
+#include "dictionary/text_reader.h"
 #include "platform/text_lines.h"
 #include "tests/dictionary/dic_test_util.h"
 

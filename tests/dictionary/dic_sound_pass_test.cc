@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "dictionary/compressed_reader.h"
 #include "dictionary/dic.h"
 #include "dictionary/dic_file.h"
 #include "dictionary/entry_coding.h"
+#include "dictionary/letter_index.h"
 #include "platform/string_list.h"
 #include "tests/dictionary/dic_test_util.h"
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dictionary/dic.h"
+#include "dictionary/dic_load.h"
 #include "dictionary/dic_edit.h"
 #include "dictionary/dic_file.h"
 #include "tests/dictionary/dic_test_util.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dictionary/dic.h"
+#include "dictionary/dic_load.h"
 #include "dictionary/dic_edit.h"
 #include "dictionary/entry_coding.h"
 #include "platform/files.h"

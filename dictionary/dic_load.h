@@ -1,0 +1,35 @@
+#ifndef TESSELLON_DICTIONARY_DIC_LOAD_H_
+#define TESSELLON_DICTIONARY_DIC_LOAD_H_
+
+// Loading without dialogs (dic_load.cc, beside TDic::LoadDicFile): what the window's load,
+// the tools and the edits share.
+
+#include <span>
+#include <string>
+
+#include "dictionary/compressed_reader.h"
+#include "dictionary/dic.h"
+
+namespace tessellon::dictionary {
+
+// "Dictionary file NAME not found", or "... is not a regular file" for a FIFO, a device or
+// a pipe: why NAME is no dictionary file to read, the one wording of every loader. Empty when
+// NAME is a regular file.
+std::string DicFileProblem(const std::string& name);
+
+// Fills the empty entry list of `dic` from the bytes of a dictionary file, in the form they
+// are in, as LoadDicFile does but without a dialog: the compressed form by its reader (what it
+// skipped or repaired is in the report returned), plain text by the plain-text rules; then
+// the letter index. Loaded, Modified and DicFileName stay as they are. A plain text of more
+// letters than a dictionary can hold throws IoError naming `name`, the file the bytes are of.
+// REQUIRES: dic.EntryList.Empty().
+CompressedReadReport FillFromFileBytes(TDic& dic, std::string data, const std::string& name);
+// The same on bytes held elsewhere, which the plain-text path overwrites.
+CompressedReadReport FillFromFileBytes(TDic& dic, std::span<char> data, const std::string& name);
+// The plain-text path of both, whatever the first byte of `text` (which it overwrites).
+// REQUIRES: dic.EntryList.Empty().
+void FillFromPlainText(TDic& dic, std::span<char> text, const std::string& name);
+
+}  // namespace tessellon::dictionary
+
+#endif  // TESSELLON_DICTIONARY_DIC_LOAD_H_
