@@ -1,27 +1,21 @@
-// tessellon-dict add, remove, mark and unmark: a file is loaded in its form, the words are
-// edited in the dictionary module (dictionary/dic_edit.h), and the file is replaced in the
-// same form only when something changed.
+// tessellon-dict add, remove, mark and unmark: the command line is parsed here, the edit of
+// the file is one operation of the dictionary module (dictionary::EditDicFile), and its
+// result is reported.
 #include "cli/dict_command.h"
 
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <string>
-#include <system_error>
 
 #include "cli/exit_status.h"
 #include "cli/fd_output.h"
 #include "cli/tool_main.h"
-#include "dictionary/compressed_reader.h"
 #include "dictionary/dic.h"
 #include "dictionary/dic_edit.h"
-#include "dictionary/dic_file.h"
 #include "dictionary/dic_load.h"
-#include "platform/file_read.h"
-#include "platform/files.h"
 #include "platform/io_error.h"
 
 namespace tessellon::cli {
@@ -45,17 +39,6 @@ struct EditCommand {
 };
 
 void Say(const std::string& line) { cli::Say(kDictProgram, line); }
-
-// Words are separated by blanks, tabs and line breaks, any number on a line.
-void SplitWords(std::string_view text, std::vector<std::string>& words) {
-  constexpr std::string_view kBlanks = " \t\r\n\v\f";
-  std::size_t at = 0;
-  while ((at = text.find_first_not_of(kBlanks, at)) != std::string_view::npos) {
-    const std::size_t end = std::min(text.find_first_of(kBlanks, at), text.size());
-    words.emplace_back(text.substr(at, end - at));
-    at = end;
-  }
-}
 
 EditCommand Parse(EditKind kind, std::string_view name, int argc, char** argv, ParsedLine& line) {
   EditCommand edit;
@@ -111,9 +94,10 @@ EditCommand Parse(EditKind kind, std::string_view name, int argc, char** argv, P
   return edit;
 }
 
-// The text of a list of words: the file `name`, or standard input when it is empty. A pipe
-// will do too (--from <(grep ...)): the words are read as a stream to its end.
-std::string ReadWordSource(const std::string& name) {
+// Reads the words of a list into `splitter`: the file `name`, or standard input when it is
+// empty. A pipe will do too (--from <(grep ...)): the words are read as a stream to its end,
+// in pieces, so the list is never held whole.
+void ReadWordSource(const std::string& name, dictionary::EditWordSplitter& splitter) {
   std::FILE* in = name.empty() ? stdin : std::fopen(name.c_str(), "rb");
   const std::string shown = name.empty() ? "standard input" : "file " + name;
   if (in == nullptr) {
@@ -122,30 +106,34 @@ std::string ReadWordSource(const std::string& name) {
     }
     throw platform::IoError("Cannot open " + shown + ": " + std::strerror(errno));
   }
-  std::string text;
   char chunk[1 << 16];
   std::size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) {
-    text.append(chunk, got);
+  while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0 &&
+         splitter.Feed(std::string_view(chunk, got))) {
   }
   const bool failed = std::ferror(in) != 0;
   const int error = errno;
   if (in != stdin) {
     std::fclose(in);
   }
+  if (splitter.too_long()) {
+    throw ArgumentError((name.empty() ? std::string("standard input") : "word list " + name) +
+                        " holds a word of more than " +
+                        std::to_string(dictionary::EditWordSplitter::kMaxWordBytes) +
+                        " bytes: not a list of words; nothing written");
+  }
   if (failed) {
     throw platform::IoError("Cannot read " + shown + ": " + std::strerror(error));
   }
-  return text;
 }
 
-// Names some of `words` after `what`, one line each.
-void NameSome(const std::vector<std::string>& words, const std::string& what) {
+// Names some of `words` after `what`, one line each, of `count` in all.
+void NameSome(const std::vector<std::string>& words, const std::string& what, std::size_t count) {
   for (std::size_t i = 0; i < words.size() && i < kNamedAtMost; ++i) {
     Say(what + words[i]);
   }
-  if (words.size() > kNamedAtMost) {
-    Say("... and " + std::to_string(words.size() - kNamedAtMost) + " more");
+  if (count > kNamedAtMost) {
+    Say("... and " + std::to_string(count - kNamedAtMost) + " more");
   }
 }
 
@@ -183,77 +171,52 @@ std::string Summary(const EditCommand& edit, const dictionary::EditReport& repor
   return text;
 }
 
-// True when `file` is the dictionary the window loads (the one Dic.ini names, else the bundled
-// Full.Dic).
-bool IsTheWindowsDictionary(const dictionary::TDic& dic, const std::string& file) {
-  std::error_code error;
-  return !dic.LargeDicName.empty() && std::filesystem::equivalent(file, dic.LargeDicName, error);
-}
-
-int RunEditCommand(EditCommand edit) {
+int RunEditCommand(const EditCommand& edit) {
   // Editing asks nothing: a toolkit that answers No keeps any question from writing.
   const CommandToolkit toolkit(/*assume_yes=*/false);
 
   // The words, each checked before anything else is done.
-  std::vector<std::string> given = std::move(edit.words);
+  dictionary::EditWordSplitter splitter(kNamedAtMost);
+  for (const std::string& word : edit.words) {
+    splitter.Add(word);
+  }
   if (edit.from_stdin) {
-    SplitWords(ReadWordSource(""), given);
+    ReadWordSource("", splitter);
   }
   if (!edit.from_list.empty()) {
-    SplitWords(ReadWordSource(edit.from_list), given);
+    ReadWordSource(edit.from_list, splitter);
   }
-  std::vector<std::string> words;
-  std::vector<std::string> refused;
-  for (const std::string& text : given) {
-    if (std::optional<std::string> word = dictionary::DictionaryWord(text)) {
-      words.push_back(std::move(*word));
-    } else {
+  splitter.Finish();
+  if (splitter.refused_count() != 0) {
+    std::vector<std::string> refused;
+    for (const std::string& text : splitter.refused()) {
       refused.push_back("\"" + text + "\"");
     }
-  }
-  if (!refused.empty()) {
-    NameSome(refused, "not a word (only the letters a to z, in either case): ");
-    Say(Count(refused.size(), refused.size() == 1 ? "word refused" : "words refused") +
+    NameSome(refused,
+             "not a word (only the letters a to z, in either case): ", splitter.refused_count());
+    Say(Count(splitter.refused_count(),
+              splitter.refused_count() == 1 ? "word refused" : "words refused") +
         "; nothing written");
     return kExitUsage;
   }
 
-  if (!platform::FileExists(edit.file)) {
-    Say("Dictionary file " + edit.file + " not found");
+  dictionary::FileEdit file_edit;
+  file_edit.kind = edit.kind;
+  file_edit.mark = edit.mark;
+  file_edit.words = std::move(splitter.words());
+  file_edit.dry_run = edit.dry_run;
+  dictionary::FileEditResult result;
+  try {
+    result = dictionary::EditDicFile(edit.file, file_edit);
+  } catch (const dictionary::DicFileRefused& refused) {
+    Say(refused.what());
     return kExitUsage;
   }
-  std::string data = platform::ReadWholeFile(edit.file);
-  // A file without a line of its own (empty, or blank lines only) has no form yet: it takes
-  // the one that a save gives its name, so that an empty *.Dic file starts a compressed
-  // dictionary.
-  const bool blank = data.find_first_not_of("\r\n") == std::string::npos;
-  const bool compressed =
-      blank ? !dictionary::IsPlainWordListName(edit.file) : dictionary::IsCompressedForm(data);
-  if (!compressed) {
-    if (edit.kind == EditKind::kMark || edit.kind == EditKind::kUnmark) {
-      Say(edit.file + " is a plain word list, which holds no markers: convert it to the " +
-          "compressed form first (tessellon-dict convert " + edit.file + " NEW.Dic) and " +
-          std::string(edit.name) + " the words there");
-      return kExitUsage;
-    }
-    if (const std::optional<std::string> other = dictionary::FirstLineNotAWord(data)) {
-      Say(edit.file + " is plain text but not a plain word list (one word in the letters a to " +
-          "z on each line), so rewriting it would lose " + *other +
-          ". Convert it first: tessellon-dict convert " + edit.file +
-          " NEW.Dic (or NEW.txt for a plain word list)");
-      return kExitUsage;
-    }
+  if (result.unlocked) {
+    Say(edit.file + " is on a file system without locks: an edit of it at the same time " +
+        "by another program may be lost");
   }
-  dictionary::TDic dic;  // with the Dic.ini lookup: LargeDicName is the window's dictionary
-  const dictionary::CompressedReadReport read =
-      dictionary::FillFromFileBytes(dic, std::move(data), edit.file);
-  if (read.Damaged()) {
-    Say(dictionary::DamageMessage(edit.file, read) + "; nothing written. tessellon-dict convert " +
-        edit.file + " NEW.Dic writes what loads of it to a new file");
-    return kExitIoError;
-  }
-
-  const dictionary::EditReport report = dictionary::EditWords(dic, edit.kind, edit.mark, words);
+  const dictionary::EditReport& report = result.report;
   FdOutput out(STDOUT_FILENO, TerminalEncoding::Bytes(), /*immediate=*/false);
   if (edit.dry_run) {
     const std::string action = std::string(edit.name) +
@@ -264,19 +227,15 @@ int RunEditCommand(EditCommand edit) {
     }
     out.Flush();  // before the messages on standard error
   }
-  NameSome(report.missing, "not in the dictionary: ");
+  NameSome(report.missing, "not in the dictionary: ", report.missing.size());
   const std::string summary = Summary(edit, report);
   if (edit.dry_run) {
     out.AppendLine(edit.file + " (dry run): " + summary + "; nothing written");
-  } else if (report.changed.empty()) {
+  } else if (!result.written) {
     out.AppendLine(edit.file + ": " + summary + "; nothing to change, nothing written");
   } else {
-    // Asked before the write, which gives FILE a new inode (a hard link to the window's
-    // file is then no longer one).
-    const bool windows = IsTheWindowsDictionary(dic, edit.file);
-    dictionary::WriteDicFileInForm(dic, edit.file, !compressed);
     out.AppendLine(edit.file + ": " + summary);
-    if (windows) {
+    if (result.window_dictionary) {
       out.AppendLine(
           "This is the window's dictionary: a window that is open keeps the words it loaded "
           "until it is started again.");
@@ -307,7 +266,9 @@ constexpr std::string_view kEditRules =
     "dictionary\"). FILE is written only when something changes, to a new file that is renamed "
     "over it when complete. --dry-run (-n) prints each change and writes nothing. The window "
     "loads the file that its Dic.ini names, else the bundled Full.Dic; a window that is open "
-    "keeps the words it loaded.";
+    "keeps the words it loaded.\n\n"
+    "Edits of one FILE at the same time wait for each other (FILE's lock, as flock(1) takes "
+    "it); one that waits more than 3 seconds changes nothing.";
 
 }  // namespace
 

@@ -2,17 +2,24 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
+#include "dictionary/compressed_reader.h"
 #include "dictionary/dic_file.h"
+#include "dictionary/dic_load.h"
 #include "dictionary/entry_coding.h"
 #include "dictionary/entry_list_builder.h"
 #include "platform/ascii.h"
+#include "platform/file_lock.h"
 #include "platform/file_replace.h"
+#include "platform/file_read.h"
+#include "platform/files.h"
 #include "platform/io_error.h"
 #include "platform/text_lines.h"
 
@@ -50,6 +57,59 @@ std::optional<std::string> DictionaryWord(std::string_view text) {
     return std::nullopt;
   }
   return word;
+}
+
+void EditWordSplitter::Add(std::string_view text) {
+  current_.assign(text);
+  EndWord();
+}
+
+bool EditWordSplitter::Feed(std::string_view bytes) {
+  for (const char c : bytes) {
+    if (too_long_) {
+      return false;
+    }
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f') {
+      if (!current_.empty()) {
+        EndWord();
+      }
+    } else if (current_.size() == kMaxWordBytes) {
+      too_long_ = true;
+      current_.clear();
+    } else {
+      current_.push_back(c);
+    }
+  }
+  return !too_long_;
+}
+
+void EditWordSplitter::Finish() {
+  if (!current_.empty() && !too_long_) {
+    EndWord();
+  }
+  Compact();
+}
+
+void EditWordSplitter::EndWord() {
+  if (std::optional<std::string> word = DictionaryWord(current_)) {
+    words_.push_back(std::move(*word));
+    if (words_.size() >= compact_at_) {
+      Compact();
+    }
+  } else {
+    ++refused_count_;
+    if (refused_.size() < named_at_most_) {
+      refused_.push_back(current_);
+    }
+  }
+  current_.clear();
+}
+
+void EditWordSplitter::Compact() {
+  std::sort(words_.begin(), words_.end());
+  words_.erase(std::unique(words_.begin(), words_.end()), words_.end());
+  // Compacted again when the words have doubled: each word is sorted O(log n) times.
+  compact_at_ = std::max<std::size_t>(2 * words_.size(), 4096);
 }
 
 unsigned char MarkBitOf(std::string_view letter) {
@@ -120,6 +180,75 @@ EditReport EditWords(TDic& dic, EditKind kind, unsigned char mark, std::vector<s
     dic.Modified = true;
   }
   return report;
+}
+
+namespace {
+
+const char* VerbOf(EditKind kind) {
+  switch (kind) {
+    case EditKind::kAdd:
+      return "add";
+    case EditKind::kRemove:
+      return "remove";
+    case EditKind::kMark:
+      return "mark";
+    case EditKind::kUnmark:
+      return "unmark";
+  }
+  return "";
+}
+
+// True when `file` is the dictionary the window loads.
+bool IsTheWindowsDictionary(const TDic& dic, const std::string& file) {
+  std::error_code error;
+  return !dic.LargeDicName.empty() && std::filesystem::equivalent(file, dic.LargeDicName, error);
+}
+
+}  // namespace
+
+FileEditResult EditDicFile(const std::string& name, const FileEdit& edit) {
+  const platform::FileLock lock(name, edit.lock_wait);
+  if (const std::string problem = DicFileProblem(name); !problem.empty()) {
+    throw DicFileRefused(problem);
+  }
+  FileEditResult result;
+  result.unlocked = lock.unsupported();
+  std::string data = platform::ReadWholeFile(name);
+  // A file without a line of its own (empty, or blank lines only) has no form yet: it takes
+  // the one that a save gives its name, so that an empty *.Dic file starts a compressed
+  // dictionary.
+  const bool blank = data.find_first_not_of("\r\n") == std::string::npos;
+  result.plain_word_list = blank ? IsPlainWordListName(name) : !IsCompressedForm(data);
+  if (result.plain_word_list) {
+    if (edit.kind == EditKind::kMark || edit.kind == EditKind::kUnmark) {
+      throw DicFileRefused(name + " is a plain word list, which holds no markers: convert it " +
+                           "to the compressed form first (tessellon-dict convert " + name +
+                           " NEW.Dic) and " + VerbOf(edit.kind) + " the words there");
+    }
+    if (const std::optional<std::string> other = FirstLineNotAWord(data)) {
+      throw DicFileRefused(name +
+                           " is plain text but not a plain word list (one word in the letters a " +
+                           "to z on each line), so rewriting it would lose " + *other +
+                           ". Convert it first: tessellon-dict convert " + name +
+                           " NEW.Dic (or NEW.txt for a plain word list)");
+    }
+  }
+  TDic dic;  // with the Dic.ini lookup: LargeDicName is the window's dictionary
+  const CompressedReadReport read = FillFromFileBytes(dic, std::move(data), name);
+  if (read.Damaged()) {
+    throw platform::IoError(DamageMessage(name, read) +
+                            "; nothing written. tessellon-dict convert " + name +
+                            " NEW.Dic writes what loads of it to a new file");
+  }
+  result.report = EditWords(dic, edit.kind, edit.mark, edit.words);
+  if (!edit.dry_run && !result.report.changed.empty()) {
+    // Asked before the write, which gives the file a new inode (a hard link to the window's
+    // file is then no longer one).
+    result.window_dictionary = IsTheWindowsDictionary(dic, name);
+    WriteDicFileInForm(dic, name, result.plain_word_list);
+    result.written = true;
+  }
+  return result;
 }
 
 std::size_t MarkWordsNotOnLinesOfTheirOwn(std::string_view text, unsigned char mark, TDic& dic) {

@@ -5,6 +5,7 @@
 #include "dictionary/dic.h"
 #include "dictionary/dic_form.h"
 #include "dictionary/dic_places.h"
+#include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
 #include "platform/io_error.h"
@@ -23,6 +24,9 @@ void RememberLargeDic(platform::IniFile& ini, const DicIniPlace& place, const st
     if (!place.portable) {
       platform::MakeFolders(place.name.substr(0, place.name.rfind('/') + 1));
     }
+    // The write-back reads the file and replaces it: under the file's lock, so that two
+    // windows choosing at the same time each keep the other's lines.
+    const platform::FileLock lock(ini.Path());
     ini.WriteString(kFilesSection, kLargeDictionaryKey, name);
   } catch (const platform::IoError& error) {
     platform::CurrentToolkit().ShowMessage(std::string(error.what()) + "\n" + kChoiceNotRemembered);

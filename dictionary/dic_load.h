@@ -9,6 +9,7 @@
 
 #include "dictionary/compressed_reader.h"
 #include "dictionary/dic.h"
+#include "platform/io_error.h"
 
 namespace tessellon::dictionary {
 
@@ -16,6 +17,15 @@ namespace tessellon::dictionary {
 // a pipe: why NAME is no dictionary file to read, the one wording of every loader. Empty when
 // NAME is a regular file.
 std::string DicFileProblem(const std::string& name);
+
+// A dictionary file that an operation without dialogs cannot take as it is (missing, not a
+// regular file, or in a form the operation cannot keep); nothing was changed. Its message is
+// the one line the user sees; the tools exit with status 2 (a usage matter), where other
+// IoErrors (a failing read or write, a damaged file, a lock not had) give status 1.
+class DicFileRefused : public platform::IoError {
+ public:
+  using platform::IoError::IoError;
+};
 
 // Fills the empty entry list of `dic` from the bytes of a dictionary file, in the form they
 // are in, as LoadDicFile does but without a dialog: the compressed form by its reader (what it

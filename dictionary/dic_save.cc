@@ -4,6 +4,7 @@
 
 #include "dictionary/dic.h"
 #include "dictionary/dic_file.h"
+#include "platform/file_lock.h"
 #include "platform/file_replace.h"
 #include "platform/files.h"
 #include "platform/toolkit.h"
@@ -47,7 +48,12 @@ void TDic::SaveDicFile(const std::string& Name) {
   } else {
     data = CompressedFileBytes(EntryList);
   }
-  platform::WriteFileReplacing(Name, data);
+  {
+    // An edit of the same file at the same time (tessellon-dict add) is a read-modify-write
+    // under this lock: the write waits for it, so it is not lost under the edit's.
+    const platform::FileLock lock(Name);
+    platform::WriteFileReplacing(Name, data);
+  }
   Modified = false;
 }
 

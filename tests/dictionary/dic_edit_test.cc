@@ -6,21 +6,32 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dictionary/dic.h"
+#include "dictionary/dic_load.h"
 #include "dictionary/entry_coding.h"
 #include "dictionary/letter_index.h"
+#include "platform/file_lock.h"
 #include "tests/dictionary/dic_test_util.h"
+#include "tests/support/process.h"
 
 namespace tessellon::dictionary::testing {
 namespace {
 
+using tessellon::testing::WaitProcess;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using Marks = unsigned char;  // the flag byte's 0x70 bits
@@ -351,6 +362,98 @@ void EditTest::RunModel(bool plain, unsigned seed, const std::string& path) {
     ASSERT_THAT(toolkit_.messages, IsEmpty());
     ASSERT_EQ(WordsOf(*dic), model);
   }
+}
+
+// The splitter of word lists: words between blanks, tabs and line breaks, lowered, sorted
+// and each once, whatever the pieces the list comes in; others refused and counted.
+TEST(EditWordSplitterTest, SplitsLowersSortsAndDropsRepeatsInPiecesOfAnySize) {
+  const std::string list = "Cow  ant\r\n\n\tcow\vEEL\fx1 ant don't yak";
+  for (std::size_t piece = 1; piece <= list.size(); ++piece) {
+    EditWordSplitter splitter(1);
+    for (std::size_t at = 0; at < list.size(); at += piece) {
+      EXPECT_TRUE(splitter.Feed(std::string_view(list).substr(at, piece)));
+    }
+    splitter.Finish();
+    EXPECT_THAT(splitter.words(), ElementsAre("ant", "cow", "eel", "yak")) << piece;
+    EXPECT_THAT(splitter.refused(), ElementsAre("x1")) << piece;
+    EXPECT_EQ(splitter.refused_count(), 2u) << piece;
+    EXPECT_FALSE(splitter.too_long());
+  }
+  EditWordSplitter splitter(5);
+  splitter.Add("c d");  // an argument is one word, blanks and all
+  splitter.Feed(std::string(EditWordSplitter::kMaxWordBytes, 'a') + " b");
+  splitter.Finish();
+  EXPECT_THAT(splitter.refused(), ElementsAre("c d"));
+  EXPECT_THAT(splitter.words(),
+              ElementsAre(std::string(EditWordSplitter::kMaxWordBytes, 'a'), "b"));
+  EditWordSplitter endless(5);
+  EXPECT_FALSE(endless.Feed(std::string(EditWordSplitter::kMaxWordBytes + 1, '\0')));
+  EXPECT_FALSE(endless.Feed("more words"));
+  endless.Finish();
+  EXPECT_TRUE(endless.too_long());
+  EXPECT_THAT(endless.words(), IsEmpty());
+}
+
+// An edit of a file waits for the lock another process holds; when that process replaces the
+// file meanwhile (as an edit does, by rename), the edit locks the new file and reads it.
+TEST_F(EditTest, AnEditWaitsForTheLockAndReadsTheFileThatReplacedTheLockedOne) {
+  const std::string path = Path("d.Dic");
+  Put("d.Dic", CompressedBytes({E(0x80, "ant")}));
+  Put("next.Dic", CompressedBytes({E(0x80, "ant"), E(0x80, "yak")}));
+  const std::string next = Path("next.Dic");
+  int ready[2];
+  int go[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    // Only async-signal-safe calls here: the test process may have threads.
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd >= 0 && ::flock(fd, LOCK_EX) == 0) {
+      (void)!::write(ready[1], "x", 1);
+    }
+    char c;
+    (void)!::read(go[0], &c, 1);
+    ::rename(next.c_str(), path.c_str());
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  FileEdit edit;
+  edit.words = {"cat"};
+  edit.lock_wait = std::chrono::seconds(20);
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(::write(go[1], "x", 1), 1);
+  });
+  const FileEditResult result = EditDicFile(path, edit);
+  release.join();
+  EXPECT_EQ(WaitProcess(holder), 0);
+  for (const int fd : {ready[0], ready[1], go[0], go[1]}) ::close(fd);
+  EXPECT_TRUE(result.written);
+  EXPECT_FALSE(result.unlocked);
+  EXPECT_EQ(Get("d.Dic"), CompressedBytes({E(0x80, "ant"), E(0x80, "cat"), E(0x80, "yak")}));
+}
+
+// On a file system without locks the edit is made all the same, and says it had no lock;
+// a name that is no regular file is refused with the loaders' words.
+TEST_F(EditTest, WithoutLocksTheEditIsMadeAndSaysSo) {
+  Put("d.Dic", CompressedBytes({E(0x80, "ant")}));
+  platform::FileLock::SetUnsupportedForTesting(true);
+  FileEdit edit;
+  edit.words = {"cat"};
+  const FileEditResult result = EditDicFile(Path("d.Dic"), edit);
+  platform::FileLock::SetUnsupportedForTesting(false);
+  EXPECT_TRUE(result.unlocked);
+  EXPECT_TRUE(result.written);
+  EXPECT_EQ(Get("d.Dic"), CompressedBytes({E(0x80, "ant"), E(0x80, "cat")}));
+  try {
+    EditDicFile(Path("none.Dic"), edit);
+    ADD_FAILURE() << "no error";
+  } catch (const DicFileRefused& error) {
+    EXPECT_EQ(std::string(error.what()), "Dictionary file " + Path("none.Dic") + " not found");
+  }
+  EXPECT_FALSE(std::filesystem::exists(Path("none.Dic")));
 }
 
 TEST_F(EditTest, RandomEditsMatchAMapThroughSavesAndReloads) {

@@ -1,9 +1,15 @@
 // The tessellon-dict tool, run as a program: its output, its exit status, and that a declined
 // overwrite leaves the file alone.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -583,6 +589,165 @@ TEST_F(DictEditTest, ConvertMarksNamesAndPieces) {
     EXPECT_THAT(r.out, HasSubstr(c.says)) << c.args;
   }
   EXPECT_EQ(Names(), (std::vector<std::string>{"list", "out.Dic", "plain.Dic"}));
+}
+
+// A process that holds the lock of a file (as another edit would), until Release().
+class LockHolder {
+ public:
+  explicit LockHolder(const std::string& name) {
+    int ready[2];
+    EXPECT_EQ(::pipe(ready), 0);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      // Only async-signal-safe calls here: the test process may have threads.
+      const int fd = ::open(name.c_str(), O_RDONLY);
+      if (fd >= 0 && ::flock(fd, LOCK_EX) == 0) {
+        (void)!::write(ready[1], "x", 1);
+      }
+      ::pause();
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    char c = 0;
+    held_ = ::read(ready[0], &c, 1) == 1;
+    ::close(ready[0]);
+  }
+  ~LockHolder() { Release(); }
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+  bool held() const { return held_; }
+  void Release() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+      pid_ = -1;
+    }
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool held_ = false;
+};
+
+// Eight edits of one file at the same time, each adding its own words: each is made after
+// the one before it has written, so every word is there at the end.
+TEST_F(DictEditTest, EditsAtTheSameTimeLoseNoWord) {
+  Put("d.Dic", CompressedBytes(kStart));
+  constexpr int kEdits = 8;
+  constexpr int kWordsEach = 40;
+  std::vector<std::string> added;
+  std::vector<ProcessResult> results(kEdits);
+  std::vector<std::thread> edits;
+  for (int k = 0; k < kEdits; ++k) {
+    Args args = {"add", Path("d.Dic")};
+    for (int i = 0; i < kWordsEach; ++i) {
+      args.push_back(std::string("q") + static_cast<char>('a' + k) +
+                     static_cast<char>('a' + i / 26) + static_cast<char>('a' + i % 26));
+      added.push_back(args.back());
+    }
+    edits.emplace_back([&results, k, args] { results[k] = Run(args); });
+  }
+  for (std::thread& edit : edits) edit.join();
+  for (const ProcessResult& r : results) {
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, Path("d.Dic") + ": " + std::to_string(kWordsEach) + " added\n");
+  }
+  const ProcessResult words = Run("words " + Path("d.Dic"));
+  for (const std::string& word : added) {
+    EXPECT_THAT(words.out, HasSubstr("\n" + word + "\t---\n")) << word;
+  }
+  EXPECT_THAT(words.out, HasSubstr("ant\t---\nanthem\tA--\nbee\t-B-\ndog\t--C\n"));
+  EXPECT_EQ(std::count(words.out.begin(), words.out.end(), '\n'), kEdits * kWordsEach + 4);
+}
+
+// A lock that another process holds past the bound: the edit, and a convert onto the file,
+// say so in one line and change nothing; once it is let go, the edit is made.
+TEST_F(DictEditTest, AFileLockedPastTheBoundIsLeftAsItIs) {
+  Put("d.Dic", CompressedBytes(kStart));
+  Put("in.txt", "yak\n");
+  const std::string stamp = Stamp("d.Dic");
+  LockHolder holder(Path("d.Dic"));
+  ASSERT_TRUE(holder.held());
+  const std::string message = "tessellon-dict: Cannot lock " + Path("d.Dic") +
+                              ": another program has held it for 3 seconds; nothing was changed\n";
+  ProcessResult r = Run("add " + Path("d.Dic") + " yak");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, message);
+  r = Run("convert " + Path("in.txt") + " " + Path("d.Dic") + " --yes");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, message);
+  EXPECT_EQ(Stamp("d.Dic"), stamp);
+  EXPECT_EQ(Get("d.Dic"), CompressedBytes(kStart));
+  holder.Release();
+  r = Run("add " + Path("d.Dic") + " yak");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, Path("d.Dic") + ": 1 added\n");
+}
+
+// What is no regular file is named so by every edit command, and is left as it is.
+TEST_F(DictEditTest, ANameThatIsNoRegularFileIsSaidToBeOne) {
+  ASSERT_EQ(::mkfifo(Path("p.fifo").c_str(), 0600), 0);
+  Put("in.txt", "yak\n");
+  struct Case {
+    std::string file;
+    std::string input;  // standard input
+  };
+  const Case cases[] = {
+      {Path("p.fifo"), "/dev/null"}, {"/dev/null", "/dev/null"}, {"/dev/stdin", Path("p.fifo")}};
+  for (const Case& c : cases) {
+    for (const std::string command : {"add ", "remove ", "mark ", "unmark "}) {
+      const std::string args =
+          command + c.file + (command == "mark " || command == "unmark " ? " A" : "") + " yak";
+      std::thread writer;
+      if (c.input == Path("p.fifo")) {
+        writer = std::thread([&] { std::ofstream(Path("p.fifo")) << "ant\n"; });
+      }
+      const ProcessResult r = Run(args, c.input);
+      if (writer.joinable()) writer.join();
+      EXPECT_EQ(r.status, 2) << args;
+      EXPECT_EQ(r.out, "tessellon-dict: Dictionary file " + c.file + " is not a regular file\n")
+          << args;
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(Path("p.fifo")));
+}
+
+// Words from a list are taken as a stream: a list of many repeats needs little memory, and
+// a list without blanks (/dev/zero) ends at the bound on one word.
+TEST_F(DictEditTest, AWordListIsReadAsAStreamWithABoundOnOneWord) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves terabytes of address space";
+#else
+  Put("d.Dic", CompressedBytes(kStart));
+  {
+    std::ofstream big(Path("big.txt"), std::ios::binary);
+    const std::string block = [] {
+      std::string b;
+      for (int i = 0; i < 4096; ++i) b += "Yak\nant\n";
+      return b;
+    }();
+    for (int i = 0; i < 2048; ++i) big << block;  // 64 MiB
+  }
+  // 128 MiB of address space: the libraries and a few buffers, less than two copies of the
+  // list, so the list may not be held whole.
+  const auto limited = [](const Args& args) {
+    Args argv = {"prlimit", "--as=" + std::to_string(128 << 20), "--", TESSELLON_DICT_TOOL};
+    argv.insert(argv.end(), args.begin(), args.end());
+    ProcessOptions options;
+    options.error_to_output = true;
+    return RunProcess(argv, options);
+  };
+  ProcessResult r = limited({"add", Path("d.Dic"), "--from", Path("big.txt")});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, Path("d.Dic") + ": 1 added, 1 already there\n");
+  const std::string before = Get("d.Dic");
+  r = limited({"add", Path("d.Dic"), "--from", "/dev/zero"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out,
+            "tessellon-dict: word list /dev/zero holds a word of more than 65536 bytes: not a "
+            "list of words; nothing written\n");
+  EXPECT_EQ(Get("d.Dic"), before);
+#endif
 }
 
 // Output that cannot be written is an error (status 1), however short: nothing may be lost

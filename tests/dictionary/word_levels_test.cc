@@ -12,6 +12,7 @@
 #include "dictionary/dic.h"
 #include "dictionary/dic_load.h"
 #include "dictionary/dic_edit.h"
+#include "dictionary/dic_load.h"
 #include "dictionary/entry_coding.h"
 #include "platform/files.h"
 #include "platform/io_error.h"
