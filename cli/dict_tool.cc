@@ -19,8 +19,8 @@ constexpr std::string_view kIntro =
 constexpr char kExitStatus[] =
     "Exit status:\n"
     "  0    done\n"
-    "  1    input/output error, a damaged FILE left as it is, or nothing written\n"
-    "       because the overwrite question was declined\n"
+    "  1    input/output error, a damaged FILE left as it is, a FILE locked too\n"
+    "       long, or nothing written because the overwrite question was declined\n"
     "  2    bad usage, a word refused, or a file that does not exist\n";
 
 constexpr std::size_t kCommandColumn = 11;  // "  convert  "

@@ -688,25 +688,18 @@ TEST_F(DictEditTest, AFileLockedPastTheBoundIsLeftAsItIs) {
 TEST_F(DictEditTest, ANameThatIsNoRegularFileIsSaidToBeOne) {
   ASSERT_EQ(::mkfifo(Path("p.fifo").c_str(), 0600), 0);
   Put("in.txt", "yak\n");
-  struct Case {
-    std::string file;
-    std::string input;  // standard input
-  };
-  const Case cases[] = {
-      {Path("p.fifo"), "/dev/null"}, {"/dev/null", "/dev/null"}, {"/dev/stdin", Path("p.fifo")}};
-  for (const Case& c : cases) {
-    for (const std::string command : {"add ", "remove ", "mark ", "unmark "}) {
-      const std::string args =
-          command + c.file + (command == "mark " || command == "unmark " ? " A" : "") + " yak";
-      std::thread writer;
-      if (c.input == Path("p.fifo")) {
-        writer = std::thread([&] { std::ofstream(Path("p.fifo")) << "ant\n"; });
-      }
-      const ProcessResult r = Run(args, c.input);
-      if (writer.joinable()) writer.join();
-      EXPECT_EQ(r.status, 2) << args;
-      EXPECT_EQ(r.out, "tessellon-dict: Dictionary file " + c.file + " is not a regular file\n")
-          << args;
+  // Standard input on a pipe, given as the file.
+  const std::string piped = "echo ant | \"$0\" \"$@\" 2>&1";
+  for (const std::string& file :
+       {Path("p.fifo"), std::string("/dev/null"), std::string("/dev/stdin")}) {
+    for (const std::string command : {"add", "remove", "mark", "unmark"}) {
+      Args argv = {"bash", "-c", piped, TESSELLON_DICT_TOOL, command, file};
+      if (command == "mark" || command == "unmark") argv.push_back("A");
+      argv.push_back("yak");
+      const ProcessResult r = RunProcess(argv);
+      EXPECT_EQ(r.status, 2) << command << " " << file;
+      EXPECT_EQ(r.out, "tessellon-dict: Dictionary file " + file + " is not a regular file\n")
+          << command << " " << file;
     }
   }
   EXPECT_TRUE(std::filesystem::is_fifo(Path("p.fifo")));
