@@ -24,6 +24,7 @@
 #include "cli/tool_main.h"
 #include "dictionary/dic.h"
 #include "dictionary/dic_ini.h"
+#include "dictionary/dic_load.h"
 #include "dictionary/dic_places.h"
 #include "platform/ascii.h"
 #include "platform/console_toolkit.h"
@@ -96,25 +97,13 @@ bool LoadDictionary(const std::string& dic_file,
   if (name.empty()) {
     name = dictionary::PrimaryDic->LargeDicName;  // empty when the configured file is missing
     if (name.empty()) {
-      const std::string& dir = dictionary::PrimaryDic->ProgramDir;
-      const std::string ini_name = dictionary::FindDicIni(dir).name;
-      const std::string configured = platform::IniFile(ini_name).ReadString(
-          dictionary::kFilesSection, dictionary::kLargeDictionaryKey, "");
-      if (!configured.empty()) {
-        throw ArgumentError("no dictionary found: " + configured + ", the \"" +
-                            dictionary::kLargeDictionaryKey + "\" named in " + ini_name +
-                            ", does not exist (give one with --dic FILE)");
-      }
-      throw ArgumentError(std::string("no dictionary found: neither the \"") +
-                          dictionary::kLargeDictionaryKey + "\" named in " + ini_name + " nor " +
-                          dictionary::BundledFileName(dir, dictionary::kLargeDicDefault) +
-                          " exists (give one with --dic FILE)");
+      throw ArgumentError(dictionary::PrimaryDic->MissingLargeDicMessage() +
+                          " (give one with --dic FILE)");
     }
   } else if (IsFolder(name)) {
     throw ArgumentError("dictionary " + name + " is a folder, not a file");
-  } else if (!platform::FileExists(name)) {
-    throw ArgumentError("dictionary file " + name +
-                        (platform::IsSpecialFile(name) ? " is not a regular file" : " not found"));
+  } else if (const std::string problem = dictionary::DicFileProblem(name); !problem.empty()) {
+    throw ArgumentError(problem);  // the loader's own words
   }
   return LoadMaybeFolded(*dictionary::PrimaryDic, name, fold);
 }

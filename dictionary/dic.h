@@ -40,6 +40,12 @@ class TDic {
   struct WithoutDicIni {};
   explicit TDic(WithoutDicIni);
 
+  // For a caller that asks no question (tessellon-search): why LargeDicName is empty after
+  // the lookup, as "no dictionary found: X, the "Large Dictionary" named in INI, does not
+  // exist" or "no dictionary found: neither the "Large Dictionary" named in INI nor BUNDLED
+  // exists", from what the lookup read (Dic.ini is not read again).
+  std::string MissingLargeDicMessage() const;
+
   // Loading: replaces the entries from a compressed or plain-text file; an empty Name lets the
   // user choose the file.
   void LoadDicFile(const std::string& Name);
@@ -54,6 +60,10 @@ class TDic {
   // list; the builders of a list (loading, edits) make one on their way.
   // REQUIRES: `index` is the index of EntryList (letter_index.h).
   void SetLetterIndex(const LetterIndex& index);
+  // The index of `other` (built here when other's is stale), for a list that is a copy of
+  // other's.
+  // REQUIRES: EntryList == other.EntryList.
+  void CopyLetterIndexFrom(const TDic& other);
   void SetRange(char first_letter, std::uint8_t min_length, char last_letter,
                 std::uint8_t max_length);
   bool GetNextWord(std::string& word, std::int32_t& entry_index, bool& MarkA, bool& MarkB,
@@ -138,6 +148,10 @@ class TDic {
 
   // NextInRange's decoding space: the last word decoded, and room after it.
   std::string range_scratch_;
+  // What the lookup read: the path of Dic.ini and the large dictionary it names (empty when
+  // it names none).
+  std::string dic_ini_path_;
+  std::string configured_large_dic_;
 };
 
 // The module's globals. MakeDictionaries() is the module start: it makes PrimaryDic and then

@@ -53,9 +53,20 @@ void TDic::LookUpDicNames(const platform::IniFileSnapshot& dic_ini) {
         dic_ini.ReadString(kFilesSection, key, BundledFileName(ProgramDir, default_name));
     return platform::FileExists(name) ? name : std::string();
   };
+  dic_ini_path_ = dic_ini.Path();
+  configured_large_dic_ = dic_ini.ReadString(kFilesSection, kLargeDictionaryKey, "");
   SmallDicName = look_up(kSmallDictionaryKey, kSmallDicDefault);
   MediumDicName = look_up(kMediumDictionaryKey, kMediumDicDefault);
   LargeDicName = look_up(kLargeDictionaryKey, kLargeDicDefault);
+}
+
+std::string TDic::MissingLargeDicMessage() const {
+  if (!configured_large_dic_.empty()) {
+    return "no dictionary found: " + configured_large_dic_ + ", the \"" + kLargeDictionaryKey +
+           "\" named in " + dic_ini_path_ + ", does not exist";
+  }
+  return std::string("no dictionary found: neither the \"") + kLargeDictionaryKey + "\" named in " +
+         dic_ini_path_ + " nor " + BundledFileName(ProgramDir, kLargeDicDefault) + " exists";
 }
 
 void TDic::LoadLargeDic() {

@@ -42,6 +42,14 @@ void TDic::BuildLetterIndex() {
   SetLetterIndex(index.Finish(count));
 }
 
+void TDic::CopyLetterIndexFrom(const TDic& other) {
+  if (other.IndexStale) {
+    BuildLetterIndex();  // other has none to give
+    return;
+  }
+  SetLetterIndex(LetterIndex{other.LetterStart, static_cast<std::size_t>(other.MaxWordLength)});
+}
+
 void TDic::SetLetterIndex(const LetterIndex& index) {
   LetterStart = index.start;
   MaxWordLength = static_cast<std::int32_t>(

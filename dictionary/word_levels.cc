@@ -134,9 +134,7 @@ std::size_t KeepWordsUpToLevel(const TDic& source, const WordLevels& levels, int
   if (max_level >= kUnlistedLevel) {  // every word is kept
     if (&target != &source) {
       target.EntryList = source.EntryList;
-      target.LetterStart = source.LetterStart;
-      target.MaxWordLength = source.MaxWordLength;
-      target.IndexStale = source.IndexStale;
+      target.CopyLetterIndexFrom(source);
     }
     return source.EntryList.Count();
   }

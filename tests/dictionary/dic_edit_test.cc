@@ -26,6 +26,7 @@
 #include "dictionary/letter_index.h"
 #include "platform/file_lock.h"
 #include "tests/dictionary/dic_test_util.h"
+#include "tests/support/edit_model.h"
 #include "tests/support/process.h"
 
 namespace tessellon::dictionary::testing {
@@ -249,45 +250,6 @@ TEST(FirstLineNotAWordTest, FindsWhatARewriteWouldChange) {
 // ---------------------------------------------------------------------------------------
 // The model test.
 
-// What an edit does to the model, and the report it must give.
-EditReport ApplyToModel(Model& model, EditKind kind, Marks mark, std::vector<std::string> words) {
-  std::sort(words.begin(), words.end());
-  words.erase(std::unique(words.begin(), words.end()), words.end());
-  EditReport report;
-  for (const std::string& w : words) {
-    const auto it = model.find(w);
-    if (it == model.end()) {
-      if (kind == EditKind::kAdd) {
-        model[w] = 0;
-        report.changed.push_back(w);
-      } else {
-        report.missing.push_back(w);
-      }
-      continue;
-    }
-    Marks& marks = it->second;
-    bool changes = false;
-    switch (kind) {
-      case EditKind::kAdd:
-        break;
-      case EditKind::kRemove:
-        changes = true;
-        break;
-      case EditKind::kMark:
-        changes = (marks & mark) == 0;
-        marks |= mark;
-        break;
-      case EditKind::kUnmark:
-        changes = (marks & mark) != 0;
-        marks &= static_cast<Marks>(~mark);
-        break;
-    }
-    (changes ? report.changed : report.unchanged).push_back(w);
-    if (kind == EditKind::kRemove) model.erase(it);
-  }
-  return report;
-}
-
 // A random word over a few letters, so that words share long beginnings; now and then one of
 // more than 255 letters, or one that goes on from a word of the model by more than 15.
 std::string RandomWord(std::mt19937& rng, const Model& model) {
@@ -339,7 +301,7 @@ void EditTest::RunModel(bool plain, unsigned seed, const std::string& path) {
       }
     }
     const std::vector<std::string> entries_before = Entries(dic->EntryList);
-    const EditReport expected = ApplyToModel(model, kind, mark, words);
+    const EditReport expected = tessellon::testing::ApplyEditToModel(model, kind, mark, words);
     const EditReport got = EditWords(*dic, kind, mark, words);
     ASSERT_EQ(got.changed, expected.changed);
     ASSERT_EQ(got.unchanged, expected.unchanged);

@@ -325,12 +325,17 @@ TEST_F(ToolTest, ExitStatusesAndMessages) {
     std::string in_err;
   };
   const Case cases[] = {
-      {{"--dic", (dir_ / "none.dic").string(), "BIT"}, 2, "none.dic not found"},
+      {{"--dic", (dir_ / "none.dic").string(), "BIT"},
+       2,
+       "tessellon-search: Dictionary file " + (dir_ / "none.dic").string() + " not found\n"},
       {{"--dic", dir_.string(), "BIT"}, 2, "is a folder, not a file"},
       {{"--dic", (dir_ / "fifo").string(), "BIT"},
        2,
-       "dictionary file " + (dir_ / "fifo").string() + " is not a regular file"},
-      {{"--dic", "/dev/stdin", "BIT"}, 2, "dictionary file /dev/stdin is not a regular file"},
+       "tessellon-search: Dictionary file " + (dir_ / "fifo").string() +
+           " is not a regular file\n"},
+      {{"--dic", "/dev/stdin", "BIT"},
+       2,
+       "tessellon-search: Dictionary file /dev/stdin is not a regular file\n"},
       {{"--dic"}, 2, "--dic needs a value"},
       {{"--dic", dic_.string()}, 2, "no WORD given"},
       {{"--engine", "quick", "BIT"}, 2, "unknown engine"},
@@ -342,6 +347,10 @@ TEST_F(ToolTest, ExitStatusesAndMessages) {
     EXPECT_NE(err_.find(c.in_err), std::string::npos) << err_;
     EXPECT_EQ(out_, "");
   }
+  // A missing dictionary is said once, in the loader's words.
+  const std::string none = (dir_ / "none.dic").string();
+  EXPECT_EQ(RunTool({"--dic", none, "BIT"}), 2);
+  EXPECT_EQ(err_, "tessellon-search: Dictionary file " + none + " not found\n");
   EXPECT_EQ(RunTool({"--help"}), 0);
   EXPECT_NE(out_.find("Usage: tessellon-search"), std::string::npos);
   EXPECT_NE(out_.find("no capitals"), std::string::npos);
