@@ -1,5 +1,5 @@
 // tessellon-dict words FILE [RANGE]: the words of a letter and length range, in dictionary
-// order, each with its markers.
+// order, each with its markers (and with --levels its level).
 #include <cstdint>
 #include <string>
 
@@ -8,6 +8,7 @@
 #include "cli/tool_main.h"
 #include "dictionary/dic.h"
 #include "dictionary/dic_edit.h"
+#include "dictionary/word_levels.h"
 #include "platform/ascii.h"
 
 namespace tessellon::cli {
@@ -23,6 +24,8 @@ struct WordsJob {
   bool any_length = false;
   bool needs[3] = {false, false, false};  // the markers A, B, C that --marked asks for
   bool unmarked = false;
+  std::string levels;  // --levels SOURCE; empty: none
+  int max_level = -1;  // --max-level L; -1: no bound
 };
 
 char LetterOption(std::string_view option, std::string_view value) {
@@ -43,6 +46,14 @@ std::uint8_t LengthOption(std::string_view option, std::string_view value) {
 }
 
 int Words(const WordsJob& job) {
+  dictionary::WordLevels levels;
+  if (!job.levels.empty()) {
+    try {
+      levels = dictionary::WordLevels::Load(job.levels);
+    } catch (const dictionary::BadLevels& error) {
+      throw ArgumentError(error.what());
+    }
+  }
   const CommandToolkit toolkit(/*assume_yes=*/false);
   dictionary::TDic dic{dictionary::TDic::WithoutDicIni{}};  // names its files itself
   if (!LoadNamed(dic, job.file)) return kExitUsage;
@@ -52,8 +63,12 @@ int Words(const WordsJob& job) {
     if (job.unmarked ? a || b || c : (needs[0] && !a) || (needs[1] && !b) || (needs[2] && !c)) {
       return;
     }
-    const char marks[] = {'\t', a ? 'A' : '-', b ? 'B' : '-', c ? 'C' : '-', '\n'};
+    const int level = job.levels.empty() ? 0 : levels.LevelOf(word);
+    if (job.max_level >= 0 && level > job.max_level) return;
+    const char marks[] = {'\t', a ? 'A' : '-', b ? 'B' : '-', c ? 'C' : '-'};
     out << word << std::string_view(marks, sizeof(marks));
+    if (!job.levels.empty()) out << "\t" << std::to_string(level);
+    out << "\n";
   };
   if (job.any_length) {
     // Every word whose first letter lies in the range, of any length.
@@ -100,6 +115,19 @@ CommandRun ParseWords(const DictCommand& command, int argc, char** argv) {
          job.needs[platform::LowerAscii(v[0]) - 'a'] = true;
        }},
       {"unmarked", 0, "", "", [&job](std::string_view) { job.unmarked = true; }},
+      {"levels", 0, "SOURCE", "",
+       [&job](std::string_view v) {
+         if (v.empty()) throw UsageError("--levels needs a folder or a file");
+         job.levels = v;
+       }},
+      {"max-level", 0, "L", "",
+       [&job](std::string_view v) {
+         job.max_level = dictionary::ParseWordLevel(v);
+         if (job.max_level < 0) {
+           throw UsageError("--max-level needs a level from 0 to 100, not \"" + std::string(v) +
+                            "\"");
+         }
+       }},
   };
   const ParsedLine line = ParseOptions(argc, argv, options);
   if (std::optional<CommandRun> done = HelpOrVersion(command, line)) return *done;
@@ -111,6 +139,7 @@ CommandRun ParseWords(const DictCommand& command, int argc, char** argv) {
   if (job.unmarked && (job.needs[0] || job.needs[1] || job.needs[2])) {
     throw UsageError("--marked and --unmarked exclude each other");
   }
+  if (job.max_level >= 0 && job.levels.empty()) throw UsageError("--max-level needs --levels");
   job.file = line.operands[0];
   return [job] { return Words(job); };
 }
@@ -125,7 +154,11 @@ const DictCommand kWordsCommand = {
     "whose first letter lies from L to L and whose length lies from N to N (defaults: a, z, 1, "
     "255); --any-length instead of --min and --max takes every length, more than 255 letters "
     "too. --marked X keeps the words with marker X (given twice or more: with all of them), "
-    "--unmarked those with no marker.",
+    "--unmarked those with no marker. --levels SOURCE adds a tab and each word's level (0 "
+    "the most common, 100 the rarest and every word that no list holds): SOURCE is a folder "
+    "of lists named NAME.LEVEL, such as SCOWL's /usr/share/dict/scowl, or a file of "
+    "WORD<TAB>LEVEL lines; a word takes the smallest level of a list that holds it. "
+    "--max-level L keeps the words at or below level L.",
     ParseWords,
 };
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "cli/tool_main.h"
+#include "dictionary/word_levels.h"
 
 namespace tessellon::cli {
 namespace {
@@ -28,7 +29,7 @@ constexpr std::string_view kIntro =
 
 constexpr std::string_view kAfterOptions[] = {
     "--format squares and count, --all, --from, --to, --shard, --positions, --double, "
-    "--rows, --pattern, --include, --distinct and --cube need the fast engine. --rows, "
+    "--rows, --pattern, --include, --distinct, --cube and --best need the fast engine. --rows, "
     "--pattern, --include, --distinct and --cube write the squares form (the default for them) "
     "or count; --format report is the symmetric and double squares' report.",
     "WORD is read in the terminal's encoding (the locale) and counts one character per letter. "
@@ -96,6 +97,21 @@ void CheckSearchOptions(const SearchOptions& options) {
     throw UsageError("--repeats needs --double");
   }
   if (options.bulk.double_squares && !fast) throw UsageError("--double needs the fast engine");
+  if ((options.max_level >= 0 || options.best > 0) && options.levels.empty()) {
+    throw UsageError("--max-level and --best need --levels");
+  }
+  if (options.best > 0) {
+    if (!fast) throw UsageError("--best needs the fast engine");
+    if (shapes) {
+      throw UsageError(
+          "--best ranks symmetric and double squares only (not --rows, --pattern, "
+          "--include, --distinct or --cube)");
+    }
+    if (options.bulk.format == search::OutputFormat::kCount) {
+      throw UsageError("--best takes --format report or squares");
+    }
+    if (options.bulk.positions) throw UsageError("--positions does not go with --best");
+  }
   if (options.all_size > 0) {
     if (!options.words.empty()) throw UsageError("--all takes no WORD");
     if (!fast) throw UsageError("--all needs the fast engine");
@@ -233,6 +249,35 @@ std::vector<Option> SearchOptionTable(SearchOptions& o) {
        "word the line along the third axis at (0, 0). In the squares form a cube is its layers "
        "in turn, each its rows joined by spaces, the layers by ' / '.",
        flag(o.shapes.cube, true)},
+      {"levels", 0, "SOURCE",
+       "word levels (0 the most common words, 100 the rarest): a folder of lists named "
+       "NAME.LEVEL, such as SCOWL's /usr/share/dict/scowl, or a file of WORD<TAB>LEVEL lines. "
+       "A word takes the smallest level of a list that holds it; a word that none holds is at "
+       "level 100.",
+       [&o](std::string_view value) {
+         if (value.empty()) throw UsageError("--levels needs a folder or a file");
+         o.levels = value;
+       }},
+      {"max-level", 0, "L",
+       "with --levels: use only the words at or below level L (WORD itself whatever its "
+       "level), in every mode.",
+       [&o](std::string_view value) {
+         o.max_level = dictionary::ParseWordLevel(value);
+         if (o.max_level < 0) {
+           throw UsageError("--max-level needs a level from 0 to 100, not '" + std::string(value) +
+                            "'");
+         }
+       }},
+      {"best", 0, "K",
+       "with --levels: only the K best squares, best first: by the level of their rarest "
+       "word, then the sum of their words' levels (a double square's rows and columns), then "
+       "the order found. With --format squares each line ends in a tab, the rarest level, a "
+       "tab and the sum. The list is exact: the hunt runs at rising levels until K squares "
+       "are found, and no square left out is better than the last one listed.",
+       [&o](std::string_view value) {
+         o.best = static_cast<std::size_t>(
+             NumberOption(value, 1, 1000000, "--best needs a number of squares from 1 to 1000000"));
+       }},
       {"progress", 0, "",
        "show the progress on standard error (parts or first words done, squares, time so far "
        "and left) also when it is no terminal, one line per update; by default it shows on a "

@@ -7,6 +7,7 @@
 // and what it sets here); one that depends on others adds its test to the checks after the
 // table, in the same file.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,9 @@ struct SearchOptions {
   search::BulkOptions bulk;
   bool format_given = false;  // --format given
   ShapeOptions shapes;        // --rows, --pattern, --include, --distinct, --cube
+  std::string levels;         // --levels SOURCE; empty: none
+  int max_level = -1;         // --max-level L; -1: no bound
+  std::size_t best = 0;       // --best K; 0: every square
 };
 
 // What the command line asks for.

@@ -26,6 +26,7 @@
 #include "dictionary/dic_ini.h"
 #include "dictionary/dic_load.h"
 #include "dictionary/dic_places.h"
+#include "dictionary/word_levels.h"
 #include "platform/ascii.h"
 #include "platform/console_toolkit.h"
 #include "platform/files.h"
@@ -34,7 +35,9 @@
 #include "platform/thread_pool.h"
 #include "platform/toolkit.h"
 #include "platform/version.h"
+#include "search/best_squares.h"
 #include "search/bulk_search.h"
+#include "search/search_host.h"
 #include "search/shape_search.h"
 #include "search/square_search.h"
 
@@ -137,6 +140,10 @@ std::string PrepareWord(const std::string& given, const SearchOptions& options,
       (word.empty() || word.size() > static_cast<std::size_t>(search::kMaxWordSize))) {
     throw ArgumentError("WORD needs 1 to 255 characters for --double");
   }
+  if (options.best > 0 && options.all_size == 0 &&
+      (word.empty() || word.size() > static_cast<std::size_t>(search::kMaxWordSize))) {
+    throw ArgumentError("WORD needs 1 to 255 characters for --best");
+  }
   return word;
 }
 
@@ -153,6 +160,44 @@ void WarnAboutOddCharacters(const std::string& given, const std::string& word, b
                     (positions.find(',') == std::string::npos ? " " : "s ") + positions +
                     (columns ? ": the columns there find no words to complete a square"
                              : ": the rows there find no words to complete a square"));
+}
+
+// The word levels of --levels; a source that cannot be used is the user's to mend.
+dictionary::WordLevels LoadLevels(const std::string& source) {
+  try {
+    return dictionary::WordLevels::Load(source);
+  } catch (const dictionary::BadLevels& error) {
+    throw ArgumentError(error.what());
+  }
+}
+
+bool HasHighBytes(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+  }
+  return false;
+}
+
+// --best: the ranked squares of `word`, or of every first word with --all (a stopped hunt
+// ranks the squares found so far).
+void WriteBest(const search::BulkContext& context, const dictionary::WordLevels& levels,
+               const std::string& word, const SearchOptions& options, search::BulkSink& sink) {
+  const std::int64_t start = search::SystemNowMilliseconds();
+  const search::BestResult result = search::BestSquares(
+      context, levels, word, options.all_size, options.bulk,
+      {.k = options.best,
+       .max_level = options.max_level < 0 ? dictionary::kUnlistedLevel : options.max_level},
+      &sink);
+  if (!result.taken) {
+    throw platform::IoError("the dictionary holds characters that the fast engine cannot take");
+  }
+  std::string text;
+  search::AppendBestSquares(
+      text, result, options.bulk.format,
+      search::BestTitle(options.best, word, options.all_size, options.bulk.double_squares),
+      search::SystemNowMilliseconds() - start);
+  sink.SetPlain(!HasHighBytes(text));
+  sink.Write(text);
 }
 
 // The output with the progress line beside it: the line is taken off the terminal before
@@ -236,11 +281,19 @@ int Search(int argc, char** argv) {
         options.exact ? decoded : UpperCase(decoded, encoding);
   }
 
+  std::optional<dictionary::WordLevels> levels;
+  if (!options.levels.empty()) levels = LoadLevels(options.levels);
+
   platform::ConsoleToolkit toolkit(/*assume_yes=*/false);
   toolkit.set_prefix(std::string(kProgram) + ": ");
   platform::ScopedToolkit use_console(toolkit);
   if (!LoadDictionary(options.dic_file, options.fold.Options(/*count_words=*/false))) {
     return kExitUsage;  // gone since the test
+  }
+  if (options.max_level >= 0 && options.best == 0) {
+    // Both engines then search the same words.
+    dictionary::KeepWordsUpToLevel(*dictionary::PrimaryDic, *levels, options.max_level,
+                                   *dictionary::PrimaryDic);
   }
 
   const bool err_terminal = isatty(STDERR_FILENO) == 1;
@@ -263,7 +316,15 @@ int Search(int argc, char** argv) {
     resume_word = result.resume_word;
     resume_position = result.resume_position;
   };
-  if (plan.grid && (every_first_word || !plan.request.pattern.empty())) {
+  if (options.best > 0) {
+    if (options.all_size > 0) {
+      WriteBest(context, *levels, "", options, sink);
+    } else {
+      for (std::size_t i = 0; i < words.size() && (i == 0 || !stop_requested); ++i) {
+        WriteBest(context, *levels, words[i], options, sink);
+      }
+    }
+  } else if (plan.grid && (every_first_word || !plan.request.pattern.empty())) {
     shape_run(plan.request);
   } else if (plan.grid) {
     for (std::size_t i = 0; i < words.size(); ++i) {

@@ -5,6 +5,7 @@
 
 #include "dictionary/dic.h"
 #include "platform/ascii.h"
+#include "search/report.h"
 
 namespace tessellon::search {
 namespace {
@@ -126,7 +127,7 @@ BestResult BestSquares(const BulkContext& context, const WordLevels& levels,
       dictionary::KeepWordsUpToLevel(*context.dic, levels, level, filtered);
       dic = &filtered;
     }
-    const BulkContext at_level{dic, context.stop};
+    const BulkContext at_level{dic, context.stop, context.now};
     const BulkResult run = all_size > 0 ? BulkSearchAll(at_level, all_size, squares, sink)
                                         : BulkSearchWord(at_level, first_word, squares, sink);
     if (!run.taken) return BestResult{};
@@ -137,6 +138,59 @@ BestResult BestSquares(const BulkContext& context, const WordLevels& levels,
     if (!run.complete || sink.found() >= options.k) break;
   }
   return result;
+}
+
+void AppendBestSquares(std::string& out, const BestResult& result, OutputFormat format,
+                       std::string_view title, std::int64_t elapsed_milliseconds) {
+  if (format != OutputFormat::kReport) {
+    for (const RankedSquare& square : result.squares) {
+      out.append(square.rows).push_back('\t');
+      AppendDecimal(out, static_cast<std::uint64_t>(square.rarest));
+      out.push_back('\t');
+      AppendDecimal(out, static_cast<std::uint64_t>(square.sum));
+      out.push_back('\n');
+    }
+    return;
+  }
+  out.append(title).push_back('\n');
+  for (const BestStep& step : result.steps) {
+    out.append("Words up to level ");
+    AppendDecimal(out, static_cast<std::uint64_t>(step.level));
+    out.append(": ");
+    AppendDecimal(out, step.squares);
+    out.append(step.squares == 1 ? " square\n" : " squares\n");
+  }
+  out.push_back('\n');
+  std::uint64_t number = 0;
+  for (const RankedSquare& square : result.squares) {
+    out.push_back('\n');
+    AppendSquareNumber(out, ++number);
+    out.append(" rarest level ");
+    AppendDecimal(out, static_cast<std::uint64_t>(square.rarest));
+    out.append(", level sum ");
+    AppendDecimal(out, static_cast<std::uint64_t>(square.sum));
+    out.push_back('\n');
+    for (const char c : square.rows) out.push_back(c == ' ' ? '\n' : c);
+    out.push_back('\n');
+  }
+  ReportText(out).Closing(number, elapsed_milliseconds);
+}
+
+std::string BestTitle(std::size_t k, std::string_view first_word, int all_size,
+                      bool double_squares) {
+  std::string title = "Best ";
+  AppendDecimal(title, k);
+  title += double_squares ? " double word squares " : " word squares ";
+  if (all_size > 0) {
+    title += "of ";
+    AppendDecimal(title, static_cast<std::uint64_t>(all_size));
+    title += " letters";
+  } else {
+    title += "starting with ";
+    title += first_word;
+  }
+  title += ", by word level";
+  return title;
 }
 
 }  // namespace tessellon::search

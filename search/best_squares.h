@@ -82,6 +82,23 @@ BestResult BestSquares(const BulkContext& context, const dictionary::WordLevels&
                        std::string_view first_word, int all_size, const BulkOptions& bulk,
                        const BestOptions& options, BulkSink* progress);
 
+// The hunt's result as the tool writes it. kSquares: a line per square, best first: its rows
+// joined by single spaces, a tab, its rarest level, a tab and the sum of its levels.
+// kReport (`title` its first line):
+//   title
+//   "Words up to level %d: %d squares"       one line per level searched
+//   ""
+//   "" "#N rarest level %d, level sum %d"    and the n rows, per square, best first
+//   "No solutions found"                     only when there is none
+//   ""
+//   "Run time (HH:MM:SS) " hh:nn:ss
+void AppendBestSquares(std::string& out, const BestResult& result, OutputFormat format,
+                       std::string_view title, std::int64_t elapsed_milliseconds);
+// "Best K word squares starting with W, by word level", or "of N letters" for every first
+// word, "double word squares" for double squares.
+std::string BestTitle(std::size_t k, std::string_view first_word, int all_size,
+                      bool double_squares);
+
 }  // namespace tessellon::search
 
 #endif  // TESSELLON_SEARCH_BEST_SQUARES_H_

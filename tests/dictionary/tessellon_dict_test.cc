@@ -196,7 +196,8 @@ TEST_F(DictToolTest, CommandLinesOfEveryCommand) {
       {{"--bogus", "words"}, 2, "tessellon-dict: unknown option '--bogus' (see"},
       {{"words", in, "--m=3"},
        2,
-       "tessellon-dict: ambiguous option '--m' (could be --min, --max, --marked) (see"},
+       "tessellon-dict: ambiguous option '--m' (could be --min, --max, --marked, --max-level) "
+       "(see"},
       {{"words"}, 2, "tessellon-dict: words needs FILE (see"},
       {{"words", in, in}, 2, "tessellon-dict: words takes one FILE (see"},
       {{"words", in, "--first"}, 2, "tessellon-dict: --first needs a value (see"},

@@ -158,11 +158,17 @@ expect_completion "count report squares " tessellon-search --format ""
 expect_completion "fast reference " tessellon-search --engine ""
 expect_completion "--double " tessellon-search --dou
 expect_completion "list.txt words.dic " tessellon-search --dic ""
+expect_completion "--levels " tessellon-search --lev
+expect_completion "--best " tessellon-search --be
+expect_completion "list.txt words.dic " tessellon-search --levels ""
+expect_completion "10 100 " tessellon-search --max-level 1
 expect_completion "" tessellon-search -- --
 expect_completion "convert " tessellon-dict con
 expect_completion "list.txt words.dic " tessellon-dict info ""
 expect_completion "--yes " tessellon-dict convert a.dic --y
-expect_completion "--marked --max --min " tessellon-dict words w.dic --m
+expect_completion "--marked --max --max-level --min " tessellon-dict words w.dic --m
+expect_completion "list.txt words.dic " tessellon-dict words w.dic --levels ""
+expect_completion "50 55 " tessellon-dict words w.dic --levels s --max-level 5
 expect_completion "A B C " tessellon-dict words w.dic --marked ""
 expect_completion "add " tessellon-dict ad
 expect_completion "list.txt words.dic " tessellon-dict add ""

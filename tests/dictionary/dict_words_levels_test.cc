@@ -1,0 +1,75 @@
+// tessellon-dict words with --levels and --max-level, run as a program.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/process.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using tessellon::testing::ProcessOptions;
+using tessellon::testing::ProcessResult;
+using tessellon::testing::RunProcess;
+using Args = std::vector<std::string>;
+
+class DictWordsLevelsTest : public tessellon::testing::TempFolderTest {
+ protected:
+  ProcessResult Run(Args args) {
+    args.insert(args.begin(), TESSELLON_DICT_TOOL);
+    return RunProcess(args, ProcessOptions{});
+  }
+  void SetUp() override {
+    TempFolderTest::SetUp();
+    std::filesystem::create_directory(Path("scowl"));
+    Put("scowl/english-words.10", "the\nCat\n");
+    Put("scowl/english-words.35", "cat\ncats\ndog\n");
+    Put("scowl/english-upper.50", "DOG\nEmu\ncaf\xe9\n");
+    // A plain-text dictionary and the compressed form made from it: both give the levels.
+    Put("words.txt", "the cat cats dog emu gnu\n");
+    ASSERT_EQ(Run({"convert", Path("words.txt"), Path("words.dic")}).status, 0);
+  }
+};
+
+TEST_F(DictWordsLevelsTest, EachWordGetsItsLevelAndMaxLevelKeepsTheCommonOnes) {
+  for (const std::string file : {"words.txt", "words.dic"}) {
+    SCOPED_TRACE(file);
+    ProcessResult r = Run({"words", Path(file), "--levels", Path("scowl")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "cat\t---\t10\ncats\t---\t35\ndog\t---\t35\nemu\t---\t50\ngnu\t---\t100\n"
+              "the\t---\t10\n");
+    r = Run({"words", Path(file), "--levels", Path("scowl"), "--max-level", "35", "--min", "4"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "cats\t---\t35\n");
+    // Without --levels the lines are as they always were.
+    r = Run({"words", Path(file), "--first", "c", "--last", "c"});
+    EXPECT_EQ(r.out, "cat\t---\ncats\t---\n");
+  }
+}
+
+TEST_F(DictWordsLevelsTest, BadLevelsAreOneLineAndStatusTwo) {
+  Put("bad.tsv", "cat\t1o\n");
+  const std::vector<std::pair<Args, std::string>> cases = {
+      {{"--levels", Path("missing")},
+       "levels " + Path("missing") +
+           " not found (a folder of NAME.LEVEL lists or a WORD<TAB>LEVEL file)"},
+      {{"--levels", Path("bad.tsv")},
+       Path("bad.tsv") + " line 1: the level \"1o\" is not a whole number from 0 to 100"},
+      {{"--levels", Path("scowl"), "--max-level", "high"},
+       "--max-level needs a level from 0 to 100, not \"high\" (see tessellon-dict --help)"},
+      {{"--max-level", "10"}, "--max-level needs --levels (see tessellon-dict --help)"},
+  };
+  for (const auto& [args, message] : cases) {
+    Args argv = {"words", Path("words.txt")};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const ProcessResult r = Run(argv);
+    EXPECT_EQ(r.status, 2) << message;
+    EXPECT_EQ(r.out, "") << message;
+    EXPECT_EQ(r.err, "tessellon-dict: " + message + "\n");
+  }
+}
+
+}  // namespace

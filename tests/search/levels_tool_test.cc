@@ -1,0 +1,269 @@
+// tessellon-search with word levels: --max-level against dictionaries filtered by hand,
+// --best against every square sorted by hand, and the input it refuses.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "tests/support/process.h"
+#include "tests/support/seeded_random.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using tessellon::testing::ProcessOptions;
+using tessellon::testing::RunProcess;
+using Args = std::vector<std::string>;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The output with every run time line cut to its label.
+std::string WithoutRunTimes(const std::string& out) {
+  std::string cut;
+  for (const std::string& line : Lines(out)) {
+    cut += line.rfind("Run time (HH:MM:SS) ", 0) == 0 ? "Run time" : line;
+    cut += '\n';
+  }
+  return cut;
+}
+
+class LevelsToolTest : public tessellon::testing::TempFolderTest {
+ protected:
+  int Run(Args args) {
+    args.insert(args.begin(), TESSELLON_SEARCH_TOOL);
+    ProcessOptions options;
+    options.env.push_back("LC_ALL=C.UTF-8");
+    const tessellon::testing::ProcessResult result = RunProcess(args, options);
+    out_ = result.out;
+    err_ = result.err;
+    return result.status;
+  }
+
+  // A random dictionary of n-letter words over a few letters, written as plain text, with a
+  // table of levels (some words left without one: level 100).
+  void MakeWords(std::mt19937& random, int n, int count, const std::string& letters) {
+    std::set<std::string> chosen;
+    for (int i = 0; i < count; ++i) {
+      std::string word;
+      for (int k = 0; k < n; ++k) word += letters[random() % letters.size()];
+      chosen.insert(word);
+    }
+    words_.assign(chosen.begin(), chosen.end());
+    const std::vector<int> choices = {10, 20, 20, 35, 50, 100};
+    std::string table;
+    std::string text;
+    level_.clear();
+    for (const std::string& word : words_) {
+      const int level = choices[random() % choices.size()];
+      level_[word] = level;
+      // Capitals in the table and in the dictionary are lowered like every other.
+      const std::string shown = random() % 4 == 0 ? Upper(word) : word;
+      if (level < 100) table += shown + "\t" + std::to_string(level) + "\n";
+      text += shown + "\n";
+    }
+    Put("levels.tsv", table);
+    Put("words.txt", text);
+  }
+  static std::string Upper(std::string word) {
+    for (char& c : word) c = static_cast<char>(c - 'a' + 'A');
+    return word;
+  }
+  // The rarest level and the sum of a square's words (rows; for double squares columns
+  // too), from the model's levels.
+  std::pair<int, int> Score(const std::string& rows, bool double_squares) const {
+    std::vector<std::string> words;
+    std::istringstream in(rows);
+    for (std::string word; in >> word;) words.push_back(word);
+    const std::size_t n = words.size();
+    if (double_squares) {
+      for (std::size_t c = 0; c < n; ++c) {
+        std::string column;
+        for (std::size_t r = 0; r < n; ++r) column += words[r][c];
+        words.push_back(column);
+      }
+    }
+    int rarest = 0;
+    int sum = 0;
+    for (std::string word : words) {
+      for (char& ch : word) ch = static_cast<char>(ch - 'A' + 'a');
+      const auto at = level_.find(word);
+      const int level = at == level_.end() ? 100 : at->second;
+      rarest = std::max(rarest, level);
+      sum += level;
+    }
+    return {rarest, sum};
+  }
+
+  std::vector<std::string> words_;
+  std::map<std::string, int> level_;
+  std::string out_;
+  std::string err_;
+};
+
+// Every mode with --max-level L gives what it gives on the dictionary of the words of at
+// most level L, filtered here: the fixed word's report on both engines, --double, --all in
+// each format, and the grid shapes; the first word is searched whatever its level.
+TEST_F(LevelsToolTest, MaxLevelEqualsTheDictionaryFilteredByHand) {
+  tessellon::testing::SeededRandom random;
+  for (int round = 0; round < 2; ++round) {
+    MakeWords(random, 3, 45, "abcde");
+    std::string rarest_word = words_[0];
+    for (const std::string& word : words_) {
+      if (level_[word] > level_[rarest_word]) rarest_word = word;
+    }
+    for (const int max_level : {10, 20, 35, 99}) {
+      std::string filtered;
+      for (const std::string& word : words_) {
+        if (level_[word] <= max_level) filtered += word + "\n";
+      }
+      Put("filtered.txt", filtered);
+      const std::string first = Upper(rarest_word);
+      const std::vector<Args> modes = {
+          {first},
+          {"--engine", "reference", first},
+          {"--double", "--format", "squares", first},
+          {"--all", "3", "--format", "squares"},
+          {"--all", "3", "--format", "count"},
+          {"--all", "3"},
+          {"--double", "--all", "3", "--format", "squares"},
+          {"--double", "--repeats", "--all", "3", "--format", "count", "--threads", "3"},
+          {"--rows", "2", "--all", "3"},
+          {"--pattern", "A../.../..."},
+          {"--cube", "--all", "3", "--format", "count"},
+      };
+      for (const Args& mode : modes) {
+        Args by_level = {"--dic",       Path("words.txt"),        "--levels", Path("levels.tsv"),
+                         "--max-level", std::to_string(max_level)};
+        Args by_hand = {"--dic", Path("filtered.txt")};
+        by_level.insert(by_level.end(), mode.begin(), mode.end());
+        by_hand.insert(by_hand.end(), mode.begin(), mode.end());
+        std::string trace = "level " + std::to_string(max_level) + ":";
+        for (const std::string& arg : mode) trace += " " + arg;
+        SCOPED_TRACE(trace);
+        ASSERT_EQ(Run(by_hand), 0) << err_;
+        const std::string expected = WithoutRunTimes(out_);
+        ASSERT_EQ(Run(by_level), 0) << err_;
+        EXPECT_EQ(WithoutRunTimes(out_), expected);
+        EXPECT_EQ(err_, "");
+      }
+    }
+  }
+}
+
+// --best K against every square of the dictionary (the tool's own --format squares) scored
+// and sorted here by rarest level, then sum, then the order found, ties included.
+TEST_F(LevelsToolTest, BestEqualsEverySquareSortedByHand) {
+  tessellon::testing::SeededRandom random;
+  for (int round = 0; round < 4; ++round) {
+    const bool double_squares = round % 2 == 1;
+    MakeWords(random, 3, 45, double_squares ? "abcdef" : "abcd");
+    const std::string first = Upper(words_[random() % words_.size()]);
+    for (const Args& mode : {Args{"--all", "3"}, Args{first}}) {
+      Args all = {"--dic", Path("words.txt"), "--format", "squares"};
+      if (double_squares) all.push_back("--double");
+      all.insert(all.end(), mode.begin(), mode.end());
+      ASSERT_EQ(Run(all), 0) << err_;
+      std::vector<std::tuple<int, int, std::string>> ranked;
+      for (const std::string& rows : Lines(out_)) {
+        const auto [rarest, sum] = Score(rows, double_squares);
+        ranked.emplace_back(rarest, sum, rows);
+      }
+      std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+        return std::tie(std::get<0>(a), std::get<1>(a)) < std::tie(std::get<0>(b), std::get<1>(b));
+      });
+      for (const std::size_t k : {std::size_t{1}, std::size_t{4}, ranked.size() + 1}) {
+        SCOPED_TRACE("round " + std::to_string(round) + ", " + mode[0] + ", K " +
+                     std::to_string(k));
+        Args best = all;
+        best.insert(best.end(), {"--levels", Path("levels.tsv"), "--best", std::to_string(k)});
+        ASSERT_EQ(Run(best), 0) << err_;
+        std::string expected;
+        for (std::size_t i = 0; i < std::min(k, ranked.size()); ++i) {
+          const auto& [rarest, sum, rows] = ranked[i];
+          expected += rows + "\t" + std::to_string(rarest) + "\t" + std::to_string(sum) + "\n";
+        }
+        EXPECT_EQ(out_, expected);
+        // The report lists the same squares, numbered, with their figures.
+        best.insert(best.end(), {"--format", "report"});
+        ASSERT_EQ(Run(best), 0) << err_;
+        for (std::size_t i = 0; i < std::min(k, ranked.size()); ++i) {
+          const auto& [rarest, sum, rows] = ranked[i];
+          std::string shown = rows;
+          std::replace(shown.begin(), shown.end(), ' ', '\n');
+          const std::string block = "\n#" + std::to_string(i + 1) + " rarest level " +
+                                    std::to_string(rarest) + ", level sum " + std::to_string(sum) +
+                                    "\n" + shown + "\n";
+          EXPECT_NE(out_.find(block), std::string::npos) << block;
+        }
+        EXPECT_EQ(out_.find("No solutions found") != std::string::npos, ranked.empty());
+      }
+    }
+  }
+}
+
+TEST_F(LevelsToolTest, BadInputIsOneLineAndStatusTwo) {
+  Put("words.txt", "bit\nice\ntea\nten\n");
+  Put("levels.tsv", "bit\t10\nice\tten\n");
+  Put("good.tsv", "bit\t10\n");
+  std::filesystem::create_directory(Path("lists"));
+  Put("lists/words.x", "bit\n");
+  const std::string dic = Path("words.txt");
+  const std::string see = " (see tessellon-search --help)";
+  const std::vector<std::pair<Args, std::string>> cases = {
+      {{"--levels", Path("missing"), "BIT"},
+       "levels " + Path("missing") +
+           " not found (a folder of NAME.LEVEL lists or a WORD<TAB>LEVEL file)"},
+      {{"--levels", Path("levels.tsv"), "BIT"},
+       Path("levels.tsv") + " line 2: the level \"ten\" is not a whole number from 0 to 100"},
+      {{"--levels", Path("lists"), "--best", "1", "BIT"},
+       "levels folder " + Path("lists") +
+           ": words.x is not named NAME.LEVEL with LEVEL a whole number from 0 to 100"},
+      {{"--levels", Path("good.tsv"), "--max-level", "x", "BIT"},
+       "--max-level needs a level from 0 to 100, not 'x'" + see},
+      {{"--levels", Path("good.tsv"), "--max-level", "101", "BIT"},
+       "--max-level needs a level from 0 to 100, not '101'" + see},
+      {{"--levels", Path("good.tsv"), "--max-level", "-1", "BIT"},
+       "--max-level needs a level from 0 to 100, not '-1'" + see},
+      {{"--max-level", "10", "BIT"}, "--max-level and --best need --levels" + see},
+      {{"--best", "3", "BIT"}, "--max-level and --best need --levels" + see},
+      {{"--levels", Path("good.tsv"), "--best", "0", "BIT"},
+       "--best needs a number of squares from 1 to 1000000" + see},
+      {{"--levels", Path("good.tsv"), "--best", "many", "BIT"},
+       "--best needs a number of squares from 1 to 1000000" + see},
+      {{"--levels", Path("good.tsv"), "--best", "2", "--format", "count", "BIT"},
+       "--best takes --format report or squares" + see},
+      {{"--levels", Path("good.tsv"), "--best", "2", "--engine", "reference", "BIT"},
+       "--best needs the fast engine" + see},
+      {{"--levels", Path("good.tsv"), "--best", "2", "--all", "3", "--positions"},
+       "--positions does not go with --best" + see},
+      {{"--levels", Path("good.tsv"), "--best", "2", "--cube", "BIT"},
+       "--best ranks symmetric and double squares only (not --rows, --pattern, --include, "
+       "--distinct or --cube)" +
+           see},
+      {{"--levels", Path("good.tsv"), "--best", "2", ""},
+       "WORD needs 1 to 255 characters for --best"},
+  };
+  for (const auto& [args, message] : cases) {
+    Args argv = {"--dic", dic};
+    argv.insert(argv.end(), args.begin(), args.end());
+    SCOPED_TRACE(message);
+    EXPECT_EQ(Run(argv), 2);
+    EXPECT_EQ(out_, "");
+    EXPECT_EQ(err_, "tessellon-search: " + message + "\n");
+  }
+}
+
+}  // namespace
