@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <optional>
 #include <system_error>
 #include <utility>
 
 #include "dictionary/dic.h"
-#include "dictionary/dic_edit.h"
 #include "dictionary/entry_coding.h"
 #include "dictionary/entry_list_builder.h"
+#include "platform/ascii.h"
 #include "platform/file_read.h"
 #include "platform/io_error.h"
 
@@ -48,9 +47,14 @@ int ParseWordLevel(std::string_view text) {
 }
 
 void WordLevels::Add(std::string_view line, int level) {
-  const std::optional<std::string> word = DictionaryWord(line);
-  if (!word) return;
-  const auto [at, added] = levels_.try_emplace(*word, static_cast<unsigned char>(level));
+  // DictionaryWord's rule, without its copies: most lines are new words.
+  if (line.empty()) return;
+  std::string word(line);
+  for (char& c : word) {
+    c = platform::LowerAscii(c);
+    if (!platform::IsAsciiLower(c)) return;
+  }
+  const auto [at, added] = levels_.try_emplace(std::move(word), static_cast<unsigned char>(level));
   if (!added && at->second > level) at->second = static_cast<unsigned char>(level);
 }
 

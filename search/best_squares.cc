@@ -109,14 +109,25 @@ BestResult BestSquares(const BulkContext& context, const WordLevels& levels,
   BulkOptions squares = bulk;
   squares.format = OutputFormat::kSquares;
   squares.positions = false;
+  // The levels to search at: those of the words that can fill a row, from the first word's
+  // own (a square's rarest level is at least that); a level that adds no such word would
+  // find the squares of the level before it again.
+  const std::size_t n = all_size > 0 ? static_cast<std::size_t>(all_size) : first_word.size();
   const int lowest =
       all_size > 0 ? dictionary::kMinWordLevel : levels.LevelOf(platform::LowerAscii(first_word));
+  std::vector<bool> has(dictionary::kMaxWordLevel + 1, false);
+  if (all_size == 0) has[static_cast<std::size_t>(lowest)] = true;
+  context.dic->VisitWords([&](std::string_view word, bool, bool, bool) {
+    if (word.size() == n)
+      has[static_cast<std::size_t>(std::max(lowest, levels.LevelOf(word)))] = true;
+  });
   std::vector<int> ladder;
-  for (const int level : levels.Levels()) {
-    if (level >= lowest && level <= options.max_level) ladder.push_back(level);
+  for (int level = lowest; level <= std::min(options.max_level, dictionary::kMaxWordLevel);
+       ++level) {
+    if (has[static_cast<std::size_t>(level)]) ladder.push_back(level);
   }
-  // A first word above the top level asked for: its squares are those of the words up to
-  // that level, all found in one search there.
+  // No word to fill a row, or a first word above the top level asked for (its squares are
+  // those of the words up to that level, all found in one search there).
   if (ladder.empty()) ladder.push_back(options.max_level);
   dictionary::TDic filtered{dictionary::TDic::WithoutDicIni{}};
   for (const int level : ladder) {

@@ -11,7 +11,8 @@
 // L, and it stops at the first L at which K squares exist. Every square whose rarest word is
 // at most L is found there, and every square not found has a word above L, so the K best
 // of those found are the K best of all: the answer is exact. The levels below the last cost
-// little beside it, as each has fewer words than the next.
+// little beside it, as each has fewer words than the next. Only the levels that words of
+// the square's length have are searched.
 
 #include <cstddef>
 #include <cstdint>
