@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Word levels: the cost of reading SCOWL's lists, and the best squares of normalised
-# wamerican-huge by SCOWL's levels (--best), with the time of each hunt and of its last level
-# alone:
+# wamerican-huge by SCOWL's levels (--best), with the time of each hunt beside its last level
+# alone (what the search at rising levels costs over one search at the level that decides):
 #   bench/levels.sh [BIN_DIR]           (BIN_DIR defaults to build/bin)
-# Environment: ROUNDS=N rounds for the medians (default 5); K=N squares per hunt (default 1);
+# Environment: ROUNDS=N rounds for the load's medians (default 5), HUNT_ROUNDS=N for the
+# hunts' (default 3; 1 for a hunt over a minute); K=N squares per hunt (default 1);
 # ORDERS="5 6 7 8 9" the symmetric orders, DOUBLES="5 6 7" the double ones; LIMIT=SECONDS
 # bounds each hunt (default 900; a hunt cut short says so); WORK=DIR keeps the dictionaries
 # made here (default: a temporary folder, removed at the end).
@@ -54,10 +55,11 @@ a=$(printf '%s\n' "${without[@]}" | median)
 b=$(printf '%s\n' "${with[@]}" | median)
 echo "without: $a s   with: $b s   the levels: $(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.3f", b - a }') s"
 
-# hunt NAME ARGS...: the best K squares, the levels it searched, the square(s) found, its
-# time; then its last level alone (--max-level, --format count) for comparison.
+# hunt NAME ARGS...: the best K squares, the levels it searched, the square(s) found; then
+# the whole hunt and its last level alone (--max-level, --format count) in interleaved rounds
+# (HUNT_ROUNDS, default 3; one when the first hunt took over a minute), medians.
 hunt() {
-  local name=$1 time status=0 last
+  local name=$1 time status=0 last r whole=() alone=()
   shift
   echo
   echo "== $name: tessellon-search --best $k $* (every core, nice -n 10, at most $limit s)"
@@ -66,16 +68,27 @@ hunt() {
     --levels "$scowl" --best "$k" --no-progress "$@") || status=$?
   sed -n '/^Words up to level/p' "$work/last"
   sed -n '/^#/,/^$/p' "$work/last" | sed '/^$/d'
-  grep -q '^No solutions found' "$work/last" && echo "no square"
+  if grep -q '^No solutions found' "$work/last"; then echo "no square"; fi
   if [ $status -ne 0 ]; then
     echo "cut short after $time s (status $status): $(tail -1 "$work/err")"
     return
   fi
-  echo "time: $time s"
   last=$(sed -n 's/^Words up to level \([0-9]*\):.*/\1/p' "$work/last" | tail -1)
-  time=$(seconds nice -n 10 timeout "$limit" "$bin/tessellon-search" -d "$dic" \
-    --levels "$scowl" --max-level "$last" --format count --no-progress "$@") || status=$?
-  echo "the last level ($last) alone, --format count: $time s$([ $status -ne 0 ] && echo ' (cut short)')"
+  whole+=("$time")
+  local rounds_here="${HUNT_ROUNDS:-3}"
+  if awk -v t="$time" 'BEGIN { exit !(t > 60) }'; then rounds_here=1; fi
+  for ((r = 0; r < rounds_here; r++)); do
+    alone+=("$(seconds nice -n 10 "$bin/tessellon-search" -d "$dic" --levels "$scowl" \
+      --max-level "$last" --format count --no-progress "$@")")
+    ((r + 1 < rounds_here)) || break
+    whole+=("$(seconds nice -n 10 "$bin/tessellon-search" -d "$dic" --levels "$scowl" \
+      --best "$k" --no-progress "$@")")
+  done
+  local a b
+  a=$(printf '%s\n' "${whole[@]}" | median)
+  b=$(printf '%s\n' "${alone[@]}" | median)
+  echo "whole hunt: $a s   its last level ($last) alone: $b s   ratio $(awk -v a="$a" -v b="$b" \
+    'BEGIN { printf "%.2f", a / b }')   (medians of ${#whole[@]} and ${#alone[@]})"
 }
 
 for n in ${ORDERS:-5 6 7 8 9}; do hunt "symmetric $n x $n" --all "$n"; done
