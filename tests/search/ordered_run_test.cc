@@ -295,8 +295,10 @@ TEST(OrderedRunTest, OnSixteenThreadsAndMoreTheBuffersStayWithinTheBound) {
           line.resize(line_bytes - 1, '-');
           line.push_back('\n');
           for (std::size_t i = 0; i < task_lines; ++i) {
-            out.text.append(line);
+            // Counted as made before it is appended, so that no emit counts it first (the
+            // difference would wrap round).
             const std::size_t ahead = (made += line_bytes) - emitted.load();
+            out.text.append(line);
             std::size_t seen = most_ahead.load();
             while (ahead > seen && !most_ahead.compare_exchange_weak(seen, ahead)) {
             }
