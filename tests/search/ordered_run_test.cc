@@ -295,9 +295,11 @@ TEST(OrderedRunTest, OnSixteenThreadsAndMoreTheBuffersStayWithinTheBound) {
           line.resize(line_bytes - 1, '-');
           line.push_back('\n');
           for (std::size_t i = 0; i < task_lines; ++i) {
-            // Counted as made before it is appended, so that no emit counts it first (the
-            // difference would wrap round).
-            const std::size_t ahead = (made += line_bytes) - emitted.load();
+            // Counted as made before it is appended; an emit may still count lines that other
+            // threads made after this count was read, and then nothing is ahead.
+            const std::size_t now_made = (made += line_bytes);
+            const std::size_t now_emitted = emitted.load();
+            const std::size_t ahead = now_made > now_emitted ? now_made - now_emitted : 0;
             out.text.append(line);
             std::size_t seen = most_ahead.load();
             while (ahead > seen && !most_ahead.compare_exchange_weak(seen, ahead)) {
