@@ -2,9 +2,9 @@
 #define TESSELLON_CLI_DICT_COMMAND_H_
 
 // tessellon-dict's commands. Each lives in a file of its own (dict_convert.cc, dict_words.cc,
-// dict_info.cc, dict_edit.cc for add, remove, mark and unmark) and reads its own command line
-// on the option base (options.h); the tool's line (dict_tool.cc) picks the command by its
-// name. A command's parse reads everything and checks what can be checked without a file, so
+// dict_info.cc, dict_use.cc, dict_edit.cc for add, remove, mark and unmark) and reads its own
+// command line on the option base (options.h); the tool's line (dict_tool.cc) picks the command by
+// its name. A command's parse reads everything and checks what can be checked without a file, so
 // that a usage error is found before anything is done; the run it returns does the work.
 
 #include <unistd.h>
@@ -91,9 +91,6 @@ class CommandToolkit {
   platform::ScopedToolkit installed_;
 };
 
-// Loads `name` as the window would; false when it does not exist (the loader has said so).
-bool LoadNamed(dictionary::TDic& dic, const std::string& name);
-
 // The commands, each defined in its own file.
 extern const DictCommand kConvertCommand;
 extern const DictCommand kWordsCommand;
@@ -102,6 +99,7 @@ extern const DictCommand kAddCommand;
 extern const DictCommand kRemoveCommand;
 extern const DictCommand kMarkCommand;
 extern const DictCommand kUnmarkCommand;
+extern const DictCommand kUseCommand;
 
 }  // namespace tessellon::cli
 

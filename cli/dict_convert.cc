@@ -1,6 +1,5 @@
 // tessellon-dict convert IN OUT: loads IN in either form and writes OUT in the form its name
 // gives, through TDic::LoadDicFile and TDic::SaveDicFile.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,11 +9,12 @@
 #include "cli/dict_command.h"
 #include "cli/exit_status.h"
 #include "cli/fold_options.h"
+#include "cli/shown_text.h"
+#include "cli/streams.h"
 #include "cli/tool_main.h"
 #include "dictionary/dic.h"
 #include "dictionary/dic_edit.h"
 #include "dictionary/dic_file.h"
-#include "platform/file_read.h"
 
 namespace tessellon::cli {
 namespace {
@@ -27,43 +27,46 @@ struct ConvertJob {
   std::optional<dictionary::FoldOptions> fold;  // --fold
 };
 
-// Whether `name` is where standard output goes (/dev/stdout, or the file or pipe behind it).
-bool IsStandardOutput(const std::string& name) {
-  struct stat out;
-  struct stat named;
-  return ::fstat(STDOUT_FILENO, &out) == 0 && ::stat(name.c_str(), &named) == 0 &&
-         out.st_dev == named.st_dev && out.st_ino == named.st_ino;
-}
-
 int Convert(const ConvertJob& job) {
   const CommandToolkit toolkit(job.assume_yes);
   const unsigned char mark = dictionary::MarkBitOf(job.mark_names);
   dictionary::TDic dic{dictionary::TDic::WithoutDicIni{}};  // names its files itself
-  if (!LoadMaybeFolded(dic, job.in, job.fold)) return kExitUsage;
+  std::string text;  // IN's bytes, for --mark-names (which --fold excludes)
+  if (job.fold) {
+    if (!LoadMaybeFolded(dic, job.in, job.fold)) return kExitUsage;
+  } else if (!LoadInput(dic, job.in, mark != 0 ? &text : nullptr)) {
+    return kExitUsage;
+  }
   std::size_t marked = 0;
   if (mark != 0) {
-    const std::string text = platform::ReadWholeFile(job.in);
     if (dictionary::IsCompressedForm(text)) {
       throw UsageError("--mark-names needs a plain-text IN, whose lines show the names");
     }
     marked = dictionary::MarkWordsNotOnLinesOfTheirOwn(text, mark, dic);
   }
-  // Written to standard output ("convert IN /dev/stdout | gzip"), the data stays alone there
-  // and the summary goes to standard error.
-  const bool summary_to_stderr = IsStandardOutput(job.out);
-  dic.SaveDicFile(job.out);
-  if (toolkit.declined() > 0) {
-    Say(kDictProgram, "nothing written: " + job.out + " was kept");
-    return kExitIoError;
+  const bool plain = dictionary::IsPlainWordListName(job.out);
+  // Written to standard output ("convert IN - | gzip"), the data stays alone there and the
+  // summary goes to standard error.
+  const bool to_stdout = IsStandardOutput(job.out);
+  if (to_stdout) {
+    FdOutput out(STDOUT_FILENO, TerminalEncoding::Bytes(), /*immediate=*/false);
+    out.Write(plain ? dictionary::PlainWordListBytes(dic)
+                    : dictionary::CompressedFileBytes(dic.EntryList));
+    out.Flush();
+  } else {
+    dic.SaveDicFile(job.out);
+    if (toolkit.declined() > 0) {
+      Say(kDictProgram, "nothing written: " + job.out + " was kept");
+      return kExitIoError;
+    }
   }
-  const bool text = dictionary::IsPlainWordListName(job.out);
-  std::string line = job.out + ": " + std::to_string(dic.EntryList.Count()) + " words written (" +
-                     (text ? "plain word list" : "compressed form") + ")";
+  std::string line = ShownOutputName(job.out) + ": " + std::to_string(dic.EntryList.Count()) +
+                     " words written (" + (plain ? "plain word list" : "compressed form") + ")";
   if (mark != 0) {
     line += ", " + std::to_string(marked) + " of them marked " +
             static_cast<char>(job.mark_names[0] & ~0x20);
   }
-  if (summary_to_stderr) {
+  if (to_stdout) {
     std::fprintf(stderr, "%s\n", line.c_str());
     return kExitOk;
   }
@@ -81,7 +84,7 @@ CommandRun ParseConvert(const DictCommand& command, int argc, char** argv) {
       {"mark-names", 0, "A|B|C", "",
        [&job](std::string_view value) {
          if (dictionary::MarkBitOf(value) == 0) {
-           throw UsageError("--mark-names needs A, B or C, not \"" + std::string(value) + "\"");
+           throw UsageError("--mark-names needs A, B or C, not \"" + ShownText(value) + "\"");
          }
          job.mark_names = value;
        },
@@ -92,6 +95,9 @@ CommandRun ParseConvert(const DictCommand& command, int argc, char** argv) {
   if (std::optional<CommandRun> done = HelpOrVersion(command, line)) return *done;
   if (line.operands.size() != 2) throw UsageError("convert needs IN and OUT");
   job.fold = fold.Options(/*count_words=*/false);
+  if (job.fold && IsStreamInput(job.in)) {
+    throw UsageError("--fold reads a file IN, not standard input or a pipe");
+  }
   if (job.fold && !job.mark_names.empty()) {
     throw UsageError("--mark-names and --fold exclude each other: a folded list has no names");
   }

@@ -12,6 +12,7 @@
 
 #include "cli/exit_status.h"
 #include "cli/fd_output.h"
+#include "cli/shown_text.h"
 #include "cli/tool_main.h"
 #include "dictionary/dic.h"
 #include "dictionary/dic_edit.h"
@@ -65,6 +66,10 @@ EditCommand Parse(EditKind kind, std::string_view name, int argc, char** argv, P
     throw UsageError(needs);
   }
   edit.file = positional[next++];
+  if (edit.file == "-") {
+    throw UsageError(std::string(edit.name) +
+                     " edits FILE in place, and - is no file (./- is the file named -)");
+  }
   if (marks) {
     if (next == positional.size()) {
       throw UsageError(needs);
@@ -73,7 +78,8 @@ EditCommand Parse(EditKind kind, std::string_view name, int argc, char** argv, P
     edit.mark = dictionary::MarkBitOf(letter);
     if (edit.mark == 0) {
       throw UsageError(std::string(edit.name) +
-                       " needs the marker A, B or C before the words, not \"" + letter + "\"");
+                       " needs the marker A, B or C before the words, not \"" + ShownText(letter) +
+                       "\"");
     }
     edit.mark_letter = static_cast<char>(letter[0] & ~0x20);
   }
@@ -190,7 +196,7 @@ int RunEditCommand(const EditCommand& edit) {
   if (splitter.refused_count() != 0) {
     std::vector<std::string> refused;
     for (const std::string& text : splitter.refused()) {
-      refused.push_back("\"" + text + "\"");
+      refused.push_back("\"" + ShownText(text) + "\"");
     }
     NameSome(refused,
              "not a word (only the letters a to z, in either case): ", splitter.refused_count());

@@ -6,6 +6,7 @@
 #include "cli/dict_command.h"
 #include "cli/exit_status.h"
 #include "cli/fold_options.h"
+#include "cli/streams.h"
 #include "cli/tool_main.h"
 #include "dictionary/dic.h"
 #include "dictionary/dic_file.h"
@@ -18,15 +19,20 @@ int Info(const std::string& name, const std::optional<dictionary::FoldOptions>& 
   const CommandToolkit toolkit(/*assume_yes=*/false);
   dictionary::TDic dic{dictionary::TDic::WithoutDicIni{}};  // names its files itself
   dictionary::FoldReport report;
-  if (!LoadMaybeFolded(dic, name, fold, &report)) return kExitUsage;
-  const std::string data = platform::ReadWholeFile(name);
+  std::string data;
+  if (fold) {
+    if (!LoadMaybeFolded(dic, name, fold, &report)) return kExitUsage;
+    data = platform::ReadWholeFile(name);
+  } else if (!LoadInput(dic, name, &data)) {
+    return kExitUsage;
+  }
   std::string longest;
   dic.VisitWords([&](std::string_view word, bool, bool, bool) {
     if (word.size() > longest.size()) longest = word;
   });
   const std::size_t entries = dic.EntryList.Count();
   DictOutput out;
-  out << "file: " << name << "\n";
+  out << "file: " << ShownInputName(name) << "\n";
   const bool folded = fold && !report.compressed_file;
   if (folded) {
     out << "form: plain text, folded by the rule " << FoldRuleName(fold->rule) << "\n";
@@ -64,6 +70,9 @@ CommandRun ParseInfo(const DictCommand& command, int argc, char** argv) {
   const ParsedLine line = ParseOptions(argc, argv, options);
   if (std::optional<CommandRun> done = HelpOrVersion(command, line)) return *done;
   if (line.operands.size() != 1) throw UsageError("info needs one FILE");
+  if (fold.rule && IsStreamInput(line.operands[0])) {
+    throw UsageError("--fold reads a file, not standard input or a pipe");
+  }
   return [file = line.operands[0], options = fold.Options(/*count_words=*/true)] {
     return Info(file, options);
   };

@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "cli/dict_command.h"
+#include "cli/shown_text.h"
 #include "cli/tool_main.h"
-#include "dictionary/dic.h"
 #include "platform/version.h"
 
 namespace tessellon::cli {
@@ -113,7 +113,7 @@ std::string KnownCommands() {
 std::span<const DictCommand> DictCommands() {
   static const DictCommand* const kAll[] = {&kConvertCommand, &kWordsCommand, &kAddCommand,
                                             &kRemoveCommand,  &kMarkCommand,  &kUnmarkCommand,
-                                            &kInfoCommand};
+                                            &kUseCommand,     &kInfoCommand};
   static const std::vector<DictCommand> commands = [] {
     std::vector<DictCommand> all;
     for (const DictCommand* command : kAll) all.push_back(*command);
@@ -132,11 +132,6 @@ std::optional<CommandRun> HelpOrVersion(const DictCommand& command, const Parsed
   if (line.help) return Print(CommandHelp(command));
   if (line.version) return Version();
   return std::nullopt;
-}
-
-bool LoadNamed(dictionary::TDic& dic, const std::string& name) {
-  dic.LoadDicFile(name);
-  return dic.Loaded;
 }
 
 CommandRun ParseDictCommandLine(int argc, char** argv) {
@@ -161,8 +156,7 @@ CommandRun ParseDictCommandLine(int argc, char** argv) {
   }
   const DictCommand* command = FindCommand(name);
   if (command == nullptr) {
-    throw UsageError("unknown command '" + std::string(name) + "' (known: " + KnownCommands() +
-                     ")");
+    throw UsageError("unknown command '" + ShownText(name) + "' (known: " + KnownCommands() + ")");
   }
   return command->parse(*command, argc - command_at, argv + command_at);
 }

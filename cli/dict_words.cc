@@ -5,6 +5,8 @@
 
 #include "cli/dict_command.h"
 #include "cli/exit_status.h"
+#include "cli/shown_text.h"
+#include "cli/streams.h"
 #include "cli/tool_main.h"
 #include "dictionary/dic.h"
 #include "dictionary/dic_edit.h"
@@ -40,7 +42,7 @@ std::uint8_t LengthOption(std::string_view option, std::string_view value) {
   const std::optional<long long> n = ParseNumber(value, 0, 255);
   if (!n) {
     throw UsageError(std::string(option) + " needs a length from 0 to 255, not \"" +
-                     std::string(value) + "\"");
+                     ShownText(value) + "\"");
   }
   return static_cast<std::uint8_t>(*n);
 }
@@ -56,7 +58,7 @@ int Words(const WordsJob& job) {
   }
   const CommandToolkit toolkit(/*assume_yes=*/false);
   dictionary::TDic dic{dictionary::TDic::WithoutDicIni{}};  // names its files itself
-  if (!LoadNamed(dic, job.file)) return kExitUsage;
+  if (!LoadInput(dic, job.file)) return kExitUsage;
   DictOutput out;
   const auto print = [&](std::string_view word, bool a, bool b, bool c) {
     const bool* needs = job.needs;
@@ -110,7 +112,7 @@ CommandRun ParseWords(const DictCommand& command, int argc, char** argv) {
       {"marked", 0, "X", "",
        [&job](std::string_view v) {
          if (dictionary::MarkBitOf(v) == 0) {
-           throw UsageError("--marked needs A, B or C, not \"" + std::string(v) + "\"");
+           throw UsageError("--marked needs A, B or C, not \"" + ShownText(v) + "\"");
          }
          job.needs[platform::LowerAscii(v[0]) - 'a'] = true;
        }},

@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "cli/shown_text.h"
 #include "cli/tool_main.h"
 
 namespace tessellon::cli {
@@ -66,10 +67,11 @@ std::string RefusedShortOption(int argc, char** argv, int letter) {
     if (arg.size() < 2 || arg[0] != '-' || arg[1] == '-') continue;
     const std::size_t at = arg.find(static_cast<char>(letter), 1);
     if (at == std::string_view::npos) continue;
-    if (at == 1) return "'" + std::string(arg) + "'";  // "-IT": most likely a WORD meant after --
-    return std::string("'-") + static_cast<char>(letter) + "' in '" + std::string(arg) + "'";
+    if (at == 1) return "'" + ShownText(arg) + "'";  // "-IT": most likely a WORD meant after --
+    return std::string("'-") + ShownText(std::string(1, static_cast<char>(letter))) + "' in '" +
+           ShownText(arg) + "'";
   }
-  return std::string("'-") + static_cast<char>(letter) + "'";
+  return "'-" + ShownText(std::string(1, static_cast<char>(letter))) + "'";
 }
 
 // The argument getopt_long has just read: the one before optind.
@@ -95,9 +97,9 @@ std::string Refusal(int argc, char** argv, const GetoptTable& table) {
     }
   }
   if (count > 1) {
-    return "ambiguous option '" + std::string(given) + "' (could be " + matches + ")";
+    return "ambiguous option '" + ShownText(given) + "' (could be " + matches + ")";
   }
-  return "unknown option '" + std::string(given) + "'";
+  return "unknown option '" + ShownText(given) + "'";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/shown_text.h"
 #include "cli/tool_main.h"
 #include "dictionary/word_levels.h"
 
@@ -25,7 +26,8 @@ constexpr std::string_view kIntro =
     "Prints every symmetric word square whose first row, and so first column, is WORD: the "
     "report the window shows, line for line, with the squares numbered in the order found and "
     "the run time at the end. Several WORDs are searched one after the other, each with the "
-    "output a run of its own gives, the dictionary loaded once.";
+    "output a run of its own gives, the dictionary loaded once. A WORD - stands for the lines "
+    "of standard input, each a WORD (lines with nothing on them are none).";
 
 constexpr std::string_view kAfterOptions[] = {
     "--format squares and count, --all, --from, --to, --shard, --positions, --double, "
@@ -65,8 +67,8 @@ Value OneOf(std::string_view what, std::string_view given,
     if (given == name) return value;
     known += (known.empty() ? "" : ", ") + std::string(name);
   }
-  throw UsageError("unknown " + std::string(what) + " '" + std::string(given) +
-                   "' (known: " + known + ")");
+  throw UsageError("unknown " + std::string(what) + " '" + ShownText(given) + "' (known: " + known +
+                   ")");
 }
 
 int NumberOption(std::string_view value, long long min, long long max, const char* message) {
@@ -153,8 +155,9 @@ std::vector<Option> SearchOptionTable(SearchOptions& o) {
   for (Option& option : FoldOptionTable(o.fold)) table.push_back(std::move(option));
   std::vector<Option> rest = {
       {"exact", 0, "",
-       "take WORD byte for byte: no trimming and no capitals. By default its letters become "
-       "capitals first, as in the window's edit box (-u, --upper says so too).\n"
+       "take WORD byte for byte: no trimming and no capitals. By default the blanks at its "
+       "ends are dropped and its letters become capitals first, as in the window's edit box "
+       "(-u, --upper says so too).\n"
        "A WORD that still holds characters other than A to Z after its first gets a warning: "
        "rows at those positions find no square.",
        flag(o.exact, true)},

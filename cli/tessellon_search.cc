@@ -20,6 +20,8 @@
 #include "cli/fd_output.h"
 #include "cli/progress_line.h"
 #include "cli/search_options.h"
+#include "cli/shown_text.h"
+#include "cli/streams.h"
 #include "cli/terminal_encoding.h"
 #include "cli/tool_main.h"
 #include "dictionary/dic.h"
@@ -37,6 +39,7 @@
 #include "platform/version.h"
 #include "search/best_squares.h"
 #include "search/bulk_search.h"
+#include "search/candidate_list.h"
 #include "search/search_host.h"
 #include "search/shape_search.h"
 #include "search/square_search.h"
@@ -111,6 +114,37 @@ bool LoadDictionary(const std::string& dic_file,
   return LoadMaybeFolded(*dictionary::PrimaryDic, name, fold);
 }
 
+// `word` (Latin-1) without the blanks at its ends: spaces, tabs, line breaks, the no-break
+// space, as the window's paste trims what it inserts.
+std::string TrimBlanks(const std::string& word) {
+  constexpr std::string_view kBlanks = " \t\n\v\f\r\x85\xA0";
+  const std::size_t first = word.find_first_not_of(kBlanks);
+  if (first == std::string::npos) return "";
+  return word.substr(first, word.find_last_not_of(kBlanks) - first + 1);
+}
+
+// The WORDs as given: each "-" stands for the lines of standard input (a CR before the line
+// feed dropped), one WORD a line; lines with nothing on them are none.
+std::vector<std::string> GivenWords(const std::vector<std::string>& operands) {
+  std::vector<std::string> words;
+  for (const std::string& operand : operands) {
+    if (operand != "-") {
+      words.push_back(operand);
+      continue;
+    }
+    const std::string text = ReadStream(STDIN_FILENO, "standard input");
+    std::size_t at = 0;
+    while (at < text.size()) {
+      const std::size_t end = std::min(text.find('\n', at), text.size());
+      std::string line = text.substr(at, end - at);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!line.empty()) words.push_back(std::move(line));
+      at = end + 1;
+    }
+  }
+  return words;
+}
+
 // The edit box's capitals; where the terminal's characters are bare bytes (the C locale),
 // only a to z are letters.
 std::string UpperCase(const std::string& word, const TerminalEncoding& encoding) {
@@ -131,7 +165,7 @@ std::string PrepareWord(const std::string& given, const SearchOptions& options,
     case TerminalEncoding::Decoded::kBeyondLatin1:
       throw ArgumentError("WORD has a character outside Latin-1 (above U+00FF)");
   }
-  if (!options.exact) word = UpperCase(word, encoding);
+  if (!options.exact) word = UpperCase(TrimBlanks(word), encoding);
   if (options.bulk.format != search::OutputFormat::kReport && options.all_size == 0 &&
       (word.empty() || word.size() > static_cast<std::size_t>(search::kMaxWordSize))) {
     throw ArgumentError("WORD needs 1 to 255 characters for --format squares or count");
@@ -156,7 +190,8 @@ void WarnAboutOddCharacters(const std::string& given, const std::string& word, b
     }
   }
   if (positions.empty()) return;
-  Say(kProgram, "warning: WORD '" + given + "' has characters other than A to Z at position" +
+  Say(kProgram, "warning: WORD '" + ShownText(given) +
+                    "' has characters other than A to Z at position" +
                     (positions.find(',') == std::string::npos ? " " : "s ") + positions +
                     (columns ? ": the columns there find no words to complete a square"
                              : ": the rows there find no words to complete a square"));
@@ -222,7 +257,6 @@ class ToolOutput final : public search::BulkSink {
 };
 
 int Search(int argc, char** argv) {
-  InstallSignalHandlers();  // a signal before the run (while loading) stops it at once
   const TerminalEncoding encoding = TerminalEncoding::FromLocale();
   FdOutput out(STDOUT_FILENO, encoding);
   SearchOptions options;
@@ -242,8 +276,12 @@ int Search(int argc, char** argv) {
   if (options.threads > 0) platform::ThreadPool::Shared().SetThreadLimit(options.threads);
   options.bulk.square_by_square = out.immediate();
 
+  const std::vector<std::string> given_words = GivenWords(options.words);
+  if (!options.words.empty() && given_words.empty()) {  // "-" alone, and an empty input
+    throw UsageError("no WORD given: standard input held none");
+  }
   std::vector<std::string> words;
-  for (const std::string& given : options.words) {
+  for (const std::string& given : given_words) {
     words.push_back(PrepareWord(given, options, encoding));
     if (options.all_size == 0) {
       WarnAboutOddCharacters(given, words.back(),
@@ -278,7 +316,12 @@ int Search(int argc, char** argv) {
       throw ArgumentError("--from and --to need Latin-1 text in the terminal's encoding");
     }
     (bound == &options.from ? options.bulk.from : options.bulk.to) =
-        options.exact ? decoded : UpperCase(decoded, encoding);
+        options.exact ? decoded : UpperCase(TrimBlanks(decoded), encoding);
+  }
+  if (!options.bulk.from.empty() && !options.bulk.to.empty() &&
+      search::CompareCaseInsensitive(options.bulk.from, options.bulk.to) > 0) {
+    throw UsageError("the range is empty: --from " + ShownText(options.from) +
+                     " comes after --to " + ShownText(options.to));
   }
 
   std::optional<dictionary::WordLevels> levels;
@@ -394,6 +437,8 @@ int Search(int argc, char** argv) {
 }  // namespace tessellon::cli
 
 int main(int argc, char** argv) {
+  // First of all: a signal in the first moments still stops the run with its message.
+  tessellon::cli::InstallSignalHandlers();
   tessellon::cli::StartTool();
   return tessellon::cli::RunTool(tessellon::cli::kProgram,
                                  [&] { return tessellon::cli::Search(argc, argv); });

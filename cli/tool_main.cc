@@ -1,8 +1,11 @@
 #include "cli/tool_main.h"
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <new>
@@ -10,6 +13,7 @@
 
 #include "cli/exit_status.h"
 #include "cli/fd_output.h"
+#include "cli/shown_text.h"
 #include "platform/io_error.h"
 
 namespace tessellon::cli {
@@ -23,13 +27,23 @@ constexpr int kMallocArenas = 4;
 }  // namespace
 
 void StartTool() {
+  // A descriptor of 0, 1 and 2 that is closed (`>&-`) gets /dev/null, so that no file the
+  // tool opens takes its place and receives what is meant for the terminal.
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+      if (opened >= 0 && opened != fd) ::close(opened);  // taken by another thread: keep none
+    }
+  }
   std::setlocale(LC_ALL, "");
   signal(SIGPIPE, SIG_IGN);
   mallopt(M_ARENA_MAX, kMallocArenas);
 }
 
 void Say(const char* program, const std::string& message) {
-  std::fprintf(stderr, "%s: %s\n", program, message.c_str());
+  // Whatever the message holds, it stays one line that cannot drive the terminal.
+  const std::string shown = WithoutControls(message);
+  std::fprintf(stderr, "%s: %s\n", program, shown.c_str());
   std::fflush(stderr);
 }
 

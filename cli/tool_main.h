@@ -30,7 +30,8 @@ class ArgumentError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The process's start: the locale from the environment, SIGPIPE ignored (a closed pipe shows
+// The process's start: /dev/null on any of the descriptors 0, 1 and 2 that is closed, the
+// locale from the environment, SIGPIPE ignored (a closed pipe shows
 // as EPIPE, which ends the tool quietly), and the C library's memory arenas bounded so that
 // the address space does not grow with the number of cores (64 MiB of it per arena).
 void StartTool();

@@ -16,18 +16,11 @@
 namespace tessellon::dictionary {
 namespace {
 
-// Stores the chosen large dictionary in Dic.ini, making the user's configuration folder
-// first where Dic.ini lives there. A failure is told, and the choice is used all the same
-// for this run.
-void RememberLargeDic(platform::IniFile& ini, const DicIniPlace& place, const std::string& name) {
+// Stores the chosen large dictionary in Dic.ini. A failure is told, and the choice is used
+// all the same for this run.
+void RememberLargeDic(const DicIniPlace& place, const std::string& name) {
   try {
-    if (!place.portable) {
-      platform::MakeFolders(place.name.substr(0, place.name.rfind('/') + 1));
-    }
-    // The write-back reads the file and replaces it: under the file's lock, so that two
-    // windows choosing at the same time each keep the other's lines.
-    const platform::FileLock lock(ini.Path());
-    ini.WriteString(kFilesSection, kLargeDictionaryKey, name);
+    WriteLargeDicName(place, name);
   } catch (const platform::IoError& error) {
     platform::CurrentToolkit().ShowMessage(std::string(error.what()) + "\n" + kChoiceNotRemembered);
   }
@@ -40,6 +33,17 @@ std::optional<platform::IniFileSnapshot>& DicIniAtStart() {
 }
 
 }  // namespace
+
+void WriteLargeDicName(const DicIniPlace& place, const std::string& name) {
+  if (!place.portable) {
+    platform::MakeFolders(place.name.substr(0, place.name.rfind('/') + 1));
+  }
+  // The write-back reads the file and replaces it: under the file's lock, so that two
+  // writers at the same time (two windows, a window and tessellon-dict use) each keep the
+  // other's lines.
+  const platform::FileLock lock(place.name);
+  platform::IniFile(place.name).WriteString(kFilesSection, kLargeDictionaryKey, name);
+}
 
 std::string DicIniPath(const std::string& program_dir) { return FindDicIni(program_dir).name; }
 
@@ -91,7 +95,7 @@ void TDic::LoadLargeDic() {
     DicForm->SelectFilterForFolder();
     if (chooser.Execute()) {
       LargeDicName = chooser.FileName;
-      RememberLargeDic(ini, place, LargeDicName);
+      RememberLargeDic(place, LargeDicName);
     }
   }
   LoadDicFile(LargeDicName);

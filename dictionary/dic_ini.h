@@ -26,6 +26,14 @@ inline constexpr char kLargeChooserTitle[] = "Select Large dictionary";
 inline constexpr char kChoiceNotRemembered[] =
     "The choice of dictionary could not be remembered: it holds for this run only.";
 
+struct DicIniPlace;
+
+// Writes `name` as the "Large Dictionary" into the Dic.ini at `place`, making the user's
+// configuration folder first where Dic.ini lives there; the file's other lines stay, and the
+// file is replaced in one step. Throws platform::IoError when it cannot be written. The
+// window's choice in the chooser and tessellon-dict use both write through here.
+void WriteLargeDicName(const DicIniPlace& place, const std::string& name);
+
 // The path of Dic.ini for a program in `program_dir` (ending in '/').
 std::string DicIniPath(const std::string& program_dir);
 

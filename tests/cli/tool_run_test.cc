@@ -426,7 +426,6 @@ TEST_F(ToolRunTest, RangesKeepTheirFirstWordsAndCombineWithShards) {
         {{"--from", "DC"}, "DC", "~", -1},
         {{"--to", "ABC"}, "", "ABC", -1},
         {{"--from", "BBBB", "--to", "EEEE", "--shard", "1/3"}, "BBBB", "EEEE", 1},
-        {{"--from", "CCCC", "--to", "BBBB"}, "CCCC", "BBBB", -1},  // empty
     };
     for (const Range& range : ranges) {
       std::vector<std::string> options = range.options;
@@ -445,6 +444,13 @@ TEST_F(ToolRunTest, RangesKeepTheirFirstWordsAndCombineWithShards) {
     }
   }
   EXPECT_EQ(RunTool({tool_, "--dic", dic, "--from", "BBBB", "ABCD"}).status, 2);
+  // A range that holds no first word at all is a usage error that says so.
+  const Result empty = RunTool(with({"--from", "CCCC", "--to", "bbbb"}));
+  EXPECT_EQ(empty.status, 2);
+  EXPECT_EQ(empty.out, "");
+  EXPECT_EQ(empty.err,
+            "tessellon-search: the range is empty: --from CCCC comes after --to bbbb (see "
+            "tessellon-search --help)\n");
 }
 
 // Several WORDs give what separate runs give, one after the other.
@@ -698,6 +704,59 @@ TEST_F(ToolRunTest, TooLittleMemoryEndsTheRunWithAMessage) {
     EXPECT_EQ(enough.out, whole);
   }
 #endif
+}
+
+// "-" stands for the lines of standard input, each a WORD as if given on the command line;
+// blanks at a WORD's ends are trimmed unless --exact.
+TEST_F(ToolRunTest, WordsFromStandardInputAndBlanksTrimmed) {
+  const std::string dic = DenseDic();
+  const std::string expected =
+      RunTool({tool_, "--dic", dic, "-f", "count", "ABCD", "FACE", "ABCD", "BEEF"}).out;
+  ASSERT_EQ(Lines(expected).size(), 4u) << expected;
+  tessellon::testing::ProcessOptions options;
+  options.input = Write("words", "ABCD\n  face \r\n\n\tabcd\xC2\xA0\n");
+  options.env = {"LC_ALL=C.UTF-8"};
+  tessellon::testing::ProcessResult piped =
+      tessellon::testing::RunProcess({tool_, "--dic", dic, "-f", "count", "-", "BEEF"}, options);
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out, expected);
+  EXPECT_EQ(piped.err, "");
+  // The report of " abcd " is that of ABCD, line for line.
+  EXPECT_EQ(NoRunTimes(RunTool({tool_, "--dic", dic, " abcd\t"}).out),
+            NoRunTimes(RunTool({tool_, "--dic", dic, "ABCD"}).out));
+  // --exact takes the blanks as they are.
+  EXPECT_EQ(RunTool({tool_, "--dic", dic, "--exact", "-f", "count", " ABCD"}).out, " ABCD\t0\n");
+  // Standard input closed: no WORD comes from it.
+  const Result closed = RunTool({"bash", "-c", "exec \"$0\" --dic \"$1\" - <&-", tool_, dic});
+  EXPECT_EQ(closed.status, 2);
+  EXPECT_EQ(closed.err,
+            "tessellon-search: no WORD given: standard input held none (see tessellon-search "
+            "--help)\n");
+}
+
+TEST_F(ToolRunTest, AnEmptyRangeAndOddWordsAreToldPlainly) {
+  const std::string dic = DenseDic();
+  Result r = RunTool({tool_, "--dic", dic, "--all", "4", "--from", "zebra", "--to", "APPLE"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err,
+            "tessellon-search: the range is empty: --from zebra comes after --to APPLE (see "
+            "tessellon-search --help)\n");
+  EXPECT_EQ(r.out, "");
+  // A range of one word is not empty, in any letter case.
+  const std::string first =
+      Lines(RunTool({tool_, "--dic", dic, "--all", "4", "-f", "count"}).out)[0];
+  const std::string word = first.substr(0, first.find('\t'));
+  std::string lower = word;
+  for (char& c : lower) c = static_cast<char>(c - 'A' + 'a');
+  r = RunTool({tool_, "--dic", dic, "--all", "4", "--from", word, "--to", lower, "-f", "count"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, first + "\n");
+  // An escape sequence in WORD reaches standard error escaped.
+  r = RunTool({tool_, "--dic", dic, "-f", "count", "AB\x1b[2J"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err,
+            "tessellon-search: warning: WORD 'AB\\x1b[2J' has characters other than A to Z at "
+            "positions 3, 4, 5: the rows there find no words to complete a square\n");
 }
 
 }  // namespace

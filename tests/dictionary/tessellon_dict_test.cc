@@ -228,7 +228,8 @@ TEST_F(DictToolTest, HelpFitsEightyColumnsAndNamesEveryUsage) {
   const ProcessResult help = Run(Args{"--help"});
   ASSERT_EQ(help.status, 0);
   std::vector<std::string> usages;
-  for (const char* command : {"convert", "words", "add", "remove", "mark", "unmark", "info"}) {
+  for (const char* command :
+       {"convert", "words", "add", "remove", "mark", "unmark", "use", "info"}) {
     const ProcessResult own = Run(Args{command, "--help"});
     EXPECT_EQ(own.status, 0) << command;
     EXPECT_TRUE(own.out.starts_with(std::string("Usage: tessellon-dict ") + command + " "))
@@ -766,6 +767,210 @@ TEST_F(DictToolTest, OutputThatCannotBeWrittenIsAnError) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "tessellon-dict: Cannot write the output: No space left on device\n");
   }
+}
+
+// "-" is standard input for IN and standard output for OUT; a pipe behind /dev/stdin or
+// /dev/fd/N is read as a stream; standard output that is a regular file is written into as
+// a stream, with no question; a reader that goes away ends the tool quietly.
+TEST_F(DictToolTest, StandardInputAndOutputAsInAndOut) {
+  Put("in.txt", "Ant anthem\nbee, dog\n");
+  Put("-", "cat\n");
+  const std::string bytes =
+      CompressedBytes({E(0x80, "ant"), E(0x83, "hem"), E(0x80, "bee"), E(0x80, "dog")});
+  const auto shell = [&](const std::string& script) {
+    // $0 the tool, $1 the folder (also the working folder), $2 in.txt
+    return RunProcess({"bash", "-c", "cd \"$1\" && { " + script + "; } 2>err; echo \" $?\" >status",
+                       TESSELLON_DICT_TOOL, folder_, Path("in.txt")});
+  };
+  struct Case {
+    std::string script;
+    std::string out;  // the file "out"
+    std::string err;  // standard error
+  };
+  const Case cases[] = {
+      {"\"$0\" convert \"$2\" - >out", bytes,
+       "standard output: 4 words written (compressed form)\n"},
+      {"echo old >out; \"$0\" convert \"$2\" /dev/stdout >out", bytes,
+       "/dev/stdout: 4 words written (compressed form)\n"},
+      {"echo old >out; \"$0\" convert \"$2\" out.txt >/dev/null; \"$0\" convert out.txt - >>out",
+       "old\n" + bytes, "standard output: 4 words written (compressed form)\n"},
+      {"cat \"$2\" | \"$0\" convert - x.txt >out", "x.txt: 4 words written (plain word list)\n",
+       ""},
+      {"cat \"$2\" | \"$0\" convert /dev/stdin - >out", bytes,
+       "standard output: 4 words written (compressed form)\n"},
+      {"\"$0\" convert <(cat \"$2\") - >out", bytes,
+       "standard output: 4 words written (compressed form)\n"},
+      {"cat \"$2\" | \"$0\" words - --first=b --last=c >out", "bee\t---\n", ""},
+      {"\"$0\" convert \"$2\" - | \"$0\" words /dev/stdin --last a >out", "ant\t---\nanthem\t---\n",
+       "standard output: 4 words written (compressed form)\n"},
+      {"\"$0\" words ./- >out", "cat\t---\n", ""},
+      {"\"$0\" convert \"$2\" - | \"$0\" info - | head -n 3 >out",
+       "file: standard input\nform: compressed\nsize: 24 bytes\n",
+       "standard output: 4 words written (compressed form)\n"},
+      {"\"$0\" add - dog >out", "",
+       "tessellon-dict: add edits FILE in place, and - is no file (./- is the file named -) (see "
+       "tessellon-dict --help)\n"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(Path("out"));
+    shell(c.script);
+    EXPECT_EQ(Get("out"), c.out) << c.script;
+    EXPECT_EQ(Get("err"), c.err) << c.script;
+    EXPECT_EQ(Get("status"), c.err.starts_with("tessellon-dict:") ? " 2\n" : " 0\n") << c.script;
+    EXPECT_EQ(Get("-"), "cat\n") << c.script;  // the file named "-" is never written
+  }
+  EXPECT_EQ(Get("x.txt"), "ant\r\nanthem\r\nbee\r\ndog\r\n");
+
+  // A reader that goes away: quietly, status 0. 26^4 words are far more than a pipe holds.
+  std::string many;
+  for (int i = 0; i < 26 * 26 * 26 * 26; ++i) {
+    many += {static_cast<char>('a' + i / 17576), static_cast<char>('a' + i / 676 % 26),
+             static_cast<char>('a' + i / 26 % 26), static_cast<char>('a' + i % 26), '\n'};
+  }
+  Put("many.txt", many);
+  for (const char* out : {"-", "/dev/stdout", "x.txt"}) {
+    const std::string name = out == std::string("x.txt") ? "/dev/stdout" : out;
+    const ProcessResult r =
+        RunProcess({"bash", "-c",
+                    "\"$0\" convert \"$1\" \"$2\" | head -c 10 >/dev/null; echo ${PIPESTATUS[0]}",
+                    TESSELLON_DICT_TOOL, Path("many.txt"), name});
+    EXPECT_EQ(r.out, "0\n") << out;
+    EXPECT_EQ(r.err, "") << out;
+  }
+}
+
+// With a standard descriptor closed at the start, no file the tool opens takes its place.
+TEST_F(DictToolTest, ClosedStandardDescriptorsAreNotTakenByFiles) {
+  Put("in.txt", "Ant anthem\nbee, dog\n");
+  const std::string bytes =
+      CompressedBytes({E(0x80, "ant"), E(0x83, "hem"), E(0x80, "bee"), E(0x80, "dog")});
+  for (const char* closed : {">&-", "2>&-", "<&- >&- 2>&-"}) {
+    std::filesystem::remove(Path("out.dic"));
+    const ProcessResult r =
+        RunProcess({"bash", "-c",
+                    std::string("\"$0\" convert \"$1\" \"$2\" >/dev/null ") + closed + "; echo $?",
+                    TESSELLON_DICT_TOOL, Path("in.txt"), Path("out.dic")});
+    EXPECT_EQ(r.out, "0\n") << closed;
+    EXPECT_EQ(Get("out.dic"), bytes) << closed;
+  }
+  const ProcessResult r =
+      RunProcess({"bash", "-c", "\"$0\" info - <&- | head -n 4", TESSELLON_DICT_TOOL});
+  EXPECT_EQ(r.out, "file: standard input\nform: plain text\nsize: 0 bytes\nentries: 0\n");
+}
+
+// Refused words are shown escaped and cut: no byte of them reaches the terminal raw.
+TEST_F(DictEditTest, RefusedWordsAreShownEscapedAndCut) {
+  Put("f.dic", CompressedBytes(kStart));
+  Put("words", std::string("cat\nbad\x1b[31mred\nnul") + '\0' + "byte x\\y\n" +
+                   std::string(500, 'q') +
+                   "1\n\xC3\xA9t\xC3\xA9 \xC2\x9B"
+                   "2J\n");
+  const ProcessResult r = Run("add " + Path("f.dic") + " --from " + Path("words"));
+  EXPECT_EQ(r.status, 2);
+  const std::string says = "tessellon-dict: not a word (only the letters a to z, in either case): ";
+  EXPECT_EQ(r.out, says + "\"bad\\x1b[31mred\"\n" + says + "\"nul\\x00byte\"\n" + says +
+                       "\"x\\\\y\"\n" + says + "\"" + std::string(80, 'q') + "...\"\n" + says +
+                       "\"\xC3\xA9t\xC3\xA9\"\n" + says + "\"\\xc2\\x9b2J\"\n" +
+                       "tessellon-dict: 6 words refused; nothing written\n");
+  EXPECT_EQ(Get("f.dic"), CompressedBytes(kStart));
+}
+
+// tessellon-dict use: in an installed layout (the tool in PREFIX/bin, the bundled Full.Dic in
+// PREFIX/share/tessellon) with the user's configuration folder in the test's folder.
+class DictUseTest : public DictEditTest {
+ protected:
+  void SetUp() override {
+    DictEditTest::SetUp();
+    std::filesystem::create_directories(Path("usr/bin"));
+    std::filesystem::create_directories(Path("usr/share/tessellon"));
+    std::filesystem::copy_file(TESSELLON_DICT_TOOL, Path("usr/bin/tessellon-dict"));
+    Put("usr/share/tessellon/Full.Dic", CompressedBytes(kStart));
+    Put("mine.Dic", CompressedBytes({E(0x80, "cat"), E(0x80, "dog")}));
+  }
+  ProcessResult Use(const std::string& args) {
+    ProcessOptions options;
+    options.env = {"XDG_CONFIG_HOME=" + Path("config"), "HOME=" + Path("home")};
+    options.error_to_output = true;
+    Args argv = {"bash", "-c", "cd \"$0\" && exec \"$1\" use " + args, folder_,
+                 Path("usr/bin/tessellon-dict")};
+    return RunProcess(argv, options);
+  }
+  std::string Ini() const { return Path("config/tessellon/Dic.ini"); }
+  // The dictionary the window takes, found as the window finds it.
+  std::string WindowsDictionary() {
+    platform::SetProgramFolderForTesting(Path("usr/bin/"));
+    const char* before = std::getenv("XDG_CONFIG_HOME");
+    const std::string kept = before != nullptr ? before : "";
+    ::setenv("XDG_CONFIG_HOME", Path("config").c_str(), 1);
+    std::string name = TDic().LargeDicName;
+    if (before != nullptr) {
+      ::setenv("XDG_CONFIG_HOME", kept.c_str(), 1);
+    } else {
+      ::unsetenv("XDG_CONFIG_HOME");
+    }
+    platform::SetProgramFolderForTesting("");
+    return name;
+  }
+};
+
+TEST_F(DictUseTest, WritesTheWindowsDictionaryAndSaysWhichItIs) {
+  const std::string key = "\"Large Dictionary\"";
+  ProcessResult r = Use("");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("The window loads the bundled "));
+  EXPECT_THAT(r.out, HasSubstr("Full.Dic (" + Ini() + " names no " + key + ").\n"));
+  EXPECT_FALSE(std::filesystem::exists(Ini()));
+
+  // A name relative to the working folder is stored in full.
+  r = Use("mine.Dic");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, "The window will load " + Path("mine.Dic") + " (2 entries): it is the " + key +
+                       " in " + Ini() +
+                       " now. A window that is open keeps the dictionary it loaded until it is "
+                       "started again.\n");
+  EXPECT_EQ(Get("config/tessellon/Dic.ini"),
+            "[Files]\nLarge Dictionary=" + Path("mine.Dic") + "\n");
+  EXPECT_EQ(WindowsDictionary(), Path("mine.Dic"));
+  r = Use("");
+  EXPECT_EQ(r.out,
+            "The window loads " + Path("mine.Dic") + ", the " + key + " named in " + Ini() + ".\n");
+
+  // The file's other lines stay; only the key's value changes.
+  Put("config/tessellon/Dic.ini",
+      "; mine\r\n[Files]\r\nSmall Dictionary=/x/Small.Dic\r\nLarge Dictionary=/old.Dic\r\n"
+      "[Window]\r\nLeft=3\r\n");
+  r = Use("");
+  EXPECT_EQ(r.out, Ini() + " names /old.Dic as the " + key +
+                       ", but it does not exist: the window will ask for a dictionary.\n");
+  r = Use(Path("mine.Dic"));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(Get("config/tessellon/Dic.ini"),
+            "; mine\r\n[Files]\r\nSmall Dictionary=/x/Small.Dic\r\nLarge Dictionary=" +
+                Path("mine.Dic") + "\r\n[Window]\r\nLeft=3\r\n");
+  EXPECT_EQ(WindowsDictionary(), Path("mine.Dic"));
+
+  // What does not load, or holds no words, is not written.
+  const std::string ini = Get("config/tessellon/Dic.ini");
+  Put("empty.txt", "1 2 3\n");
+  struct Case {
+    std::string args;
+    int status;
+    std::string says;
+  };
+  const Case refused[] = {
+      {"none.Dic", 2, "Dictionary file none.Dic not found"},
+      {"empty.txt", 1,
+       "Dictionary file empty.txt holds no words: the window would find no "
+       "squares; nothing written"},
+      {"-", 2, "use needs a file: the window cannot read standard input"},
+      {"a.Dic b.Dic", 2, "use takes one FILE"},
+  };
+  for (const Case& c : refused) {
+    r = Use(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
+    EXPECT_THAT(r.out, HasSubstr(c.says)) << c.args;
+  }
+  EXPECT_EQ(Get("config/tessellon/Dic.ini"), ini);
 }
 
 }  // namespace
