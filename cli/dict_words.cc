@@ -32,7 +32,7 @@ struct WordsJob {
 
 char LetterOption(std::string_view option, std::string_view value) {
   if (value.size() != 1 || !platform::IsAsciiLetter(value[0])) {
-    throw UsageError(std::string(option) + " needs one letter a to z, not \"" + std::string(value) +
+    throw UsageError(std::string(option) + " needs one letter a to z, not \"" + ShownText(value) +
                      "\"");
   }
   return value[0];

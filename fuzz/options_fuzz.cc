@@ -6,7 +6,7 @@
 // Checks: reading never crashes and throws nothing but UsageError, whose message is one
 // non-empty line; the tool's exit status for the line is then 2 (RunTool), and 0 for a line
 // that is read (the run itself is not started). A tessellon-search line that is read asks for
-// help, the version, or a search with WORDs or --all.
+// help, the version, or a search with WORDs, --all, a --pattern or an --include.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -36,13 +36,17 @@ std::string Read(bool dict, std::vector<std::string> args) {
     } else {
       SearchOptions options;
       const SearchAction action = ParseSearchArguments(argc, argv.data(), options);
-      FUZZ_CHECK(action != SearchAction::kRun || !options.words.empty() || options.all_size > 0);
+      FUZZ_CHECK(action != SearchAction::kRun || !options.words.empty() || options.all_size > 0 ||
+                 !options.shapes.pattern.empty() || !options.shapes.include.empty());
     }
     return "";
   } catch (const UsageError& error) {
     const std::string message = error.what();
     FUZZ_CHECK(!message.empty());
-    FUZZ_CHECK(message.find('\n') == std::string::npos);
+    if (message.find('\n') != std::string::npos) {
+      tessellon::fuzz::Fail(__FILE__, __LINE__, "a usage error in one line",
+                            tessellon::fuzz::Quoted(message));
+    }
     return message;
   }
 }
