@@ -10,9 +10,11 @@
 #include <string_view>
 
 #include "cli/options.h"
+#include "dictionary/compressed_reader.h"
 #include "dictionary/dic.h"
 #include "dictionary/dic_edit.h"
 #include "dictionary/dic_file.h"
+#include "dictionary/dic_load.h"
 #include "platform/file_read.h"
 #include "platform/io_error.h"
 #include "platform/toolkit.h"
