@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/shown_text.h"
 #include "cli/tool_main.h"
 
 namespace tessellon::cli {
@@ -31,8 +32,7 @@ std::vector<Option> FoldOptionTable(FoldChoice& choice) {
        [&choice](std::string_view value) {
          choice.rule = dictionary::FoldRuleNamed(value);
          if (!choice.rule) {
-           throw UsageError("--fold takes the rule latin or de, not \"" + std::string(value) +
-                            "\"");
+           throw UsageError("--fold takes the rule latin or de, not \"" + ShownText(value) + "\"");
          }
        },
        "", /*value_optional=*/true},
@@ -44,7 +44,7 @@ std::vector<Option> FoldOptionTable(FoldChoice& choice) {
          choice.encoding = dictionary::TextEncodingNamed(value);
          if (!choice.encoding) {
            throw UsageError("--encoding takes utf-8, iso-8859-1 or iso-8859-15, not \"" +
-                            std::string(value) + "\"");
+                            ShownText(value) + "\"");
          }
        },
        "utf-8, iso-8859-1 or iso-8859-15"},
