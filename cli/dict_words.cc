@@ -126,7 +126,7 @@ CommandRun ParseWords(const DictCommand& command, int argc, char** argv) {
        [&job](std::string_view v) {
          job.max_level = dictionary::ParseWordLevel(v);
          if (job.max_level < 0) {
-           throw UsageError("--max-level needs a level from 0 to 100, not \"" + std::string(v) +
+           throw UsageError("--max-level needs a level from 0 to 100, not \"" + ShownText(v) +
                             "\"");
          }
        }},

@@ -267,7 +267,7 @@ std::vector<Option> SearchOptionTable(SearchOptions& o) {
        [&o](std::string_view value) {
          o.max_level = dictionary::ParseWordLevel(value);
          if (o.max_level < 0) {
-           throw UsageError("--max-level needs a level from 0 to 100, not '" + std::string(value) +
+           throw UsageError("--max-level needs a level from 0 to 100, not '" + ShownText(value) +
                             "'");
          }
        }},
