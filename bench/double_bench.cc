@@ -13,16 +13,17 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <mutex>
-#include <utility>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "dictionary/dic.h"
+#include "search/fast_search-inl.h"
 #include "search/fast_search.h"
 
 namespace {

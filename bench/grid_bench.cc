@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "dictionary/dic.h"
+#include "search/fast_search-inl.h"
 #include "search/fast_search.h"
 #include "search/grid_engine.h"
 #include "search/grid_shape.h"

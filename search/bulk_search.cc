@@ -9,6 +9,7 @@
 
 #include "platform/thread_pool.h"
 #include "search/candidate_list.h"
+#include "search/fast_search-inl.h"
 #include "search/fast_search.h"
 #include "search/first_words.h"
 #include "search/ordered_run.h"

@@ -1,4 +1,5 @@
 #include "search/fast_search.h"
+#include "search/fast_search-inl.h"
 
 #include <algorithm>
 #include <atomic>
@@ -121,32 +122,41 @@ bool RowTrie::Build(const std::vector<std::string>& words, int length,
   return true;
 }
 
+void FastEngine::Begin(std::string_view first_word, const FastAlphabet& alphabet, char row_end,
+                       bool double_shape, DoubleRules rules) {
+  n_ = static_cast<int>(first_word.size());
+  double_ = double_shape;
+  repeats_ = rules.repeats;
+  one_orientation_ = rules.one_orientation;
+  for (int c = 0; c < FastAlphabet::kMaxSymbols; ++c) byte_[c] = alphabet.Byte(c);
+  grid_.assign(static_cast<std::size_t>(n_) * (n_ + 1), row_end);
+  grid_.back() = '\n';
+  for (int p = 0; p < n_; ++p) grid_[p] = first_word[p];  // row 1
+  column_.assign(static_cast<std::size_t>(n_ + 1) * (n_ + 1), 0);
+  viable_ = true;
+}
+
+std::uint8_t FastEngine::StartLine(int m, const RowTrie::Node* nodes, std::string_view first_word,
+                                   const FastAlphabet& alphabet) {
+  const std::uint8_t code = alphabet.Code(first_word[m - 1]);
+  if (code == FastAlphabet::kNone || (nodes[0].mask & (1u << code)) == 0) {
+    viable_ = false;
+  } else {
+    column_[Slot(1, m)] = RowTrie::Child(nodes, 0, code);
+  }
+  return code;
+}
+
 void FastEngine::Reset(std::string_view first_word, const std::vector<const RowTrie*>& tries,
                        const FastAlphabet& alphabet, char row_end) {
-  n_ = static_cast<int>(first_word.size());
+  // No word is compared with another: the double square's rules do not apply.
+  Begin(first_word, alphabet, row_end, false, DoubleRules{.repeats = true});
   const auto stride = static_cast<std::size_t>(n_) + 1;
-  double_ = false;
-  repeats_ = true;
-  one_orientation_ = false;
-  for (int c = 0; c < FastAlphabet::kMaxSymbols; ++c) byte_[c] = alphabet.Byte(c);
-  grid_.assign(static_cast<std::size_t>(n_) * stride, row_end);
-  grid_.back() = '\n';
-  for (int p = 0; p < n_; ++p) {
-    grid_[p] = first_word[p];                                     // row 1
-    grid_[static_cast<std::size_t>(p) * stride] = first_word[p];  // column 1
-  }
-  column_.assign(stride * stride, 0);
+  for (int p = 0; p < n_; ++p) grid_[static_cast<std::size_t>(p) * stride] = first_word[p];
   row_nodes_.assign(n_ + 2, nullptr);
-  viable_ = true;
   for (int m = 2; m <= n_; ++m) {
     row_nodes_[m] = tries[m - 2]->Nodes();
-    // Row m begins with letter m of the first word (a byte no word uses fits no row).
-    const std::uint8_t code = alphabet.Code(first_word[m - 1]);
-    if (code == FastAlphabet::kNone || (row_nodes_[m][0].mask & (1u << code)) == 0) {
-      viable_ = false;
-    } else {
-      column_[Slot(1, m)] = RowTrie::Child(row_nodes_[m], 0, code);
-    }
+    StartLine(m, row_nodes_[m], first_word, alphabet);  // row m
   }
   std::vector<const RowTrie*> row_tries(n_ + 1, nullptr);
   for (int r = 2; r <= n_; ++r) row_tries[r] = tries[r - 2];
@@ -156,30 +166,14 @@ void FastEngine::Reset(std::string_view first_word, const std::vector<const RowT
 
 void FastEngine::ResetDouble(std::string_view first_word, const RowTrie& words,
                              const FastAlphabet& alphabet, char row_end, DoubleRules rules) {
-  n_ = static_cast<int>(first_word.size());
-  const auto stride = static_cast<std::size_t>(n_) + 1;
-  double_ = true;
-  repeats_ = rules.repeats;
-  one_orientation_ = rules.one_orientation;
-  for (int c = 0; c < FastAlphabet::kMaxSymbols; ++c) byte_[c] = alphabet.Byte(c);
-  grid_.assign(static_cast<std::size_t>(n_) * stride, row_end);
-  grid_.back() = '\n';
-  for (int p = 0; p < n_; ++p) grid_[p] = first_word[p];  // row 1
-  column_.assign(stride * stride, 0);
+  Begin(first_word, alphabet, row_end, true, rules);
   const RowTrie::Node* const nodes = words.Nodes();
   row_nodes_.assign(n_ + 2, nodes);
   // Row 1's word, if it is one: rows and columns must differ from it.
   row_word_.assign(n_ + 1, ~0u);
-  viable_ = nodes[0].mask != 0;
   std::uint32_t node = 0;
   for (int m = 1; m <= n_; ++m) {
-    // Column m begins with letter m of the first row.
-    const std::uint8_t code = alphabet.Code(first_word[m - 1]);
-    if (code == FastAlphabet::kNone || (nodes[0].mask & (1u << code)) == 0) {
-      viable_ = false;
-    } else {
-      column_[Slot(1, m)] = RowTrie::Child(nodes, 0, code);
-    }
+    const std::uint8_t code = StartLine(m, nodes, first_word, alphabet);  // column m
     if (node != ~0u && code != FastAlphabet::kNone && (nodes[node].mask & (1u << code)) != 0) {
       node = RowTrie::Child(nodes, node, code);
     } else {

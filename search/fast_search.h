@@ -25,11 +25,16 @@
 // word, the test that the 2n words are distinct (unless repeats are allowed) and, for a
 // census, the test that keeps one orientation of a square and its transpose.
 //
-// Memory: 8 bytes per tree node (at most one node per distinct prefix of a list's words) and
-// O(n^2) search state; the search itself allocates nothing. The walk is an explicit stack
-// (no recursion), so the square size is bounded only by the 255 letters of a word.
+// Memory: a tree has one node per distinct prefix of length 0..n-1 of its list's words, and a
+// node of depth d costs 12 + 4 (n - 1 - d) bytes: 8 for the Node, 4 for the place of its
+// letters ahead and 4 for each of the n - 1 - d positions ahead (the 6-letter words of
+// wamerican-huge: 29,140 nodes, 16,685 positions ahead, 416 KB, 21 bytes a word; 9 letters:
+// 58 bytes a word). Build holds the nodes once more while it puts the depths together. An
+// engine's state is O(n^2): per level an 80-byte Level and 9 bytes, (n + 1)^2 node slots of 4
+// bytes and the n (n + 1) bytes of the grid; the search itself allocates nothing. The walk is
+// an explicit stack (no recursion), so the square size is bounded only by the 255 letters of
+// a word.
 
-#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -170,27 +175,18 @@ class alignas(64) FastEngine {  // engines of several threads side by side share
   // The number of codes that fix rows 2..last_row (for EnumeratePrefixes / SearchFrom).
   int PrefixLength(int last_row) const { return row_start_[last_row + 1]; }
 
-  // Every square, in order.
+  // Every square, in order. The walk's templates are in fast_search-inl.h, which the files
+  // that run the engine include.
   template <class Visitor>
-  void Search(Visitor& visitor) {
-    if (!viable_) return;
-    Run(0, levels_, visitor);
-  }
+  void Search(Visitor& visitor);
   // Each way of filling rows 2..last_row that the search would go on from, in order, as
   // PrefixLength(last_row) codes. REQUIRES: 2 <= last_row < n.
   template <class Visitor>
-  void EnumeratePrefixes(int last_row, Visitor& visitor) {
-    if (!viable_) return;
-    Run(0, PrefixLength(last_row), visitor);
-  }
+  void EnumeratePrefixes(int last_row, Visitor& visitor);
   // The squares that begin with a prefix from EnumeratePrefixes, in order. Searches from
   // one prefix after another need no Reset between them.
   template <class Visitor>
-  void SearchFrom(const std::uint8_t* codes, int count, Visitor& visitor) {
-    if (!viable_) return;
-    for (int t = 0; t < count; ++t) Place(t, codes[t]);
-    Run(count, levels_, visitor);
-  }
+  void SearchFrom(const std::uint8_t* codes, int count, Visitor& visitor);
 
   // True when the processor has POPCNT and the walk uses it.
   static bool UsesPopcnt();
@@ -227,6 +223,15 @@ class alignas(64) FastEngine {  // engines of several threads side by side share
     int later_count = 0;
   };
 
+  // The part of Reset and ResetDouble that both shapes share: the shape and its rules, the
+  // letters' bytes, the grid with row 1, the column slots cleared, viable until a line fails.
+  void Begin(std::string_view first_word, const FastAlphabet& alphabet, char row_end,
+             bool double_shape, DoubleRules rules);
+  // Row (symmetric) or column (double) m, 2 <= m <= n (double: 1 <= m), begins with letter m
+  // of the first word: its node in `nodes` after row 1, or not viable when no word of the
+  // tree begins so (a byte no word uses fits none). Returns the letter's code.
+  std::uint8_t StartLine(int m, const RowTrie::Node* nodes, std::string_view first_word,
+                         const FastAlphabet& alphabet);
   void BuildLevels(const std::vector<const RowTrie*>& row_tries, bool double_shape);
   std::uint32_t Slot(int d, int m) const { return static_cast<std::uint32_t>(d * (n_ + 1) + m); }
 
@@ -235,186 +240,26 @@ class alignas(64) FastEngine {  // engines of several threads side by side share
   // repeats or (at the last letter) the transpose is the one to keep.
   template <bool kPopcnt>
   [[gnu::always_inline]] bool Admit(int t, int c, const std::uint32_t* row_node,
-                                    const std::uint32_t* column) {
-    const Level& level = level_[t];
-    const int r = level.row;
-    std::uint32_t* const row_word = row_word_.data();
-    if (level.words & kTieColumn) tied_[r] = tied_[r - 1] && c == level.tie_code;
-    if (level.words & kEndsWord) {
-      const std::uint32_t word = RowTrie::Child<kPopcnt>(level.row_nodes, row_node[t], c);
-      if (!repeats_) {
-        for (int i = 1; i < r; ++i) {
-          if (row_word[i] == word) return false;
-        }
-      }
-      row_word[r] = word;
-    }
-    if (level.words & kEndsColumn) {
-      const int j = level.column;
-      const std::uint32_t* const column_word = column + Slot(n_, 0);
-      const std::uint32_t word = column_word[j];
-      if (!repeats_) {
-        for (int i = 1; i < n_; ++i) {
-          if (row_word[i] == word) return false;
-        }
-        for (int i = 1; i < j; ++i) {
-          if (column_word[i] == word) return false;
-        }
-        if (j == n_) {
-          // Row n is whole too.
-          for (int i = 1; i <= n_; ++i) {
-            if (column_word[i] == row_word[n_]) return false;
-          }
-        }
-      }
-      if (j == n_ && one_orientation_ && tied_[n_]) {
-        // Column 1 is row 1: the rows as a list against the columns as a list.
-        for (int k = 2; k <= n_; ++k) {
-          if (row_word[k] != column_word[k]) return row_word[k] < column_word[k];
-        }
-      }
-    }
-    return true;
-  }
+                                    const std::uint32_t* column);
 
   // Puts code c at level t: the letter into the grid, row/column j's node one letter
   // deeper, and the node where level t + 1 goes on.
   void Place(int t, int c);
 
+  // The walk for the shape (double or symmetric) and the processor (POPCNT or not).
   template <class Visitor>
-  void Run(int base, int limit, Visitor& visitor) {
-#if defined(__x86_64__) || defined(__i386__)
-    if (!RowTrie::kBuiltWithPopcnt && UsesPopcnt()) {
-      if (double_) {
-        WalkPopcnt<true>(base, limit, visitor);
-      } else {
-        WalkPopcnt<false>(base, limit, visitor);
-      }
-      return;
-    }
-#endif
-    if (double_) {
-      Walk<true, RowTrie::kBuiltWithPopcnt>(base, limit, visitor);
-    } else {
-      Walk<false, RowTrie::kBuiltWithPopcnt>(base, limit, visitor);
-    }
-  }
+  void Run(int base, int limit, Visitor& visitor);
 #if defined(__x86_64__) || defined(__i386__)
   // The walk compiled for processors with POPCNT (chosen at run time, so the build runs on
   // any x86-64).
   template <bool kDouble, class Visitor>
-  [[gnu::target("popcnt")]] void WalkPopcnt(int base, int limit, Visitor& visitor) {
-    Walk<kDouble, true>(base, limit, visitor);
-  }
+  [[gnu::target("popcnt")]] void WalkPopcnt(int base, int limit, Visitor& visitor);
 #endif
-
   // The walk. Levels below `base` are placed already; at level `limit` a square (limit =
   // levels_) or a prefix is complete. The state is held in locals: the grid's char stores
   // could alias any member, which would have every member read again after each of them.
   template <bool kDouble, bool kPopcnt, class Visitor>
-  [[gnu::always_inline]] void Walk(int base, int limit, Visitor& visitor) {
-    constexpr bool kGrid = !Visitor::kCountOnly;
-    const int last = levels_ - 1;
-    const Level* const levels = level_.data();
-    std::uint32_t* const pending = pending_.data();
-    std::uint32_t* const row_node = row_node_.data();
-    std::uint32_t* const column = column_.data();
-    char* const grid = grid_.data();
-    std::uint8_t* const chosen = chosen_.data();
-    const char* const bytes = byte_;
-    std::uint32_t steps = steps_;
-    bool stopped = stopped_;
-    auto options_at = [&](int t) __attribute__((always_inline))->std::uint32_t {
-      const Level& level = levels[t];
-      const std::uint32_t node = row_node[t];
-      std::uint32_t mask = level.row_nodes[node].mask;
-      if (level.crosses) mask &= level.column_nodes[column[level.column_in]].mask;
-      if constexpr (kDouble) {
-        if ((level.words & kTieColumn) && tied_[level.row - 1]) mask &= level.above_tie;
-      }
-      if (mask != 0 && level.later_count != 0) {
-        // Each later row (column) j must still take one of the letters that this row's
-        // words have at position j, or no word of this row fits.
-        const std::uint32_t* ahead = level.ahead + level.ahead_at[node];
-        const std::uint32_t* later = column + level.column_in + 1;  // rows/columns j + 1..n
-        for (int k = 0; k < level.later_count; ++k) {
-          if ((ahead[k] & level.later_rows[k][later[k]].mask) == 0) return 0;
-        }
-      }
-      return mask;
-    };
-    auto step = [&]() __attribute__((always_inline)) {
-      if ((++steps & (kPollInterval - 1)) == 0 && !stopped && visitor.Poll()) stopped = true;
-    };
-
-    int t = base;
-    pending[t] = options_at(t);
-    for (;;) {
-      if constexpr (Visitor::kCountOnly && !kDouble) {
-        if (t == last) {
-          // The last row's letter is free: each option is a square.
-          visitor.Count(static_cast<int>(RowTrie::BitCount<kPopcnt>(pending[t])));
-          pending[t] = 0;
-        } else if (t == last - 1 && t >= base) {
-          // Row n - 1's last letter: each option leaves as many squares as row n has words
-          // with the prefix it completes.
-          const Level& level = levels[t];
-          const std::uint32_t from = column[level.column_in];
-          int squares = 0;
-          for (std::uint32_t options = pending[t]; options != 0; options &= options - 1) {
-            const std::uint32_t node =
-                RowTrie::Child<kPopcnt>(level.column_nodes, from, std::countr_zero(options));
-            squares += static_cast<int>(RowTrie::BitCount<kPopcnt>(level.column_nodes[node].mask));
-          }
-          visitor.Count(squares);
-          pending[t] = 0;
-          step();
-        }
-      }
-      const std::uint32_t options = pending[t];
-      if (options == 0) {
-        if (t == base) break;
-        --t;
-        continue;
-      }
-      pending[t] = options & (options - 1);
-      const int c = std::countr_zero(options);
-      const Level& level = levels[t];
-      if constexpr (kGrid) {
-        const char letter = bytes[c];
-        grid[level.grid_at] = letter;
-        grid[level.grid_mirror] = letter;
-        chosen[t] = static_cast<std::uint8_t>(c);
-      }
-      if (level.crosses) {
-        column[level.column_out] =
-            RowTrie::Child<kPopcnt>(level.column_nodes, column[level.column_in], c);
-      }
-      step();
-      if constexpr (kDouble) {
-        if (level.words != 0 && !Admit<kPopcnt>(t, c, row_node, column)) continue;
-      }
-      if (t + 1 == limit) {
-        if (limit == levels_) {
-          if constexpr (!Visitor::kCountOnly) {
-            if (visitor.Square(grid)) stopped = true;
-          } else {
-            visitor.Count(1);
-          }
-        } else {
-          visitor.Prefix(chosen, limit);
-        }
-        continue;
-      }
-      if (stopped) continue;  // no new row; loops in progress run out
-      row_node[t + 1] = level.ends_row ? column[level.next_row_node]
-                                       : RowTrie::Child<kPopcnt>(level.row_nodes, row_node[t], c);
-      ++t;
-      pending[t] = options_at(t);
-    }
-    steps_ = steps;
-    stopped_ = stopped;
-  }
+  [[gnu::always_inline]] void Walk(int base, int limit, Visitor& visitor);
 
   int n_ = 0;
   int levels_ = 0;  // symmetric: n (n - 1) / 2, from the diagonal on; double: n (n - 1)

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "search/bulk_search.h"
+#include "search/fast_search-inl.h"
 #include "search/fast_search.h"
 #include "tests/search/search_test_util.h"
 #include "tests/support/seeded_random.h"

@@ -3,6 +3,7 @@
 // repeated words; the engine's parts on their own; and Stop.
 
 #include "search/fast_search.h"
+#include "search/fast_search-inl.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

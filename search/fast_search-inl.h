@@ -1,0 +1,212 @@
+#ifndef TESSELLON_SEARCH_FAST_SEARCH_INL_H_
+#define TESSELLON_SEARCH_FAST_SEARCH_INL_H_
+
+// The walk of the fast square engine, FastEngine's templates: included by the .cc files that
+// run the engine with a visitor of their own, so that the walk is compiled for that visitor
+// with its calls inlined.
+
+#include <bit>
+#include <cstdint>
+
+#include "search/fast_search.h"
+
+namespace tessellon::search {
+
+template <class Visitor>
+inline void FastEngine::Search(Visitor& visitor) {
+  if (!viable_) return;
+  Run(0, levels_, visitor);
+}
+
+template <class Visitor>
+inline void FastEngine::EnumeratePrefixes(int last_row, Visitor& visitor) {
+  if (!viable_) return;
+  Run(0, PrefixLength(last_row), visitor);
+}
+
+template <class Visitor>
+inline void FastEngine::SearchFrom(const std::uint8_t* codes, int count, Visitor& visitor) {
+  if (!viable_) return;
+  for (int t = 0; t < count; ++t) Place(t, codes[t]);
+  Run(count, levels_, visitor);
+}
+
+template <bool kPopcnt>
+[[gnu::always_inline]] inline bool FastEngine::Admit(int t, int c, const std::uint32_t* row_node,
+                                                     const std::uint32_t* column) {
+  const Level& level = level_[t];
+  const int r = level.row;
+  std::uint32_t* const row_word = row_word_.data();
+  if (level.words & kTieColumn) tied_[r] = tied_[r - 1] && c == level.tie_code;
+  if (level.words & kEndsWord) {
+    const std::uint32_t word = RowTrie::Child<kPopcnt>(level.row_nodes, row_node[t], c);
+    if (!repeats_) {
+      for (int i = 1; i < r; ++i) {
+        if (row_word[i] == word) return false;
+      }
+    }
+    row_word[r] = word;
+  }
+  if (level.words & kEndsColumn) {
+    const int j = level.column;
+    const std::uint32_t* const column_word = column + Slot(n_, 0);
+    const std::uint32_t word = column_word[j];
+    if (!repeats_) {
+      for (int i = 1; i < n_; ++i) {
+        if (row_word[i] == word) return false;
+      }
+      for (int i = 1; i < j; ++i) {
+        if (column_word[i] == word) return false;
+      }
+      if (j == n_) {
+        // Row n is whole too.
+        for (int i = 1; i <= n_; ++i) {
+          if (column_word[i] == row_word[n_]) return false;
+        }
+      }
+    }
+    if (j == n_ && one_orientation_ && tied_[n_]) {
+      // Column 1 is row 1: the rows as a list against the columns as a list.
+      for (int k = 2; k <= n_; ++k) {
+        if (row_word[k] != column_word[k]) return row_word[k] < column_word[k];
+      }
+    }
+  }
+  return true;
+}
+
+template <class Visitor>
+inline void FastEngine::Run(int base, int limit, Visitor& visitor) {
+#if defined(__x86_64__) || defined(__i386__)
+  if (!RowTrie::kBuiltWithPopcnt && UsesPopcnt()) {
+    if (double_) {
+      WalkPopcnt<true>(base, limit, visitor);
+    } else {
+      WalkPopcnt<false>(base, limit, visitor);
+    }
+    return;
+  }
+#endif
+  if (double_) {
+    Walk<true, RowTrie::kBuiltWithPopcnt>(base, limit, visitor);
+  } else {
+    Walk<false, RowTrie::kBuiltWithPopcnt>(base, limit, visitor);
+  }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+template <bool kDouble, class Visitor>
+[[gnu::target("popcnt")]] inline void FastEngine::WalkPopcnt(int base, int limit,
+                                                             Visitor& visitor) {
+  Walk<kDouble, true>(base, limit, visitor);
+}
+#endif
+
+template <bool kDouble, bool kPopcnt, class Visitor>
+[[gnu::always_inline]] inline void FastEngine::Walk(int base, int limit, Visitor& visitor) {
+  constexpr bool kGrid = !Visitor::kCountOnly;
+  const int last = levels_ - 1;
+  const Level* const levels = level_.data();
+  std::uint32_t* const pending = pending_.data();
+  std::uint32_t* const row_node = row_node_.data();
+  std::uint32_t* const column = column_.data();
+  char* const grid = grid_.data();
+  std::uint8_t* const chosen = chosen_.data();
+  const char* const bytes = byte_;
+  std::uint32_t steps = steps_;
+  bool stopped = stopped_;
+  auto options_at = [&](int t) __attribute__((always_inline))->std::uint32_t {
+    const Level& level = levels[t];
+    const std::uint32_t node = row_node[t];
+    std::uint32_t mask = level.row_nodes[node].mask;
+    if (level.crosses) mask &= level.column_nodes[column[level.column_in]].mask;
+    if constexpr (kDouble) {
+      if ((level.words & kTieColumn) && tied_[level.row - 1]) mask &= level.above_tie;
+    }
+    if (mask != 0 && level.later_count != 0) {
+      // Each later row (column) j must still take one of the letters that this row's
+      // words have at position j, or no word of this row fits.
+      const std::uint32_t* ahead = level.ahead + level.ahead_at[node];
+      const std::uint32_t* later = column + level.column_in + 1;  // rows/columns j + 1..n
+      for (int k = 0; k < level.later_count; ++k) {
+        if ((ahead[k] & level.later_rows[k][later[k]].mask) == 0) return 0;
+      }
+    }
+    return mask;
+  };
+  auto step = [&]() __attribute__((always_inline)) {
+    if ((++steps & (kPollInterval - 1)) == 0 && !stopped && visitor.Poll()) stopped = true;
+  };
+
+  int t = base;
+  pending[t] = options_at(t);
+  for (;;) {
+    if constexpr (Visitor::kCountOnly && !kDouble) {
+      if (t == last) {
+        // The last row's letter is free: each option is a square.
+        visitor.Count(static_cast<int>(RowTrie::BitCount<kPopcnt>(pending[t])));
+        pending[t] = 0;
+      } else if (t == last - 1 && t >= base) {
+        // Row n - 1's last letter: each option leaves as many squares as row n has words
+        // with the prefix it completes.
+        const Level& level = levels[t];
+        const std::uint32_t from = column[level.column_in];
+        int squares = 0;
+        for (std::uint32_t options = pending[t]; options != 0; options &= options - 1) {
+          const std::uint32_t node =
+              RowTrie::Child<kPopcnt>(level.column_nodes, from, std::countr_zero(options));
+          squares += static_cast<int>(RowTrie::BitCount<kPopcnt>(level.column_nodes[node].mask));
+        }
+        visitor.Count(squares);
+        pending[t] = 0;
+        step();
+      }
+    }
+    const std::uint32_t options = pending[t];
+    if (options == 0) {
+      if (t == base) break;
+      --t;
+      continue;
+    }
+    pending[t] = options & (options - 1);
+    const int c = std::countr_zero(options);
+    const Level& level = levels[t];
+    if constexpr (kGrid) {
+      const char letter = bytes[c];
+      grid[level.grid_at] = letter;
+      grid[level.grid_mirror] = letter;
+      chosen[t] = static_cast<std::uint8_t>(c);
+    }
+    if (level.crosses) {
+      column[level.column_out] =
+          RowTrie::Child<kPopcnt>(level.column_nodes, column[level.column_in], c);
+    }
+    step();
+    if constexpr (kDouble) {
+      if (level.words != 0 && !Admit<kPopcnt>(t, c, row_node, column)) continue;
+    }
+    if (t + 1 == limit) {
+      if (limit == levels_) {
+        if constexpr (!Visitor::kCountOnly) {
+          if (visitor.Square(grid)) stopped = true;
+        } else {
+          visitor.Count(1);
+        }
+      } else {
+        visitor.Prefix(chosen, limit);
+      }
+      continue;
+    }
+    if (stopped) continue;  // no new row; loops in progress run out
+    row_node[t + 1] = level.ends_row ? column[level.next_row_node]
+                                     : RowTrie::Child<kPopcnt>(level.row_nodes, row_node[t], c);
+    ++t;
+    pending[t] = options_at(t);
+  }
+  steps_ = steps;
+  stopped_ = stopped;
+}
+
+}  // namespace tessellon::search
+
+#endif  // TESSELLON_SEARCH_FAST_SEARCH_INL_H_
