@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QMessageLogContext>
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/shown_text.h"
 #include "platform/version.h"
 
 namespace tessellon::app {
@@ -62,6 +64,9 @@ int UsageError(const std::string& message) {
 }  // namespace
 
 std::optional<int> AnswerOwnOptions(int argc, char** argv) {
+  // The user's locale, as the application object takes it later: a refused argument is shown
+  // by the terminal's characters (platform::ShownText).
+  std::setlocale(LC_ALL, "");
   bool help = false;
   bool version = false;
   for (int i = 1; i < argc; ++i) {
@@ -78,7 +83,8 @@ std::optional<int> AnswerOwnOptions(int argc, char** argv) {
       return UsageError(std::string(arg.substr(0, arg.find('='))) + " takes no value");
     }
     if (arg.size() < 2 || arg[0] != '-') {
-      return UsageError("unexpected argument '" + std::string(arg) + "': the window opens no file");
+      return UsageError("unexpected argument '" + platform::ShownText(arg) +
+                        "': the window opens no file");
     }
     std::string_view name = arg.substr(arg[1] == '-' ? 2 : 1);
     const std::size_t equals = name.find('=');
@@ -96,7 +102,7 @@ std::optional<int> AnswerOwnOptions(int argc, char** argv) {
         std::find(std::begin(kQtFlags), std::end(kQtFlags), name) != std::end(kQtFlags)) {
       continue;
     }
-    return UsageError("unknown option '" + std::string(arg.substr(0, arg.find('='))) + "'");
+    return UsageError("unknown option '" + platform::ShownText(arg.substr(0, arg.find('='))) + "'");
   }
   if (help) {
     std::fputs(kProgramHelp, stdout);

@@ -9,12 +9,12 @@
 #include "cli/dict_command.h"
 #include "cli/exit_status.h"
 #include "cli/fold_options.h"
-#include "cli/shown_text.h"
 #include "cli/streams.h"
 #include "cli/tool_main.h"
 #include "dictionary/dic.h"
 #include "dictionary/dic_edit.h"
 #include "dictionary/dic_file.h"
+#include "platform/shown_text.h"
 
 namespace tessellon::cli {
 namespace {
@@ -84,7 +84,8 @@ CommandRun ParseConvert(const DictCommand& command, int argc, char** argv) {
       {"mark-names", 0, "A|B|C", "",
        [&job](std::string_view value) {
          if (dictionary::MarkBitOf(value) == 0) {
-           throw UsageError("--mark-names needs A, B or C, not \"" + ShownText(value) + "\"");
+           throw UsageError("--mark-names needs A, B or C, not \"" + platform::ShownText(value) +
+                            "\"");
          }
          job.mark_names = value;
        },

@@ -12,12 +12,12 @@
 
 #include "cli/exit_status.h"
 #include "cli/fd_output.h"
-#include "cli/shown_text.h"
 #include "cli/tool_main.h"
 #include "dictionary/dic.h"
 #include "dictionary/dic_edit.h"
 #include "dictionary/dic_load.h"
 #include "platform/io_error.h"
+#include "platform/shown_text.h"
 
 namespace tessellon::cli {
 namespace {
@@ -78,8 +78,8 @@ EditCommand Parse(EditKind kind, std::string_view name, int argc, char** argv, P
     edit.mark = dictionary::MarkBitOf(letter);
     if (edit.mark == 0) {
       throw UsageError(std::string(edit.name) +
-                       " needs the marker A, B or C before the words, not \"" + ShownText(letter) +
-                       "\"");
+                       " needs the marker A, B or C before the words, not \"" +
+                       platform::ShownText(letter) + "\"");
     }
     edit.mark_letter = static_cast<char>(letter[0] & ~0x20);
   }
@@ -196,7 +196,7 @@ int RunEditCommand(const EditCommand& edit) {
   if (splitter.refused_count() != 0) {
     std::vector<std::string> refused;
     for (const std::string& text : splitter.refused()) {
-      refused.push_back("\"" + ShownText(text) + "\"");
+      refused.push_back("\"" + platform::ShownText(text) + "\"");
     }
     NameSome(refused,
              "not a word (only the letters a to z, in either case): ", splitter.refused_count());

@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "cli/dict_command.h"
-#include "cli/shown_text.h"
 #include "cli/tool_main.h"
+#include "platform/shown_text.h"
 #include "platform/version.h"
 
 namespace tessellon::cli {
@@ -156,7 +156,8 @@ CommandRun ParseDictCommandLine(int argc, char** argv) {
   }
   const DictCommand* command = FindCommand(name);
   if (command == nullptr) {
-    throw UsageError("unknown command '" + ShownText(name) + "' (known: " + KnownCommands() + ")");
+    throw UsageError("unknown command '" + platform::ShownText(name) +
+                     "' (known: " + KnownCommands() + ")");
   }
   return command->parse(*command, argc - command_at, argv + command_at);
 }

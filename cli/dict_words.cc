@@ -5,13 +5,13 @@
 
 #include "cli/dict_command.h"
 #include "cli/exit_status.h"
-#include "cli/shown_text.h"
 #include "cli/streams.h"
 #include "cli/tool_main.h"
 #include "dictionary/dic.h"
 #include "dictionary/dic_edit.h"
 #include "dictionary/word_levels.h"
 #include "platform/ascii.h"
+#include "platform/shown_text.h"
 
 namespace tessellon::cli {
 namespace {
@@ -32,8 +32,8 @@ struct WordsJob {
 
 char LetterOption(std::string_view option, std::string_view value) {
   if (value.size() != 1 || !platform::IsAsciiLetter(value[0])) {
-    throw UsageError(std::string(option) + " needs one letter a to z, not \"" + ShownText(value) +
-                     "\"");
+    throw UsageError(std::string(option) + " needs one letter a to z, not \"" +
+                     platform::ShownText(value) + "\"");
   }
   return value[0];
 }
@@ -42,7 +42,7 @@ std::uint8_t LengthOption(std::string_view option, std::string_view value) {
   const std::optional<long long> n = ParseNumber(value, 0, 255);
   if (!n) {
     throw UsageError(std::string(option) + " needs a length from 0 to 255, not \"" +
-                     ShownText(value) + "\"");
+                     platform::ShownText(value) + "\"");
   }
   return static_cast<std::uint8_t>(*n);
 }
@@ -112,7 +112,7 @@ CommandRun ParseWords(const DictCommand& command, int argc, char** argv) {
       {"marked", 0, "X", "",
        [&job](std::string_view v) {
          if (dictionary::MarkBitOf(v) == 0) {
-           throw UsageError("--marked needs A, B or C, not \"" + ShownText(v) + "\"");
+           throw UsageError("--marked needs A, B or C, not \"" + platform::ShownText(v) + "\"");
          }
          job.needs[platform::LowerAscii(v[0]) - 'a'] = true;
        }},
@@ -126,8 +126,8 @@ CommandRun ParseWords(const DictCommand& command, int argc, char** argv) {
        [&job](std::string_view v) {
          job.max_level = dictionary::ParseWordLevel(v);
          if (job.max_level < 0) {
-           throw UsageError("--max-level needs a level from 0 to 100, not \"" + ShownText(v) +
-                            "\"");
+           throw UsageError("--max-level needs a level from 0 to 100, not \"" +
+                            platform::ShownText(v) + "\"");
          }
        }},
   };

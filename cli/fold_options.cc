@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "cli/shown_text.h"
 #include "cli/tool_main.h"
+#include "platform/shown_text.h"
 
 namespace tessellon::cli {
 
@@ -32,7 +32,8 @@ std::vector<Option> FoldOptionTable(FoldChoice& choice) {
        [&choice](std::string_view value) {
          choice.rule = dictionary::FoldRuleNamed(value);
          if (!choice.rule) {
-           throw UsageError("--fold takes the rule latin or de, not \"" + ShownText(value) + "\"");
+           throw UsageError("--fold takes the rule latin or de, not \"" +
+                            platform::ShownText(value) + "\"");
          }
        },
        "", /*value_optional=*/true},
@@ -44,7 +45,7 @@ std::vector<Option> FoldOptionTable(FoldChoice& choice) {
          choice.encoding = dictionary::TextEncodingNamed(value);
          if (!choice.encoding) {
            throw UsageError("--encoding takes utf-8, iso-8859-1 or iso-8859-15, not \"" +
-                            ShownText(value) + "\"");
+                            platform::ShownText(value) + "\"");
          }
        },
        "utf-8, iso-8859-1 or iso-8859-15"},

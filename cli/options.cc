@@ -6,8 +6,8 @@
 #include <string>
 #include <system_error>
 
-#include "cli/shown_text.h"
 #include "cli/tool_main.h"
+#include "platform/shown_text.h"
 
 namespace tessellon::cli {
 namespace {
@@ -67,11 +67,12 @@ std::string RefusedShortOption(int argc, char** argv, int letter) {
     if (arg.size() < 2 || arg[0] != '-' || arg[1] == '-') continue;
     const std::size_t at = arg.find(static_cast<char>(letter), 1);
     if (at == std::string_view::npos) continue;
-    if (at == 1) return "'" + ShownText(arg) + "'";  // "-IT": most likely a WORD meant after --
-    return std::string("'-") + ShownText(std::string(1, static_cast<char>(letter))) + "' in '" +
-           ShownText(arg) + "'";
+    if (at == 1)
+      return "'" + platform::ShownText(arg) + "'";  // "-IT": most likely a WORD meant after --
+    return std::string("'-") + platform::ShownText(std::string(1, static_cast<char>(letter))) +
+           "' in '" + platform::ShownText(arg) + "'";
   }
-  return "'-" + ShownText(std::string(1, static_cast<char>(letter))) + "'";
+  return "'-" + platform::ShownText(std::string(1, static_cast<char>(letter))) + "'";
 }
 
 // The argument getopt_long has just read: the one before optind.
@@ -97,9 +98,9 @@ std::string Refusal(int argc, char** argv, const GetoptTable& table) {
     }
   }
   if (count > 1) {
-    return "ambiguous option '" + ShownText(given) + "' (could be " + matches + ")";
+    return "ambiguous option '" + platform::ShownText(given) + "' (could be " + matches + ")";
   }
-  return "unknown option '" + ShownText(given) + "'";
+  return "unknown option '" + platform::ShownText(given) + "'";
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "cli/shown_text.h"
 #include "cli/tool_main.h"
 #include "dictionary/word_levels.h"
+#include "platform/shown_text.h"
 
 namespace tessellon::cli {
 namespace {
@@ -67,8 +67,8 @@ Value OneOf(std::string_view what, std::string_view given,
     if (given == name) return value;
     known += (known.empty() ? "" : ", ") + std::string(name);
   }
-  throw UsageError("unknown " + std::string(what) + " '" + ShownText(given) + "' (known: " + known +
-                   ")");
+  throw UsageError("unknown " + std::string(what) + " '" + platform::ShownText(given) +
+                   "' (known: " + known + ")");
 }
 
 int NumberOption(std::string_view value, long long min, long long max, const char* message) {
@@ -267,8 +267,8 @@ std::vector<Option> SearchOptionTable(SearchOptions& o) {
        [&o](std::string_view value) {
          o.max_level = dictionary::ParseWordLevel(value);
          if (o.max_level < 0) {
-           throw UsageError("--max-level needs a level from 0 to 100, not '" + ShownText(value) +
-                            "'");
+           throw UsageError("--max-level needs a level from 0 to 100, not '" +
+                            platform::ShownText(value) + "'");
          }
        }},
       {"best", 0, "K",

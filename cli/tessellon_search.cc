@@ -20,7 +20,6 @@
 #include "cli/fd_output.h"
 #include "cli/progress_line.h"
 #include "cli/search_options.h"
-#include "cli/shown_text.h"
 #include "cli/streams.h"
 #include "cli/terminal_encoding.h"
 #include "cli/tool_main.h"
@@ -34,6 +33,7 @@
 #include "platform/files.h"
 #include "platform/ini_file.h"
 #include "platform/io_error.h"
+#include "platform/shown_text.h"
 #include "platform/thread_pool.h"
 #include "platform/toolkit.h"
 #include "platform/version.h"
@@ -190,7 +190,7 @@ void WarnAboutOddCharacters(const std::string& given, const std::string& word, b
     }
   }
   if (positions.empty()) return;
-  Say(kProgram, "warning: WORD '" + ShownText(given) +
+  Say(kProgram, "warning: WORD '" + platform::ShownText(given) +
                     "' has characters other than A to Z at position" +
                     (positions.find(',') == std::string::npos ? " " : "s ") + positions +
                     (columns ? ": the columns there find no words to complete a square"
@@ -320,8 +320,8 @@ int Search(int argc, char** argv) {
   }
   if (!options.bulk.from.empty() && !options.bulk.to.empty() &&
       search::CompareCaseInsensitive(options.bulk.from, options.bulk.to) > 0) {
-    throw UsageError("the range is empty: --from " + ShownText(options.from) +
-                     " comes after --to " + ShownText(options.to));
+    throw UsageError("the range is empty: --from " + platform::ShownText(options.from) +
+                     " comes after --to " + platform::ShownText(options.to));
   }
 
   std::optional<dictionary::WordLevels> levels;

@@ -13,8 +13,8 @@
 
 #include "cli/exit_status.h"
 #include "cli/fd_output.h"
-#include "cli/shown_text.h"
 #include "platform/io_error.h"
+#include "platform/shown_text.h"
 
 namespace tessellon::cli {
 
@@ -42,7 +42,7 @@ void StartTool() {
 
 void Say(const char* program, const std::string& message) {
   // Whatever the message holds, it stays one line that cannot drive the terminal.
-  const std::string shown = WithoutControls(message);
+  const std::string shown = platform::WithoutControls(message);
   std::fprintf(stderr, "%s: %s\n", program, shown.c_str());
   std::fflush(stderr);
 }

@@ -17,10 +17,11 @@
 #include "dictionary/entry_list_builder.h"
 #include "platform/ascii.h"
 #include "platform/file_lock.h"
-#include "platform/file_replace.h"
 #include "platform/file_read.h"
+#include "platform/file_replace.h"
 #include "platform/files.h"
 #include "platform/io_error.h"
+#include "platform/shown_text.h"
 #include "platform/text_lines.h"
 
 namespace tessellon::dictionary {
@@ -308,7 +309,7 @@ std::optional<std::string> FirstLineNotAWord(std::string_view text) {
   std::string line;
   for (std::size_t number = 1; reader.ReadLine(line); ++number) {
     if (!line.empty() && !IsWord(line)) {
-      return "line " + std::to_string(number) + " (\"" + line + "\")";
+      return "line " + std::to_string(number) + " (\"" + platform::ShownText(line) + "\")";
     }
   }
   if (text.find('\x1a') != std::string_view::npos) {

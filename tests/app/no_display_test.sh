@@ -65,6 +65,10 @@ usage -platform offscreen words.txt -- "unexpected argument 'words.txt': the win
 usage --help=foo -- "--help takes no value"
 usage -style -- "-style needs a value"
 usage -V --frobnicate=2 -- "unknown option '--frobnicate'"
+# Outside text in the message is shown escaped: no escape sequence or line break reaches the
+# terminal.
+usage "$(printf 'x\033[2J')" -- "unexpected argument 'x\\x1b[2J': the window opens no file"
+usage "--$(printf 'a\rb\nc')=1" -- "unknown option '--a\\x0db\\x0ac'"
 run "Qt's options and --version" 0 "$program" -platform offscreen --style=fusion -reverse -V
 grep -q '^tessellon [0-9]' "$work/out" || fail "Qt's options and -V print no version"
 

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -245,6 +246,32 @@ TEST(FirstLineNotAWordTest, FindsWhatARewriteWouldChange) {
   for (const Case& c : cases) {
     EXPECT_EQ(FirstLineNotAWord(c.text), c.found) << c.text;
   }
+}
+
+// The line quoted reaches the user's terminal (tessellon-dict's refusal of the edit): in a
+// UTF-8 locale its controls, escape sequences and broken bytes are shown escaped, a carriage
+// return does not reach it, and a long line is cut.
+TEST(FirstLineNotAWordTest, AHostileLineIsShownEscaped) {
+  ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+  struct Case {
+    std::string text;
+    std::string found;
+  };
+  const Case cases[] = {
+      {"cat\n\x1b]0;owned\x07\x1b[2J\n", "line 2 (\"\\x1b]0;owned\\x07\\x1b[2J\")"},
+      {"cat\nbad\rline two\r\n", "line 2 (\"badline two\")"},
+      {"caf\xE9\n", "line 1 (\"caf\\xe9\")"},
+      {"\xC2\x9B"
+       "2J\n",
+       "line 1 (\"\\xc2\\x9b2J\")"},  // a C1 control (CSI)
+      {std::string("nul\0byte\n", 9), "line 1 (\"nul\\x00byte\")"},
+      {"back\\slash\n", "line 1 (\"back\\\\slash\")"},
+      {"cat\n" + std::string(300, 'Q') + "\n", "line 2 (\"" + std::string(80, 'Q') + "...\")"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FirstLineNotAWord(c.text), c.found) << c.text;
+  }
+  ASSERT_NE(std::setlocale(LC_CTYPE, "C"), nullptr);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -4,13 +4,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <clocale>
 #include <map>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "dictionary/dic.h"
-#include "dictionary/dic_load.h"
 #include "dictionary/dic_edit.h"
 #include "dictionary/dic_load.h"
 #include "dictionary/entry_coding.h"
@@ -165,6 +166,30 @@ TEST_F(WordLevelsFileTest, BadSourcesAreRefusedWithTheirReason) {
       EXPECT_EQ(error.what(), message);
     }
   }
+}
+
+// The level quoted in a table's refusal reaches the user's terminal: in a UTF-8 locale its
+// controls, escape sequences and broken bytes are shown escaped, and a long one is cut.
+TEST(WordLevelsTest, AHostileLevelIsShownEscaped) {
+  ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+  const std::string range = "a whole number from 0 to 100";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"cat\t10\ndog\t1\x1b[2J\n", "t.tsv line 2: the level \"1\\x1b[2J\" is not " + range},
+      {"dog\t\xFF\xFE\n", "t.tsv line 1: the level \"\\xff\\xfe\" is not " + range},
+      {std::string("dog\t1\0\n", 7), "t.tsv line 1: the level \"1\\x00\" is not " + range},
+      {"dog\t" + std::string(200, '7') + "\n",
+       "t.tsv line 1: the level \"" + std::string(80, '7') + "...\" is not " + range},
+  };
+  for (const auto& [text, message] : cases) {
+    WordLevels levels;
+    try {
+      levels.AddTable(text, "t.tsv");
+      ADD_FAILURE() << text << " was taken";
+    } catch (const BadLevels& error) {
+      EXPECT_EQ(error.what(), message);
+    }
+  }
+  ASSERT_NE(std::setlocale(LC_CTYPE, "C"), nullptr);
 }
 
 // KeepWordsUpToLevel against the words filtered by hand, for a compressed list with markers

@@ -1,11 +1,11 @@
-#include "cli/shown_text.h"
+#include "platform/shown_text.h"
 
 #include <langinfo.h>
 
 #include <cstdint>
 #include <cstring>
 
-namespace tessellon::cli {
+namespace tessellon::platform {
 namespace {
 
 void AppendEscaped(unsigned char byte, std::string& out) {
@@ -96,4 +96,4 @@ std::string WithoutControls(std::string_view message) {
   return out;
 }
 
-}  // namespace tessellon::cli
+}  // namespace tessellon::platform

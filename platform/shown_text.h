@@ -1,5 +1,5 @@
-#ifndef TESSELLON_CLI_SHOWN_TEXT_H_
-#define TESSELLON_CLI_SHOWN_TEXT_H_
+#ifndef TESSELLON_PLATFORM_SHOWN_TEXT_H_
+#define TESSELLON_PLATFORM_SHOWN_TEXT_H_
 
 // Outside text (a refused word, a line of a list, an option as given) in a message: it must
 // neither drive the terminal (escape sequences from a downloaded list) nor cut the message
@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace tessellon::cli {
+namespace tessellon::platform {
 
 // How many characters of one piece of outside text a message shows.
 inline constexpr std::size_t kShownAtMost = 80;
@@ -24,6 +24,6 @@ std::string ShownText(std::string_view text, std::size_t most = kShownAtMost);
 // message keeps its letters).
 std::string WithoutControls(std::string_view message);
 
-}  // namespace tessellon::cli
+}  // namespace tessellon::platform
 
-#endif  // TESSELLON_CLI_SHOWN_TEXT_H_
+#endif  // TESSELLON_PLATFORM_SHOWN_TEXT_H_
