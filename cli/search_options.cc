@@ -305,11 +305,14 @@ SearchAction ParseSearchArguments(int argc, char** argv, SearchOptions& options)
 std::string SearchHelp() {
   SearchOptions unused;
   std::string help = kUsage;
-  help += "\n" + WrapText(kIntro, 0, kHelpWidth) + "\n";
+  help += '\n';
+  help += WrapText(kIntro, 0, kHelpWidth);
+  help += '\n';
   help += OptionHelp(SearchOptionTable(unused));
   help += "      --              ends the options, so that a WORD may begin with '-'.\n";
   for (const std::string_view paragraph : kAfterOptions) {
-    help += "\n" + WrapText(paragraph, 0, kHelpWidth);
+    help += '\n';
+    help += WrapText(paragraph, 0, kHelpWidth);
   }
   help += "\n";
   help += kExitStatus;
