@@ -22,34 +22,18 @@
 #include <utility>
 #include <vector>
 
+#include "bench/engine_bench_words.h"
 #include "dictionary/dic.h"
 #include "search/fast_search-inl.h"
 #include "search/fast_search.h"
 
-namespace {
-
+namespace bench = tessellon::bench;
 namespace search = tessellon::search;
-
-double Seconds(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-struct Counter {
-  static constexpr bool kCountOnly = true;
-  bool Square(const char*) { return false; }
-  void Count(int squares) { total += static_cast<std::uint64_t>(squares); }
-  void Prefix(const std::uint8_t*, int) {}
-  bool Poll() { return false; }
-  std::uint64_t total = 0;
-};
-
-}  // namespace
+using bench::Counter;
+using bench::Seconds;
 
 int main(int argc, char** argv) {
-  std::string dic_file;
-  int size = 0;
-  std::string from;
-  std::string to;
+  bench::WordRun word_run;
   int threads = static_cast<int>(std::thread::hardware_concurrency());
   search::DoubleRules rules{.one_orientation = true};
   bool symmetric = false;
@@ -57,81 +41,61 @@ int main(int argc, char** argv) {
   bool single = true;
   long shard_index = 0;
   long shard_count = 1;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--dic" && i + 1 < argc) {
-      dic_file = argv[++i];
-    } else if (arg == "--size" && i + 1 < argc) {
-      size = std::atoi(argv[++i]);
-    } else if (arg == "--from" && i + 1 < argc) {
-      from = argv[++i];
-    } else if (arg == "--to" && i + 1 < argc) {
-      to = argv[++i];
-    } else if (arg == "--threads" && i + 1 < argc) {
-      threads = std::max(1, std::atoi(argv[++i]));
-    } else if (arg == "--repeats") {
-      rules.repeats = true;
-    } else if (arg == "--shard" && i + 1 < argc) {
-      std::sscanf(argv[++i], "%ld/%ld", &shard_index, &shard_count);
-    } else if (arg == "--slowest" && i + 1 < argc) {
-      slowest = std::atoi(argv[++i]);
-    } else if (arg == "--no-single") {
-      single = false;
-    } else if (arg == "--symmetric") {
-      symmetric = true;
-    } else if (arg == "--no-popcnt") {
-      search::FastEngine::AllowPopcnt(false);
-    } else {
-      std::fprintf(stderr, "double_bench: unknown argument %s\n", argv[i]);
-      return 2;
-    }
-  }
-  if (dic_file.empty() || size < 2 || size > 255) {
-    std::fprintf(stderr,
-                 "usage: double_bench --dic FILE --size N [--from W] [--to W] [--threads N] "
-                 "[--repeats] [--no-popcnt]\n");
+  if (!bench::ReadWordRunArguments(
+          argc, argv, "double_bench",
+          "double_bench --dic FILE --size N [--from W] [--to W] [--threads N] [--repeats] "
+          "[--no-popcnt]",
+          word_run, [&](std::string_view arg, const auto& value) {
+            const char* given = nullptr;
+            if (arg == "--threads" && (given = value()) != nullptr) {
+              threads = std::max(1, std::atoi(given));
+            } else if (arg == "--repeats") {
+              rules.repeats = true;
+            } else if (arg == "--shard" && (given = value()) != nullptr) {
+              std::sscanf(given, "%ld/%ld", &shard_index, &shard_count);
+            } else if (arg == "--slowest" && (given = value()) != nullptr) {
+              slowest = std::atoi(given);
+            } else if (arg == "--no-single") {
+              single = false;
+            } else if (arg == "--symmetric") {
+              symmetric = true;
+            } else if (arg == "--no-popcnt") {
+              search::FastEngine::AllowPopcnt(false);
+            } else {
+              return false;
+            }
+            return true;
+          })) {
     return 2;
   }
+  const int size = word_run.size;
+  const std::string& from = word_run.from;
+  const std::string& to = word_run.to;
   auto start = std::chrono::steady_clock::now();
   tessellon::dictionary::TDic dic;
-  dic.LoadDicFile(dic_file);
+  dic.LoadDicFile(word_run.dic_file);
   const double load = Seconds(start);
 
   start = std::chrono::steady_clock::now();
-  std::vector<std::string> words;
-  for (char letter = 'a'; letter <= 'z'; ++letter) {
-    dic.VisitRange(letter, static_cast<std::uint8_t>(size),
-                   [&](std::string_view word, bool mark_a, bool mark_b, bool) {
-                     if (mark_a || mark_b) return;
-                     std::string upper(word);
-                     for (char& c : upper) c = static_cast<char>(c & ~0x20);
-                     if (words.empty() || words.back() != upper) words.push_back(upper);
-                   });
-  }
+  const std::vector<std::string> words = bench::CapitalWords(dic, size);
   search::FastAlphabet alphabet;
   alphabet.AddWords(words);
   search::RowTrie trie;
   // For symmetric squares: a tree per first letter.
-  std::vector<search::RowTrie> letter_tries(26);
-  bool taken = alphabet.Finish() && trie.Build(words, size, alphabet);
-  for (int letter = 0; taken && symmetric && letter < 26; ++letter) {
-    std::vector<std::string> list;
-    for (const std::string& word : words) {
-      if (word[0] == 'A' + letter) list.push_back(word);
-    }
-    taken = letter_tries[static_cast<std::size_t>(letter)].Build(list, size, alphabet);
-  }
+  std::vector<search::RowTrie> letter_tries;
+  const bool taken = alphabet.Finish() && trie.Build(words, size, alphabet) &&
+                     (!symmetric || bench::BuildLetterTries(words, size, alphabet, letter_tries));
   if (!taken) {
     std::fprintf(stderr, "double_bench: the words cannot be taken\n");
     return 1;
   }
   const double build = Seconds(start);
-  const auto first = std::lower_bound(words.begin(), words.end(), from) - words.begin();
-  const auto last = to.empty() ? words.end() - words.begin()
-                               : std::lower_bound(words.begin(), words.end(), to) - words.begin();
+  const std::pair<long, long> range = bench::FirstWordRange(words, word_run);
+  const long first = range.first;
+  const long last = range.second;
   std::printf("%zu words of %d letters, first rows %s..%s: %ld; load %.3f s, tree %.3f s%s\n",
-              words.size(), size, from.c_str(), to.c_str(), static_cast<long>(last - first), load,
-              build, search::FastEngine::UsesPopcnt() ? ", POPCNT" : "");
+              words.size(), size, from.c_str(), to.c_str(), last - first, load, build,
+              search::FastEngine::UsesPopcnt() ? ", POPCNT" : "");
 
   std::mutex times_mutex;
   std::vector<std::pair<double, std::string>> times;

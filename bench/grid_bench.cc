@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/engine_bench_words.h"
 #include "dictionary/dic.h"
 #include "search/fast_search-inl.h"
 #include "search/fast_search.h"
@@ -26,21 +27,10 @@
 
 namespace {
 
+namespace bench = tessellon::bench;
 namespace search = tessellon::search;
-
-double Seconds(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-struct Counter {
-  static constexpr bool kCountOnly = true;
-  bool Square(const char*) { return false; }
-  bool Grid(const char*) { return false; }
-  void Count(int squares) { total += static_cast<std::uint64_t>(squares); }
-  void Prefix(const std::uint8_t*, int) {}
-  bool Poll() { return false; }
-  std::uint64_t total = 0;
-};
+using bench::Counter;
+using bench::Seconds;
 
 // The shape with its cells filled in `order` (the old cells, in their new order): every line
 // must still be read in order.
@@ -77,67 +67,46 @@ double Median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string dic_file;
-  int size = 0;
-  std::string from;
-  std::string to;
+  bench::WordRun word_run;
   bool double_shape = false;
   int rounds = 5;
   int rectangle_rows = 0;
   bool sweep = false;
   bool cube = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--dic" && i + 1 < argc) {
-      dic_file = argv[++i];
-    } else if (arg == "--size" && i + 1 < argc) {
-      size = std::atoi(argv[++i]);
-    } else if (arg == "--from" && i + 1 < argc) {
-      from = argv[++i];
-    } else if (arg == "--to" && i + 1 < argc) {
-      to = argv[++i];
-    } else if (arg == "--rounds" && i + 1 < argc) {
-      rounds = std::max(1, std::atoi(argv[++i]));
-    } else if (arg == "--rows" && i + 1 < argc) {
-      rectangle_rows = std::atoi(argv[++i]);
-    } else if (arg == "--sweep") {
-      sweep = true;
-    } else if (arg == "--cube") {
-      cube = true;
-    } else if (arg == "--double") {
-      double_shape = true;
-    } else {
-      std::fprintf(stderr, "grid_bench: unknown argument %s\n", argv[i]);
-      return 2;
-    }
-  }
-  if (dic_file.empty() || size < 2 || size > 255) {
-    std::fprintf(stderr,
-                 "usage: grid_bench --dic FILE --size N [--double] [--from W] [--to W] "
-                 "[--rounds R]\n");
+  if (!bench::ReadWordRunArguments(
+          argc, argv, "grid_bench",
+          "grid_bench --dic FILE --size N [--double] [--from W] [--to W] [--rounds R]", word_run,
+          [&](std::string_view arg, const auto& value) {
+            const char* given = nullptr;
+            if (arg == "--rounds" && (given = value()) != nullptr) {
+              rounds = std::max(1, std::atoi(given));
+            } else if (arg == "--rows" && (given = value()) != nullptr) {
+              rectangle_rows = std::atoi(given);
+            } else if (arg == "--sweep") {
+              sweep = true;
+            } else if (arg == "--cube") {
+              cube = true;
+            } else if (arg == "--double") {
+              double_shape = true;
+            } else {
+              return false;
+            }
+            return true;
+          })) {
     return 2;
   }
+  const int size = word_run.size;
+  const std::string& from = word_run.from;
+  const std::string& to = word_run.to;
   tessellon::dictionary::TDic dic;
-  dic.LoadDicFile(dic_file);
-  auto words_of = [&](int length) {
-    std::vector<std::string> words;
-    for (char letter = 'a'; letter <= 'z'; ++letter) {
-      dic.VisitRange(letter, static_cast<std::uint8_t>(length),
-                     [&](std::string_view word, bool mark_a, bool mark_b, bool) {
-                       if (mark_a || mark_b) return;
-                       std::string upper(word);
-                       for (char& c : upper) c = static_cast<char>(c & ~0x20);
-                       if (words.empty() || words.back() != upper) words.push_back(upper);
-                     });
-    }
-    return words;
-  };
-  const std::vector<std::string> words = words_of(size);
+  dic.LoadDicFile(word_run.dic_file);
+  const std::vector<std::string> words = bench::CapitalWords(dic, size);
   search::FastAlphabet alphabet;
   alphabet.AddWords(words);
   if (rectangle_rows > 0 || cube) {
     // The grid engine alone.
-    const std::vector<std::string> columns = rectangle_rows > 0 ? words_of(rectangle_rows) : words;
+    const std::vector<std::string> columns =
+        rectangle_rows > 0 ? bench::CapitalWords(dic, rectangle_rows) : words;
     alphabet.AddWords(columns);
     std::vector<search::RowTrie> built(2);
     std::vector<const search::RowTrie*> tries(
@@ -153,9 +122,7 @@ int main(int argc, char** argv) {
     search::GridShape shape =
         cube ? search::CubeShape(size) : search::RectangleShape(rectangle_rows, size);
     if (sweep && !cube) shape = Reordered(shape, SweepOrder(rectangle_rows, size));
-    const auto first = std::lower_bound(words.begin(), words.end(), from) - words.begin();
-    const auto last = to.empty() ? words.end() - words.begin()
-                                 : std::lower_bound(words.begin(), words.end(), to) - words.begin();
+    const auto [first, last] = bench::FirstWordRange(words, word_run);
     const auto start = std::chrono::steady_clock::now();
     search::GridEngine engine;
     Counter counter;
@@ -167,31 +134,23 @@ int main(int argc, char** argv) {
       engine.Search(counter);
     }
     std::printf("%s, first words %s..%s: %ld; %llu grids in %.3f s\n",
-                cube ? "cubes" : "rectangles", from.c_str(), to.c_str(),
-                static_cast<long>(last - first), static_cast<unsigned long long>(counter.total),
-                Seconds(start));
+                cube ? "cubes" : "rectangles", from.c_str(), to.c_str(), last - first,
+                static_cast<unsigned long long>(counter.total), Seconds(start));
     return 0;
   }
   search::RowTrie trie;
-  std::vector<search::RowTrie> letter_tries(26);
-  bool taken = alphabet.Finish() && trie.Build(words, size, alphabet);
-  for (int letter = 0; taken && !double_shape && letter < 26; ++letter) {
-    std::vector<std::string> list;
-    for (const std::string& word : words) {
-      if (word[0] == 'A' + letter) list.push_back(word);
-    }
-    taken = letter_tries[static_cast<std::size_t>(letter)].Build(list, size, alphabet);
-  }
+  std::vector<search::RowTrie> letter_tries;
+  const bool taken = alphabet.Finish() && trie.Build(words, size, alphabet) &&
+                     (double_shape || bench::BuildLetterTries(words, size, alphabet, letter_tries));
   if (!taken) {
     std::fprintf(stderr, "grid_bench: the words cannot be taken\n");
     return 1;
   }
-  const auto first = std::lower_bound(words.begin(), words.end(), from) - words.begin();
-  const auto last = to.empty() ? words.end() - words.begin()
-                               : std::lower_bound(words.begin(), words.end(), to) - words.begin();
+  const std::pair<long, long> range = bench::FirstWordRange(words, word_run);
+  const long first = range.first;
+  const long last = range.second;
   std::printf("%zu words of %d letters, %s squares, first words %s..%s: %ld\n", words.size(), size,
-              double_shape ? "double" : "symmetric", from.c_str(), to.c_str(),
-              static_cast<long>(last - first));
+              double_shape ? "double" : "symmetric", from.c_str(), to.c_str(), last - first);
 
   const search::GridShape shape =
       double_shape ? search::RectangleShape(size, size) : search::SymmetricSquareShape(size);

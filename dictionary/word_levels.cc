@@ -11,6 +11,7 @@
 #include "platform/ascii.h"
 #include "platform/file_read.h"
 #include "platform/io_error.h"
+#include "platform/shown_text.h"
 
 namespace tessellon::dictionary {
 namespace {
@@ -75,7 +76,7 @@ void WordLevels::AddTable(std::string_view text, const std::string& name) {
     const int level = ParseWordLevel(level_text);
     if (level < 0) {
       throw BadLevels(name + " line " + std::to_string(number) + ": the level \"" +
-                      std::string(level_text) + "\" is not " + LevelRange());
+                      platform::ShownText(level_text) + "\" is not " + LevelRange());
     }
     Add(line.substr(0, tab), level);
   });
@@ -145,9 +146,7 @@ std::size_t KeepWordsUpToLevel(const TDic& source, const WordLevels& levels, int
   std::vector<std::pair<std::string, unsigned char>> kept;
   source.VisitWords([&](std::string_view word, bool mark_a, bool mark_b, bool mark_c) {
     if (levels.LevelOf(word) > max_level) return;
-    kept.emplace_back(
-        word, static_cast<unsigned char>((mark_a ? kMarkABit : 0) | (mark_b ? kMarkBBit : 0) |
-                                         (mark_c ? kMarkCBit : 0)));
+    kept.emplace_back(word, MarkBits(mark_a, mark_b, mark_c));
   });
   // A list made elsewhere may be out of order; the builder takes words in order only.
   std::stable_sort(kept.begin(), kept.end(),

@@ -10,24 +10,17 @@
 
 #include "platform/files.h"
 #include "platform/io_error.h"
+#include "tests/platform/file_hooks_test.h"
 #include "tests/platform/unprivileged.h"
-#include "tests/support/temp_folder.h"
 
 namespace tessellon::platform {
 namespace {
 
-using tessellon::testing::TempFolderTest;
 using ::testing::ElementsAre;
 using testing::RunUnprivileged;
 using ::testing::ThrowsMessage;
 
-class FileReadTest : public TempFolderTest {
- protected:
-  void TearDown() override {
-    SetReadHookForTesting(nullptr);
-    TempFolderTest::TearDown();
-  }
-};
+using FileReadTest = testing::FileHooksTest;
 
 TEST_F(FileReadTest, ReadWholeFileGivesEveryByte) {
   std::string bytes("a\0b\r\n\x1a\xff", 7);

@@ -21,13 +21,12 @@
 #include <vector>
 
 #include "platform/io_error.h"
+#include "tests/platform/file_hooks_test.h"
 #include "tests/platform/unprivileged.h"
-#include "tests/support/temp_folder.h"
 
 namespace tessellon::platform {
 namespace {
 
-using tessellon::testing::TempFolderTest;
 using ::testing::AllOf;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -36,16 +35,7 @@ using testing::RunUnprivileged;
 using ::testing::StartsWith;
 using ::testing::ThrowsMessage;
 
-class FileReplaceTest : public TempFolderTest {
- protected:
-  void TearDown() override {
-    SetWriteFaultHookForTesting(nullptr);
-    SetReplaceFaultHookForTesting(nullptr);
-    SetUnnamedTempFilesForTesting(true);
-    SetTempNamedHookForTesting(nullptr);
-    TempFolderTest::TearDown();
-  }
-};
+using FileReplaceTest = testing::FileHooksTest;
 
 TEST_F(FileReplaceTest, WriteFileReplacingCreatesAndReplaces) {
   WriteFileReplacing(Path("out"), "first");

@@ -13,25 +13,18 @@
 #include "platform/file_read.h"
 #include "platform/file_replace.h"
 #include "platform/io_error.h"
+#include "tests/platform/file_hooks_test.h"
 #include "tests/platform/unprivileged.h"
-#include "tests/support/temp_folder.h"
 
 namespace tessellon::platform {
 namespace {
 
-using tessellon::testing::TempFolderTest;
 using ::testing::ElementsAre;
 using testing::RunUnprivileged;
 using ::testing::ThrowsMessage;
 
-class IniFileTest : public TempFolderTest {
+class IniFileTest : public testing::FileHooksTest {
  protected:
-  void TearDown() override {
-    SetWriteFaultHookForTesting(nullptr);
-    SetReadHookForTesting(nullptr);
-    TempFolderTest::TearDown();
-  }
-
   // Expects WriteString to fail with the one message and to leave the file as it was.
   void ExpectWriteFails(IniFile& ini, const std::string& key, const std::string& value) {
     const bool existed = std::filesystem::exists(ini.Path());
