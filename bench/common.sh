@@ -57,3 +57,46 @@ bench_seconds() {
   awk -v ns=$((end - start)) 'BEGIN { printf "%.4f", ns / 1e9 }'
 }
 bench_median() { tr ' ' '\n' | grep . | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+
+# bench_timed COMMAND...: runs COMMAND with its standard output into $work/last and prints its
+# wall time in seconds (three decimals).
+bench_timed() {
+  local start end
+  start=$(date +%s%N)
+  "$@" >"$work/last"
+  end=$(date +%s%N)
+  awk -v ns=$((end - start)) 'BEGIN { printf "%.3f", ns / 1e9 }'
+}
+# bench_count: the sum of the last tab-separated field of $work/last (the squares or grids of
+# a --format count output).
+bench_count() { awk -F '\t' '{ s += $NF } END { print s + 0 }' "$work/last"; }
+# bench_load: the load averages, for the line before a part's figures.
+bench_load() { echo "   (load: $(uptime | sed 's/.*load average: //'))"; }
+
+# bench_side_by_side BASE_DIR BIN_DIR DIC ROUNDS 'NAME|ARGS'...: each case's tessellon-search
+# of BASE_DIR and of BIN_DIR, whole process, on DIC, in ROUNDS interleaved rounds; prints per
+# case the two medians in seconds, BIN_DIR's time over BASE_DIR's and the two counts (the sum
+# of a --format count output's last fields), which must agree.
+bench_side_by_side() {
+  local base="$1" bin="$2" dic="$3" rounds="$4" entry b a count_before count_after
+  local -a args before after
+  shift 4
+  printf '%-40s %10s | %10s  %s\n' "case (median of $rounds)" "baseline" "this build" \
+    "(this / baseline)  counts"
+  for entry in "$@"; do
+    read -r -a args <<<"${entry#*|}"
+    before=()
+    after=()
+    for _ in $(seq "$rounds"); do
+      before+=("$(bench_timed "$base/tessellon-search" --dic "$dic" "${args[@]}")")
+      count_before=$(bench_count)
+      after+=("$(bench_timed "$bin/tessellon-search" --dic "$dic" "${args[@]}")")
+      count_after=$(bench_count)
+    done
+    b=$(printf '%s\n' "${before[@]}" | bench_median)
+    a=$(printf '%s\n' "${after[@]}" | bench_median)
+    printf '%-40s %8s s | %8s s  (%.2f x)  %s | %s%s\n' "${entry%%|*}" "$b" "$a" \
+      "$(awk -v a="$a" -v b="$b" 'BEGIN { print a / b }')" "$count_before" "$count_after" \
+      "$([ "$count_before" = "$count_after" ] || echo '  COUNTS DIFFER')"
+  done
+}

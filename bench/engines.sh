@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The fast search engine against the literal one, and tessellon-search against the figures
-# of the fastest open-source square solvers:
+# The fast search engine against the literal one, and tessellon-search's whole-process times
+# on the lists and words that square solvers are usually timed on:
 #   bench/engines.sh [BIN_DIR]          (BIN_DIR defaults to build/bin)
 # Environment: REFERENCE=0 skips the literal engine (its DIAMOND runs take a minute or more);
 # WORK=DIR keeps the dictionaries made here (default: a temporary folder, removed at the end).
@@ -8,7 +8,8 @@
 # Prints, per case, the time of each engine (the search alone: candidate lists, trees and
 # search; loading is printed separately), their ratio, and whether the reports are the same
 # line for line (the run time aside); the bulk modes on one thread and on every core; and the
-# whole-process times of the comparisons with the peers.
+# whole-process times of fixed words and of every 5 x 5 square into a pipe. (Against another
+# build, side by side: bench/tools.sh and bench/pinned.sh.)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/common.sh
@@ -71,15 +72,14 @@ for size in 5 6; do
 done
 
 echo
-echo "== Peers: whole process, first word on normalised wbritish-insane (compressed), one thread"
-echo "   (median of five; the best peer: HEART 0.11 s, PLANET 0.23 s, DIAMOND 0.18 s)"
+echo "== Whole process, first word on normalised wbritish-insane (compressed), one thread"
+echo "   (median of five)"
 for word in HEART PLANET DIAMOND; do
   echo "$word: $(median "$bin/tessellon-search" --dic "$work/norm-insane.dic" --threads 1 "$word") s"
 done
 
 echo
-echo "== Peers: all 5 x 5 squares of normalised wamerican-huge, one per line into a pipe"
-echo "   (the best single-thread peer 77 s; the best multithreaded peer, 15 threads, about 300 s)"
+echo "== All 5 x 5 squares of normalised wamerican-huge, one per line into a pipe"
 for threads in 1 "$cores"; do
   start=$(date +%s%N)
   lines=$("$bin/tessellon-search" --dic "$work/norm-huge.dic" --all 5 --format squares \

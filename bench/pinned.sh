@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Fixed-word runs pinned to one processor, whole process, against a single-threaded C solver:
+# Fixed-word runs pinned to one processor, whole process, builds side by side:
 #   bench/pinned.sh BIN_DIR [BIN_DIR]      (e.g. an older build and build/bin)
 # Environment: ROUNDS=N (default 11), CPU=N (the processor to pin to; default the last one this
 # shell may use), WORK=DIR keeps the normalised lists made here.
@@ -7,8 +7,8 @@
 # Each word is searched in the normalised wbritish-insane (lower case, letters only, sorted,
 # unique) in its compressed form, `taskset -c CPU tessellon-search --threads 1 --format count
 # WORD`, once per build in a round, the builds interleaved, for ROUNDS rounds; the table shows
-# per word the median wall time in milliseconds of each build, the second build's ratio to
-# the first, and the solver's whole-process time on the same list. Then the same runs
+# per word the median wall time in milliseconds of each build and the second build's ratio to
+# the first (a baseline build, such as /work/baseline/bin, given first). Then the same runs
 # unpinned on every processor, and the floors: a word without squares (the fixed start-up),
 # `tessellon-search --help` and /bin/true, pinned. The counts of the builds must agree. The
 # machine is shared: `uptime` is printed before and after.
@@ -30,10 +30,8 @@ export LC_ALL=C
 bench_normalise "${bins[0]}/tessellon-dict" >/dev/null
 dic="$work/norm-insane.dic"
 
-# The words and the solver's whole-process seconds on the same list, one thread.
+# The words.
 words=(HEART PLANET DIAMOND STARE SEPARATE TRIANGLE QUIET ORANGES)
-declare -A solver=([HEART]=0.069 [PLANET]=0.080 [DIAMOND]=0.056 [STARE]=0.089 [SEPARATE]=0.44
-  [TRIANGLE]=0.036 [QUIET]=0.0155 [ORANGES]=0.069)
 
 # Microseconds of wall time of running "$@" (output to $work/out), from bash's own clock.
 micros() {
@@ -71,16 +69,15 @@ for ((round = 0; round < rounds; round++)); do
 done
 echo "load after:  $(uptime)"
 
-median() { tr ' ' '\n' | grep . | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 ms() { awk -v us="$1" 'BEGIN { printf "%.1f", us / 1000 }'; }
-# row NAME KEY [SOLVER_SECONDS]
+# row NAME KEY
 row() {
-  local name="$1" key="$2" goal="${3:-}" first m b
+  local name="$1" key="$2" first m b
   printf '%-22s' "$name"
-  first=$(median <<<"${times["$key|0"]}")
+  first=$(bench_median <<<"${times["$key|0"]}")
   for ((b = 0; b < ${#bins[@]}; b++)); do
     [ -n "${times["$key|$b"]:-}" ] || { printf ' | %18s' ""; continue; }
-    m=$(median <<<"${times["$key|$b"]}")
+    m=$(bench_median <<<"${times["$key|$b"]}")
     if ((b == 0)); then
       printf ' | %9s ms      ' "$(ms "$m")"
     else
@@ -91,22 +88,16 @@ row() {
       printf ' COUNTS DIFFER'
     fi
   done
-  if [ -n "$goal" ]; then
-    m=$(median <<<"${times["$key|$((${#bins[@]} - 1))"]}")
-    printf ' | %6s ms (%4s x)' "$(ms "$(awk -v s="$goal" 'BEGIN { print s * 1e6 }')")" \
-      "$(awk -v a="$m" -v s="$goal" 'BEGIN { printf "%.2f", a / (s * 1e6) }')"
-  fi
   echo
 }
 header() {
   local b
   printf '%-22s' "$1"
   for ((b = 0; b < ${#bins[@]}; b++)); do printf ' | %-18s' "build $((b + 1))"; done
-  [ -z "${2:-}" ] || printf ' | %s' "$2"
   echo
 }
-header "pinned, --threads 1" "C solver (last build / it)"
-for word in "${words[@]}"; do row "$word" "pinned $word" "${solver[$word]}"; done
+header "pinned, --threads 1"
+for word in "${words[@]}"; do row "$word" "pinned $word"; done
 echo
 header "unpinned, --threads $cores"
 for word in "${words[@]}"; do row "$word" "unpinned $word"; done

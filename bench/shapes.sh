@@ -28,22 +28,12 @@ cores=$(nproc)
 bench_work
 export LC_ALL=C
 
-seconds() {
-  local start end
-  start=$(date +%s%N)
-  "$@" >"$work/last"
-  end=$(date +%s%N)
-  awk -v ns=$((end - start)) 'BEGIN { printf "%.3f", ns / 1e9 }'
-}
 # Wall and processor time of "$@" ("W s wall, C s cpu"), its output into $work/last: on a
 # loaded machine the processor time is the steadier figure.
 timed() {
   /usr/bin/time -o "$work/time" -f '%e %U %S' "$@" >"$work/last"
   awk '{ printf "%.2f s wall, %.2f s cpu", $1, $2 + $3 }' "$work/time"
 }
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-grids() { awk -F '\t' '{ s += $NF } END { print s + 0 }' "$work/last"; }
-load() { echo "   (load: $(uptime | sed 's/.*load average: //'))"; }
 
 echo "== Normalised lists (tr A-Z a-z | grep -x '[a-z][a-z]*' | sort -u), compressed form"
 bench_normalise "$bin/tessellon-dict"
@@ -56,57 +46,41 @@ echo "Stanford GraphBase words: $(wc -l <"$work/sgb.txt") ($words_dat)"
 echo
 echo "== 1. Square searches, whole process, one thread, median of $rounds: before | after"
 if [ -x "$base/tessellon-search" ]; then
-  load
-  cases=(
-    "symmetric 5 x 5, first words A..B|--all 5 --format count --from A --to B"
-    "double 6 x 6, first rows X..Y|--all 6 --double --format count --from X --to Y"
-  )
-  for entry in "${cases[@]}"; do
-    read -r -a args <<<"${entry#*|}"
-    before=()
-    after=()
-    for _ in $(seq "$rounds"); do
-      before+=("$(seconds "$base/tessellon-search" --dic "$dic" --threads 1 "${args[@]}")")
-      count_before=$(grids)
-      after+=("$(seconds "$bin/tessellon-search" --dic "$dic" --threads 1 "${args[@]}")")
-      count_after=$(grids)
-    done
-    b=$(printf '%s\n' "${before[@]}" | median)
-    a=$(printf '%s\n' "${after[@]}" | median)
-    printf '%-38s %8s s | %8s s  (%.2f x)  squares %s | %s\n' "${entry%%|*}" "$b" "$a" \
-      "$(awk -v a="$a" -v b="$b" 'BEGIN { print a / b }')" "$count_before" "$count_after"
-  done
+  bench_load
+  bench_side_by_side "$base" "$bin" "$dic" "$rounds" \
+    "symmetric 5 x 5, first words A..B|--threads 1 --all 5 --format count --from A --to B" \
+    "double 6 x 6, first rows X..Y|--threads 1 --all 6 --double --format count --from X --to Y"
 else
   echo "   (no build of before in $base: skipped)"
 fi
 
 echo
 echo "== 2. Grid engine against the square engine, one process, one thread"
-load
+bench_load
 "$bin/grid_bench" --dic "$dic" --size 5 --from A --to B --rounds "$rounds"
 "$bin/grid_bench" --dic "$dic" --size 6 --double --from X --to Y --rounds "$rounds"
 
 echo
 echo "== 3. The 5 x 6 rectangles of wamerican-huge (5 rows of 6 letters, 11 distinct words)"
-load
+bench_load
 shard=()
 [ "$sample" -gt 1 ] && shard=(--shard "0/$sample")
 for threads in 1 "$cores"; do
   t=$(timed "$bin/tessellon-search" --dic "$dic" --all 6 --rows 5 --format count \
     --threads "$threads" "${shard[@]}")
   printf '   %2s thread(s), first words 1/%s: %s rectangles of %s first words, %s\n' \
-    "$threads" "$sample" "$(grids)" "$(wc -l <"$work/last")" "$t"
+    "$threads" "$sample" "$(bench_count)" "$(wc -l <"$work/last")" "$t"
 done
 echo "   (all first words: about $sample times that)"
 
 echo
 echo "== 4. Symmetric cubes of order 5 of the Stanford GraphBase words"
-load
+bench_load
 for threads in 1 "$cores"; do
   t=$(timed "$bin/tessellon-search" --dic "$work/sgb.dic" --all 5 --cube --format count \
     --threads "$threads")
-  printf '   %2s thread(s): %s cubes, %s\n' "$threads" "$(grids)" "$t"
+  printf '   %2s thread(s): %s cubes, %s\n' "$threads" "$(bench_count)" "$t"
   t=$(timed "$bin/tessellon-search" --dic "$work/sgb.dic" --all 5 --cube --distinct \
     --format count --threads "$threads")
-  printf '   %2s thread(s), --distinct: %s cubes, %s\n' "$threads" "$(grids)" "$t"
+  printf '   %2s thread(s), --distinct: %s cubes, %s\n' "$threads" "$(bench_count)" "$t"
 done
