@@ -41,36 +41,23 @@ int main(int argc, char** argv) {
   bool single = true;
   long shard_index = 0;
   long shard_count = 1;
-  if (!bench::ReadWordRunArguments(
-          argc, argv, "double_bench",
-          "double_bench --dic FILE --size N [--from W] [--to W] [--threads N] [--repeats] "
-          "[--no-popcnt]",
-          word_run, [&](std::string_view arg, const auto& value) {
-            const char* given = nullptr;
-            if (arg == "--threads" && (given = value()) != nullptr) {
-              threads = std::max(1, std::atoi(given));
-            } else if (arg == "--repeats") {
-              rules.repeats = true;
-            } else if (arg == "--shard" && (given = value()) != nullptr) {
-              std::sscanf(given, "%ld/%ld", &shard_index, &shard_count);
-            } else if (arg == "--slowest" && (given = value()) != nullptr) {
-              slowest = std::atoi(given);
-            } else if (arg == "--no-single") {
-              single = false;
-            } else if (arg == "--symmetric") {
-              symmetric = true;
-            } else if (arg == "--no-popcnt") {
-              search::FastEngine::AllowPopcnt(false);
-            } else {
-              return false;
-            }
-            return true;
-          })) {
+  const std::vector<bench::BenchOption> own = {
+      {"--threads", true, [&](const char* v) { threads = std::max(1, std::atoi(v)); }},
+      {"--repeats", false, [&](const char*) { rules.repeats = true; }},
+      {"--shard", true,
+       [&](const char* v) { std::sscanf(v, "%ld/%ld", &shard_index, &shard_count); }},
+      {"--slowest", true, [&](const char* v) { slowest = std::atoi(v); }},
+      {"--no-single", false, [&](const char*) { single = false; }},
+      {"--symmetric", false, [&](const char*) { symmetric = true; }},
+      {"--no-popcnt", false, [](const char*) { search::FastEngine::AllowPopcnt(false); }},
+  };
+  if (!bench::ReadWordRunArguments(argc, argv, "double_bench",
+                                   "double_bench --dic FILE --size N [--from W] [--to W] "
+                                   "[--threads N] [--repeats] [--no-popcnt]",
+                                   word_run, own)) {
     return 2;
   }
   const int size = word_run.size;
-  const std::string& from = word_run.from;
-  const std::string& to = word_run.to;
   auto start = std::chrono::steady_clock::now();
   tessellon::dictionary::TDic dic;
   dic.LoadDicFile(word_run.dic_file);
@@ -94,8 +81,8 @@ int main(int argc, char** argv) {
   const long first = range.first;
   const long last = range.second;
   std::printf("%zu words of %d letters, first rows %s..%s: %ld; load %.3f s, tree %.3f s%s\n",
-              words.size(), size, from.c_str(), to.c_str(), last - first, load, build,
-              search::FastEngine::UsesPopcnt() ? ", POPCNT" : "");
+              words.size(), size, word_run.from.c_str(), word_run.to.c_str(), last - first, load,
+              build, search::FastEngine::UsesPopcnt() ? ", POPCNT" : "");
 
   std::mutex times_mutex;
   std::vector<std::pair<double, std::string>> times;

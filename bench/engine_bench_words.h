@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -44,31 +45,33 @@ struct WordRun {
   std::string to;
 };
 
-// Reads the command line: the common options into `run`, every other argument through
-// own(arg, value), which returns false for an argument it does not know; value() takes the
-// argument after it, or is nullptr when there is none. False, having said why on standard
-// error ("PROGRAM: unknown argument ARG", or "usage: USAGE" when --dic or --size is missing),
-// when the line is wrong.
-template <class Own>
-bool ReadWordRunArguments(int argc, char** argv, const char* program, const char* usage,
-                          WordRun& run, Own&& own) {
+// An option of one benchmark's own: its name ("--threads"), whether a value follows it, and
+// what it does with that value (nullptr for an option without one).
+struct BenchOption {
+  std::string_view name;
+  bool takes_value;
+  std::function<void(const char* value)> take;
+};
+
+// Reads the command line: the common options into `run`, the others by `own`. False, having
+// said why on standard error ("PROGRAM: unknown argument ARG", or "usage: USAGE" when --dic or
+// --size is missing), when the line is wrong.
+inline bool ReadWordRunArguments(int argc, char** argv, const char* program, const char* usage,
+                                 WordRun& run, std::vector<BenchOption> own) {
+  own.push_back({"--dic", true, [&](const char* v) { run.dic_file = v; }});
+  own.push_back({"--size", true, [&](const char* v) { run.size = std::atoi(v); }});
+  own.push_back({"--from", true, [&](const char* v) { run.from = v; }});
+  own.push_back({"--to", true, [&](const char* v) { run.to = v; }});
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    const auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-    const char* given = nullptr;
-    if (arg == "--dic" && (given = value()) != nullptr) {
-      run.dic_file = given;
-    } else if (arg == "--size" && (given = value()) != nullptr) {
-      run.size = std::atoi(given);
-    } else if (arg == "--from" && (given = value()) != nullptr) {
-      run.from = given;
-    } else if (arg == "--to" && (given = value()) != nullptr) {
-      run.to = given;
-    } else if (!own(arg, value)) {
-      std::fprintf(stderr, "%s: unknown argument %.*s\n", program, static_cast<int>(arg.size()),
-                   arg.data());
+    const auto option = std::find_if(own.begin(), own.end(), [&](const BenchOption& o) {
+      return o.name == arg && (!o.takes_value || i + 1 < argc);
+    });
+    if (option == own.end()) {
+      std::fprintf(stderr, "%s: unknown argument %s\n", program, argv[i]);
       return false;
     }
+    option->take(option->takes_value ? argv[++i] : nullptr);
   }
   if (run.dic_file.empty() || run.size < 2 || run.size > 255) {
     std::fprintf(stderr, "usage: %s\n", usage);

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "bench/engine_bench_words.h"
@@ -59,6 +60,23 @@ std::vector<int> SweepOrder(int rows, int columns) {
   return order;
 }
 
+// The grids of `shape` whose first line is each of words[first, last), by the grid engine.
+std::uint64_t CountGrids(const search::GridShape& shape, const std::vector<std::string>& words,
+                         std::pair<long, long> range,
+                         const std::vector<const search::RowTrie*>& tries,
+                         const search::FastAlphabet& alphabet, const search::GridRules& rules) {
+  search::GridEngine engine;
+  Counter counter;
+  std::string fixed(static_cast<std::size_t>(shape.cells), '\0');
+  for (long at = range.first; at < range.second; ++at) {
+    const std::string& word = words[static_cast<std::size_t>(at)];
+    for (std::size_t k = 0; k < word.size(); ++k) fixed[shape.lines[0][k]] = word[k];
+    engine.Reset(shape, fixed, tries, alphabet, rules);
+    engine.Search(counter);
+  }
+  return counter.total;
+}
+
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
@@ -73,31 +91,20 @@ int main(int argc, char** argv) {
   int rectangle_rows = 0;
   bool sweep = false;
   bool cube = false;
+  const std::vector<bench::BenchOption> own = {
+      {"--rounds", true, [&](const char* v) { rounds = std::max(1, std::atoi(v)); }},
+      {"--rows", true, [&](const char* v) { rectangle_rows = std::atoi(v); }},
+      {"--sweep", false, [&](const char*) { sweep = true; }},
+      {"--cube", false, [&](const char*) { cube = true; }},
+      {"--double", false, [&](const char*) { double_shape = true; }},
+  };
   if (!bench::ReadWordRunArguments(
           argc, argv, "grid_bench",
           "grid_bench --dic FILE --size N [--double] [--from W] [--to W] [--rounds R]", word_run,
-          [&](std::string_view arg, const auto& value) {
-            const char* given = nullptr;
-            if (arg == "--rounds" && (given = value()) != nullptr) {
-              rounds = std::max(1, std::atoi(given));
-            } else if (arg == "--rows" && (given = value()) != nullptr) {
-              rectangle_rows = std::atoi(given);
-            } else if (arg == "--sweep") {
-              sweep = true;
-            } else if (arg == "--cube") {
-              cube = true;
-            } else if (arg == "--double") {
-              double_shape = true;
-            } else {
-              return false;
-            }
-            return true;
-          })) {
+          own)) {
     return 2;
   }
   const int size = word_run.size;
-  const std::string& from = word_run.from;
-  const std::string& to = word_run.to;
   tessellon::dictionary::TDic dic;
   dic.LoadDicFile(word_run.dic_file);
   const std::vector<std::string> words = bench::CapitalWords(dic, size);
@@ -122,20 +129,13 @@ int main(int argc, char** argv) {
     search::GridShape shape =
         cube ? search::CubeShape(size) : search::RectangleShape(rectangle_rows, size);
     if (sweep && !cube) shape = Reordered(shape, SweepOrder(rectangle_rows, size));
-    const auto [first, last] = bench::FirstWordRange(words, word_run);
+    const std::pair<long, long> range = bench::FirstWordRange(words, word_run);
     const auto start = std::chrono::steady_clock::now();
-    search::GridEngine engine;
-    Counter counter;
-    std::string fixed(static_cast<std::size_t>(shape.cells), '\0');
-    for (long at = first; at < last; ++at) {
-      const std::string& word = words[static_cast<std::size_t>(at)];
-      for (int k = 0; k < size; ++k) fixed[shape.lines[0][k]] = word[k];
-      engine.Reset(shape, fixed, tries, alphabet, {.distinct = !cube, .include = ""});
-      engine.Search(counter);
-    }
+    const std::uint64_t grids =
+        CountGrids(shape, words, range, tries, alphabet, {.distinct = !cube, .include = ""});
     std::printf("%s, first words %s..%s: %ld; %llu grids in %.3f s\n",
-                cube ? "cubes" : "rectangles", from.c_str(), to.c_str(), last - first,
-                static_cast<unsigned long long>(counter.total), Seconds(start));
+                cube ? "cubes" : "rectangles", word_run.from.c_str(), word_run.to.c_str(),
+                range.second - range.first, static_cast<unsigned long long>(grids), Seconds(start));
     return 0;
   }
   search::RowTrie trie;
@@ -150,7 +150,8 @@ int main(int argc, char** argv) {
   const long first = range.first;
   const long last = range.second;
   std::printf("%zu words of %d letters, %s squares, first words %s..%s: %ld\n", words.size(), size,
-              double_shape ? "double" : "symmetric", from.c_str(), to.c_str(), last - first);
+              double_shape ? "double" : "symmetric", word_run.from.c_str(), word_run.to.c_str(),
+              last - first);
 
   const search::GridShape shape =
       double_shape ? search::RectangleShape(size, size) : search::SymmetricSquareShape(size);
@@ -173,18 +174,7 @@ int main(int argc, char** argv) {
     }
     return counter.total;
   };
-  auto grid_engine = [&] {
-    search::GridEngine engine;
-    Counter counter;
-    std::string fixed(static_cast<std::size_t>(shape.cells), '\0');
-    for (long at = first; at < last; ++at) {
-      const std::string& word = words[static_cast<std::size_t>(at)];
-      for (int k = 0; k < size; ++k) fixed[shape.lines[0][k]] = word[k];
-      engine.Reset(shape, fixed, tries, alphabet, rules);
-      engine.Search(counter);
-    }
-    return counter.total;
-  };
+  auto grid_engine = [&] { return CountGrids(shape, words, range, tries, alphabet, rules); };
   std::vector<double> square_times;
   std::vector<double> grid_times;
   for (int round = 0; round < rounds; ++round) {
