@@ -9,6 +9,9 @@
 # limit (it is slowed down for that: nice 19 beside a busy loop on its one processor), reads
 # from its standard error where to go on, resubmits the rest of that shard with --from, merges
 # the shards with the command of docs/hunting.md and compares the result with one process's output.
+# Every task writes a certificate (--certificate; task 3's says where it was stopped, its rest
+# has one of its own); two tasks run again on another thread count must give byte for byte the
+# same certificates (cmp), and --check-certificates checks the set against the merged output.
 # Stops everything it started and removes the folder. Prints what it does and ends with
 # "slurm: identical" (status 0) or says what differed (status 1).
 set -euo pipefail
@@ -106,14 +109,16 @@ cd "$work/jobs"
 threads=$(((cpus + 7) / 8))
 cat >hunt.sh <<EOF
 #!/bin/bash
-# One shard; task 3 is slowed down so that it runs into its time limit.
+# One shard and its certificate (PREFIX, default cert, then the task and SUFFIX: cert3.json);
+# task 3 is slowed down so that it runs into its time limit; THREADS overrides the threads.
+cert="\${PREFIX:-cert}\$SLURM_ARRAY_TASK_ID\${SUFFIX:-}.json"
 if [ "\$SLURM_ARRAY_TASK_ID" = 3 ] && [ "\${SLOW:-1}" = 1 ]; then
   taskset -c 0 bash -c 'while :; do :; done' &
   exec taskset -c 0 nice -n 19 "$bin/tessellon-search" --dic "$dic" --threads 1 --all 6 \\
-    --format squares --shard \$SLURM_ARRAY_TASK_ID/8 --positions "\$@"
+    --format squares --shard \$SLURM_ARRAY_TASK_ID/8 --positions --certificate "\$cert" "\$@"
 fi
-exec "$bin/tessellon-search" --dic "$dic" --threads $threads --all 6 --format squares \\
-  --shard \$SLURM_ARRAY_TASK_ID/8 --positions "\$@"
+exec "$bin/tessellon-search" --dic "$dic" --threads \${THREADS:-$threads} --all 6 \\
+  --format squares --shard \$SLURM_ARRAY_TASK_ID/8 --positions --certificate "\$cert" "\$@"
 EOF
 chmod +x hunt.sh
 start=$(date +%s)
@@ -140,15 +145,44 @@ if [ -z "$word" ]; then
 fi
 awk -F'\t' -v p="$position" '$1 < p' shard3.txt >shard3a.txt
 rm shard3.txt
-again=$(sbatch --parsable --array=3 --cpus-per-task=$threads --time=10 --export=ALL,SLOW=0 \
-  --output=shard3b.txt --error=shard3b.err hunt.sh --from "$word")
+again=$(sbatch --parsable --array=3 --cpus-per-task=$threads --time=10 \
+  --export=ALL,SLOW=0,SUFFIX=b --output=shard3b.txt --error=shard3b.err hunt.sh \
+  --from "$word")
 say "task 3 resubmitted as job $again with --from $word (its lines from position $position dropped)"
 wait_for "$again"
 say "  resumed: $(wc -l <shard3b.txt) lines, standard error: $(tr '\n' ' ' <shard3b.err)"
 
+say "  task 3's certificate: $(grep -E '"(ended|resume_word|resume_position)"' cert3.json | tr -d ' \n')"
+
+# --- a sample of tasks again, on another thread count: the same certificates -----------------
+other=$((threads > 1 ? 1 : 2))
+sample=$(sbatch --parsable --array=1,6 --cpus-per-task=$other --time=10 \
+  --export=ALL,SLOW=0,THREADS=$other,PREFIX=again --output=/dev/null \
+  --error=again%a.err hunt.sh)
+wait_for "$sample"
+for task in 1 6; do
+  if [ -f "again$task.json" ] && cmp -s "cert$task.json" "again$task.json"; then
+    say "task $task again on $other thread(s): the same certificate"
+  else
+    say "task $task again on $other thread(s): a DIFFERENT certificate"
+    cmp "cert$task.json" "again$task.json" || true
+    exit 1
+  fi
+done
+
 # --- merge (docs/hunting.md's command) and compare with one process ------------------------
 LC_ALL=C sort -m -s -t "$(printf '\t')" -k1,1n shard0.txt shard1.txt shard2.txt shard3a.txt \
-  shard3b.txt shard4.txt shard5.txt shard6.txt shard7.txt | cut -f2- >all.txt
+  shard3b.txt shard4.txt shard5.txt shard6.txt shard7.txt >merged.txt
+cut -f2- merged.txt >all.txt
+say "check of the certificates:"
+if ! "$bin/tessellon-search" --check-certificates cert0.json cert1.json cert2.json cert3.json \
+  cert3b.json cert4.json cert5.json cert6.json cert7.json --output merged.txt >check.txt \
+  2>check.err; then
+  sed 's/^/slurm:   /' check.txt check.err
+  say "the certificates do NOT hold"
+  exit 1
+fi
+sed 's/^/slurm:   /' check.txt check.err
 "$bin/tessellon-search" --dic "$dic" --all 6 --format squares >one.txt
 say "merged: $(wc -l <all.txt) lines; one process: $(wc -l <one.txt) lines"
 if cmp -s all.txt one.txt; then

@@ -19,7 +19,8 @@ constexpr char kUsage[] =
     "  or:  tessellon-search --rows M [--repeats] [OPTION]... WORD... | --all N\n"
     "  or:  tessellon-search --pattern P [--double] [OPTION]...\n"
     "  or:  tessellon-search --include WORD [OPTION]... [WORD... | --all N]\n"
-    "  or:  tessellon-search --cube [--distinct] [OPTION]... WORD... | --all N\n";
+    "  or:  tessellon-search --cube [--distinct] [OPTION]... WORD... | --all N\n"
+    "  or:  tessellon-search --check-certificates CERT... [--output MERGED]\n";
 
 // Paragraphs, each wrapped to the help's width.
 constexpr std::string_view kIntro =
@@ -89,8 +90,31 @@ void SetShard(std::string_view value, search::BulkOptions& bulk) {
   bulk.shard_count = static_cast<std::uint64_t>(*count);
 }
 
+// The tests of --stats, --certificate and --check-certificates.
+void CheckRecordOptions(const SearchOptions& options) {
+  if (options.check_certificates) {
+    if (options.words.empty()) throw UsageError("--check-certificates needs certificate files");
+    if (options.all_size > 0 || options.stats || !options.certificate.empty()) {
+      throw UsageError("--check-certificates takes only certificates and --output");
+    }
+    return;
+  }
+  if (!options.merged_output.empty()) throw UsageError("--output needs --check-certificates");
+  if ((options.stats || !options.certificate.empty()) &&
+      (options.engine != search::Engine::kFast || options.best > 0)) {
+    throw UsageError("--stats and --certificate need the fast engine, without --best");
+  }
+  if (options.certificate.empty()) return;
+  if (options.all_size == 0) throw UsageError("--certificate needs --all");
+  if (options.bulk.format == search::OutputFormat::kReport && !options.shapes.Any()) {
+    throw UsageError("--certificate needs --format squares or count (a report holds run times)");
+  }
+}
+
 // The tests of options that depend on each other, and of the WORDs.
 void CheckSearchOptions(const SearchOptions& options) {
+  CheckRecordOptions(options);
+  if (options.check_certificates) return;
   const bool fast = options.engine == search::Engine::kFast;
   options.fold.Options(/*count_words=*/false);  // --encoding needs --fold
   // The shapes' own tests come once the WORDs are read (PlanShapes).
@@ -280,6 +304,39 @@ std::vector<Option> SearchOptionTable(SearchOptions& o) {
        [&o](std::string_view value) {
          o.best = static_cast<std::size_t>(
              NumberOption(value, 1, 1000000, "--best needs a number of squares from 1 to 1000000"));
+       }},
+      {"stats",
+       0,
+       "FILE",
+       "at the end, the search's profile on standard error (or into FILE): KEY<TAB>VALUE "
+       "lines of the squares, the run time, and the nodes (partial squares), the letters tried "
+       "and those cut at once, in all and at each level (nodes.L, tried.L, cut.L: L letters "
+       "placed); with --positions also for each first word, after its position and a tab. The "
+       "counts are the same on any number of threads, and the shards' add up to the whole run's.",
+       [&o](std::string_view value) { o.stats = std::string(value); },
+       {},
+       true},
+      {"certificate", 0, "FILE",
+       "with --all and --format squares or count: write into FILE (replacing it whole) what "
+       "was searched, the first words covered, whether the run ended (else where to go on), "
+       "the squares, the SHA-256 of the output and the profile's totals, with a checksum. The "
+       "same work gives the same file on any machine and thread count.",
+       [&o](std::string_view value) {
+         if (value.empty()) throw UsageError("--certificate needs a file name");
+         o.certificate = value;
+       }},
+      {"check-certificates", 0, "",
+       "instead of a search: check that the certificates CERT... are of one dictionary and "
+       "search, that every run ended and together they cover every first word once; print "
+       "their totals. Exit status 1 and a line for each fault when not.",
+       flag(o.check_certificates, true)},
+      {"output", 0, "MERGED",
+       "with --check-certificates: check also the merged output, its lines with their "
+       "positions (before the merge's cut, or one --positions run's output; - standard input), "
+       "against the certificates' digests.",
+       [&o](std::string_view value) {
+         if (value.empty()) throw UsageError("--output needs a file name");
+         o.merged_output = value;
        }},
       {"progress", 0, "",
        "show the progress on standard error (parts or first words done, squares, time so far "

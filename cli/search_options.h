@@ -37,6 +37,11 @@ struct SearchOptions {
   std::string levels;         // --levels SOURCE; empty: none
   int max_level = -1;         // --max-level L; -1: no bound
   std::size_t best = 0;       // --best K; 0: every square
+  // --stats[=FILE]: the run's profile on standard error (FILE empty) or into FILE.
+  std::optional<std::string> stats;
+  std::string certificate;          // --certificate FILE; empty: none
+  bool check_certificates = false;  // --check-certificates: the WORDs are certificates
+  std::string merged_output;        // --output MERGED, with --check-certificates
 };
 
 // What the command line asks for.

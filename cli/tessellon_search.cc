@@ -20,6 +20,7 @@
 #include "cli/fd_output.h"
 #include "cli/progress_line.h"
 #include "cli/search_options.h"
+#include "cli/search_records.h"
 #include "cli/streams.h"
 #include "cli/terminal_encoding.h"
 #include "cli/tool_main.h"
@@ -30,6 +31,7 @@
 #include "dictionary/word_levels.h"
 #include "platform/ascii.h"
 #include "platform/console_toolkit.h"
+#include "platform/file_replace.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
 #include "platform/io_error.h"
@@ -40,6 +42,7 @@
 #include "search/best_squares.h"
 #include "search/bulk_search.h"
 #include "search/candidate_list.h"
+#include "search/certificate.h"
 #include "search/search_host.h"
 #include "search/shape_search.h"
 #include "search/square_search.h"
@@ -272,6 +275,7 @@ int Search(int argc, char** argv) {
     case SearchAction::kRun:
       break;
   }
+  if (options.check_certificates) return CheckCertificates(options);
   // Loading and searching take their threads from the pool's limit.
   if (options.threads > 0) platform::ThreadPool::Shared().SetThreadLimit(options.threads);
   options.bulk.square_by_square = out.immediate();
@@ -344,12 +348,38 @@ int Search(int argc, char** argv) {
   if (options.progress.value_or(err_terminal)) {
     progress.emplace(stderr, err_terminal, kProgram, every_first_word ? "first words" : "parts");
   }
-  ToolOutput sink(out, progress ? &*progress : nullptr, out.immediate() && err_terminal);
+  ToolOutput tool_sink(out, progress ? &*progress : nullptr, out.immediate() && err_terminal);
+  // A certified run has its lines tagged with their positions, which its certificate's digest
+  // needs; they reach the output only with --positions.
+  const bool certify = !options.certificate.empty();
+  const bool user_positions = options.bulk.positions;
+  options.bulk.profile = options.stats.has_value() || certify;
+  options.bulk.profile_each = options.stats.has_value() && user_positions;
+  if (certify) options.bulk.positions = true;
+  std::optional<search::CertifyingSink> certifying;
+  if (certify) certifying.emplace(tool_sink, options.bulk.format, user_positions);
+  search::BulkSink& sink = certifying ? static_cast<search::BulkSink&>(*certifying) : tool_sink;
+  const std::int64_t run_start = search::SystemNowMilliseconds();
   search::BulkContext context;
   context.dic = dictionary::PrimaryDic;
   context.stop = &stop_requested;
   std::string resume_word;
   std::uint64_t resume_position = 0;
+  // The runs' results together: one for --all, the sum over the WORDs.
+  search::BulkResult record;
+  const auto note = [&](const search::BulkResult& result) {
+    record.complete = result.complete;
+    record.resume_word = result.resume_word;
+    record.resume_position = result.resume_position;
+    record.order = result.order;
+    record.squares += result.squares;
+    record.profile.all.Add(result.profile.all);
+    record.profile.levels = std::max(record.profile.levels, result.profile.levels);
+    record.profile.first_words += result.profile.first_words;
+    for (const search::FirstWordProfile& first : result.profile.by_first_word) {
+      record.profile.by_first_word.push_back(first);
+    }
+  };
   // A run of a grid shape; the dictionary must be one the engine takes.
   auto shape_run = [&](const search::ShapeRequest& request) {
     const search::BulkResult result = search::ShapeSearch(context, request, options.bulk, sink);
@@ -358,6 +388,7 @@ int Search(int argc, char** argv) {
     }
     resume_word = result.resume_word;
     resume_position = result.resume_position;
+    note(result);
   };
   if (options.best > 0) {
     if (options.all_size > 0) {
@@ -384,6 +415,7 @@ int Search(int argc, char** argv) {
     }
     resume_word = result.resume_word;
     resume_position = result.resume_position;
+    note(result);
   } else {
     for (std::size_t i = 0; i < words.size(); ++i) {
       // A stop ends the run in progress, which still writes what it has and its closing
@@ -395,6 +427,7 @@ int Search(int argc, char** argv) {
                         word.size() <= static_cast<std::size_t>(search::kMaxWordSize);
       if (fast) {
         const search::BulkResult result = search::BulkSearchWord(context, word, options.bulk, sink);
+        note(result);
         if (result.taken) continue;
         if (options.bulk.format != search::OutputFormat::kReport || options.bulk.double_squares) {
           throw platform::IoError(
@@ -408,6 +441,26 @@ int Search(int argc, char** argv) {
     }
   }
   if (progress) progress->Hide();
+  if (options.stats) {
+    const int n = options.all_size > 0 ? options.all_size
+                                       : static_cast<int>(words.empty() ? 0 : words[0].size());
+    const std::string heading = "profile of tessellon-search " +
+                                (options.all_size > 0 ? CertifiedSearch(options, plan) : "WORD") +
+                                ": " + LevelsText(options, plan, n);
+    WriteStats(
+        *options.stats,
+        search::ProfileText(
+            record.profile,
+            {.heading = heading,
+             .squares = record.squares,
+             .seconds = static_cast<double>(search::SystemNowMilliseconds() - run_start) / 1000.0,
+             .all = options.all_size > 0}));
+  }
+  if (certify) {
+    platform::WriteFileReplacing(options.certificate,
+                                 search::CertificateText(MakeCertificate(
+                                     options, plan, *dictionary::PrimaryDic, record, *certifying)));
+  }
   const int signal_number = stop_signal.load();
   if (signal_number != 0) {
     // What was found is out before the message.

@@ -108,9 +108,10 @@ void SetUp(FastEngine& engine, std::string_view first_word, const SizeRows& rows
 // Collects a task's squares into its output: through the first word's report (numbered
 // there in a report), or as their grids as they stand when `report` is null (the writer
 // numbers them), or only their number.
-template <bool kCounting>
+template <bool kCounting, bool kProfiling>
 struct TaskVisitor {
   static constexpr bool kCountOnly = kCounting;
+  static constexpr bool kProfile = kProfiling;
 
   bool Square(const char* grid) {
     const std::string_view rows(grid, grid_bytes);
@@ -134,26 +135,45 @@ struct TaskVisitor {
   FirstWordReport* report = nullptr;
   std::size_t grid_bytes = 0;
   const std::atomic<bool>* stop = nullptr;
+  SearchProfile* profile = nullptr;
 };
 
-// Runs the engine (already set up) from `prefix` (count codes; 0 for the whole search);
-// returns whether it ran to its end.
+template <bool kCounting, bool kProfiling>
+void SearchWith(FastEngine& engine, const std::uint8_t* prefix, int count, FirstWordReport* report,
+                const std::atomic<bool>* stop, SearchProfile* profile, TaskOutput& out) {
+  TaskVisitor<kCounting, kProfiling> visitor{.out = &out,
+                                             .report = report,
+                                             .grid_bytes = kCounting ? 0 : engine.GridBytes(),
+                                             .stop = stop,
+                                             .profile = profile};
+  engine.SearchFrom(prefix, count, visitor);
+}
+
+// Runs the engine (already set up) from `prefix` (count codes; 0 for the whole search),
+// counting into `profile` when there is one; returns whether it ran to its end.
 bool SearchTask(FastEngine& engine, const std::uint8_t* prefix, int count, bool count_only,
-                FirstWordReport* report, const std::atomic<bool>* stop, TaskOutput& out) {
-  if (count_only) {
-    TaskVisitor<true> visitor{.out = &out, .report = report, .stop = stop};
-    engine.SearchFrom(prefix, count, visitor);
+                FirstWordReport* report, const std::atomic<bool>* stop, SearchProfile* profile,
+                TaskOutput& out) {
+  if (profile != nullptr) {
+    if (count_only) {
+      SearchWith<true, true>(engine, prefix, count, report, stop, profile, out);
+    } else {
+      SearchWith<false, true>(engine, prefix, count, report, stop, profile, out);
+    }
+  } else if (count_only) {
+    SearchWith<true, false>(engine, prefix, count, report, stop, nullptr, out);
   } else {
-    TaskVisitor<false> visitor{
-        .out = &out, .report = report, .grid_bytes = engine.GridBytes(), .stop = stop};
-    engine.SearchFrom(prefix, count, visitor);
+    SearchWith<false, false>(engine, prefix, count, report, stop, nullptr, out);
   }
   return !engine.Stopped();
 }
 
-// Gathers the prefixes of rows 2..last_row.
+// Gathers the prefixes of rows 2..last_row, and counts the walk to them (listing them is a
+// small part of a search, so it always counts: into `profile`, or into its own when none is
+// given).
 struct PrefixCollector {
   static constexpr bool kCountOnly = false;
+  static constexpr bool kProfile = true;
   bool Square(const char*) { return false; }
   void Count(int) {}
   void Prefix(const std::uint8_t* codes, int count) { all.insert(all.end(), codes, codes + count); }
@@ -162,12 +182,15 @@ struct PrefixCollector {
   std::vector<std::uint8_t> all;
   const std::atomic<bool>* stop = nullptr;
   std::size_t most_bytes = 0;  // stop once more are held (0: no bound)
+  SearchProfile own;
+  SearchProfile* profile = &own;
 };
 
 // The fillings of a first word's first rows that its search is cut by: `length` codes each.
 struct Fillings {
   std::vector<std::uint8_t> codes;
   std::size_t length = 0;  // 0: none listed, the search is one piece
+  SearchProfile listing;   // the walk that listed them
   std::size_t Count() const { return length == 0 ? 1 : codes.size() / length; }
   const std::uint8_t* At(std::size_t i) const { return length == 0 ? nullptr : &codes[i * length]; }
 };
@@ -194,10 +217,12 @@ Fillings ListFillings(FastEngine& engine, int threads, const std::atomic<bool>* 
     if (deeper.all.size() <= kMostPrefixBytes) {
       last_row = 3;
       row_two.all.swap(deeper.all);
+      row_two.own = std::move(deeper.own);
     }
     if (engine.Stopped()) set_up_again();
   }
   fillings.codes.swap(row_two.all);
+  fillings.listing = std::move(row_two.own);
   fillings.length = static_cast<std::size_t>(engine.PrefixLength(last_row));
   return fillings;
 }
@@ -276,8 +301,8 @@ class WordRun {
         tries_(engines_.size()),
         set_up_(engines_.size(), 0) {}
 
-  // Whether it ran to its end.
-  bool Run() {
+  // Whether it ran to its end. With options.profile, `profile` gets the counts of the search.
+  bool Run(SearchProfile& profile) {
     FastEngine& first = engines_[0];
     const auto set_up_first = [&] { SetUpEngine(0); };
     set_up_first();
@@ -286,7 +311,8 @@ class WordRun {
     plan_.words = 1;
     plan_.pieces = PiecesToShare(fillings_.Count(), RunThreads(options_), kTasksPerThread);
     grid_bytes_ = first.GridBytes();
-    return RunInOrder(
+    if (options_.profile) task_profiles_.resize(plan_.Tasks());
+    const bool complete = RunInOrder(
         plan_.Tasks(), RunOptions(options_),
         [this](std::size_t task, int worker, TaskOutput& output) {
           return Work(task, worker, output);
@@ -294,6 +320,13 @@ class WordRun {
         [this](std::size_t task, std::string& buffer, std::uint64_t squares, bool task_end) {
           Emit(task, buffer, squares, task_end);
         });
+    if (options_.profile) {
+      profile.Add(fillings_.listing);
+      for (const std::unique_ptr<SearchProfile>& task : task_profiles_) {
+        if (task) profile.Add(*task);
+      }
+    }
+    return complete;
   }
 
  private:
@@ -307,11 +340,16 @@ class WordRun {
     const auto index = static_cast<std::size_t>(worker);
     if (!set_up_[index]) SetUpEngine(index);
     const FillingRange range = PieceFillings(plan_.Piece(task), plan_.pieces, fillings_.Count());
+    SearchProfile* profile = nullptr;
+    if (options_.profile) {
+      task_profiles_[task] = std::make_unique<SearchProfile>();  // each task its own slot
+      profile = task_profiles_[task].get();
+    }
     for (std::size_t p = range.begin; p < range.end; ++p) {
       if (StopRequested(context_.stop) ||
           !SearchTask(engines_[index], fillings_.At(p), static_cast<int>(fillings_.length),
                       options_.format == OutputFormat::kCount, /*report=*/nullptr, context_.stop,
-                      output)) {
+                      profile, output)) {
         return false;
       }
     }
@@ -339,6 +377,7 @@ class WordRun {
   TaskPlan plan_;
   std::size_t grid_bytes_ = 0;
   std::string text_;
+  std::vector<std::unique_ptr<SearchProfile>> task_profiles_;  // with options.profile
 };
 
 // The search of every chosen first word of one size. A first word is one task, which gives
@@ -365,11 +404,13 @@ class AllRun {
     plan_.pieces =
         options.double_squares && engines_.size() > 1 && size >= 3 ? kPiecesPerFirstWord : 1;
     task_state_.assign(plan_.Tasks(), kNotRun);
+    if (options.profile) task_profiles_.resize(plan_.Tasks());
     if (plan_.pieces > 1) words_ = std::make_unique<WordState[]>(first_words_.size());
     for (std::size_t w = 0; w < plan_.words && words_; ++w) words_[w].pieces_left = plan_.pieces;
   }
 
-  // Whether every task ran to its end; else the first word whose output is not whole.
+  // Whether every task ran to its end; else the first word whose output is not whole. With
+  // options.profile, result.profile counts the first words whose output is whole.
   bool Run(BulkResult& result) {
     const bool complete = RunInOrder(
         plan_.Tasks(), RunOptions(options_),
@@ -384,6 +425,8 @@ class AllRun {
       result.resume_word = *word.word;
       result.resume_position = word.position;
     }
+    result.squares = total_;
+    result.profile = std::move(profile_);
     return complete;
   }
 
@@ -406,18 +449,23 @@ class AllRun {
     if (StopRequested(context_.stop)) return false;
     const std::size_t w = plan_.Word(task);
     const std::string& word = *first_words_[w].word;
+    SearchProfile* profile = nullptr;
+    if (options_.profile) {
+      task_profiles_[task] = std::make_unique<SearchProfile>();  // each task its own slot
+      profile = task_profiles_[task].get();
+    }
     bool complete = true;
     if (plan_.pieces == 1) {
       const std::int64_t start = options_.format == OutputFormat::kReport ? Now(context_) : 0;
       FirstWordReport report(options_.format, word);
       OpenReport(report, output.text, word, rows_, options_);
-      complete = SearchWhole(w, worker, &report, output);
+      complete = SearchWhole(w, worker, &report, profile, output);
       report.Close(output.text,
                    options_.format == OutputFormat::kReport ? Now(context_) - start : 0, complete);
     } else {
       WordState& state = words_[w];
       if (Timed() && plan_.Piece(task) == 0) state.start = Now(context_);
-      complete = SearchPiece(task, worker, output);
+      complete = SearchPiece(task, worker, profile, output);
       if (Timed()) {
         const std::int64_t now = Now(context_);
         std::int64_t end = state.end.load();
@@ -440,7 +488,8 @@ class AllRun {
   }
 
   // A first word as one task: its squares numbered by `report`.
-  bool SearchWhole(std::size_t w, int worker, FirstWordReport* report, TaskOutput& output) {
+  bool SearchWhole(std::size_t w, int worker, FirstWordReport* report, SearchProfile* profile,
+                   TaskOutput& output) {
     if (size_ == 1) {
       if (OneLetterSquare(*first_words_[w].word, rows_, options_)) {
         std::string grid = *first_words_[w].word;
@@ -453,18 +502,19 @@ class AllRun {
     FastEngine& engine = EngineFor(w, worker);
     if (!engine.Viable()) return true;
     return SearchTask(engine, nullptr, 0, options_.format == OutputFormat::kCount, report,
-                      context_.stop, output);
+                      context_.stop, profile, output);
   }
 
   // A piece of a first word's search: its squares unnumbered. Row 2 is one row: listing it is
   // quick, and never stopped half-way.
-  bool SearchPiece(std::size_t task, int worker, TaskOutput& output) {
+  bool SearchPiece(std::size_t task, int worker, SearchProfile* profile, TaskOutput& output) {
     const std::size_t w = plan_.Word(task);
     FastEngine& engine = EngineFor(w, worker);
     if (!engine.Viable()) return true;
     WordState& state = words_[w];
     std::call_once(state.listed, [&] {
       PrefixCollector collector;
+      if (profile != nullptr) collector.profile = profile;  // the piece that lists counts it
       engine.EnumeratePrefixes(2, collector);
       state.fillings.codes.swap(collector.all);
       state.fillings.length = static_cast<std::size_t>(engine.PrefixLength(2));
@@ -474,7 +524,8 @@ class AllRun {
     for (std::size_t p = range.begin; p < range.end; ++p) {
       if (StopRequested(context_.stop) ||
           !SearchTask(engine, fillings.At(p), static_cast<int>(fillings.length),
-                      options_.format == OutputFormat::kCount, nullptr, context_.stop, output)) {
+                      options_.format == OutputFormat::kCount, nullptr, context_.stop, profile,
+                      output)) {
         return false;
       }
     }
@@ -482,11 +533,29 @@ class AllRun {
     return true;
   }
 
+  // At a task's end, in output order: its counts join its first word's, and a first word
+  // whose pieces all ran to their end joins the run's profile.
+  void CountTask(std::size_t task) {
+    std::unique_ptr<SearchProfile> counts = std::move(task_profiles_[task]);
+    if (task_state_[task] != kComplete || !counts) return;
+    word_profile_.Add(*counts);
+    if (!plan_.LastPiece(task)) return;
+    profile_.all.Add(word_profile_);
+    ++profile_.first_words;
+    if (options_.profile_each) {
+      word_profile_.DropEmptyLevels();
+      const FirstWord& word = first_words_[plan_.Word(task)];
+      profile_.by_first_word.push_back({word.position, *word.word, std::move(word_profile_)});
+    }
+    word_profile_ = SearchProfile();
+  }
+
   void Emit(std::size_t task, std::string& buffer, std::uint64_t squares, bool task_end) {
     const std::size_t w = plan_.Word(task);
     const std::uint64_t position = first_words_[w].position;
     total_ += squares;
     if (task_end) last_ended_ = task;
+    if (task_end && options_.profile) CountTask(task);
     if (plan_.pieces == 1) {
       writer_.Put(buffer, position);
       out_.Progress(task + (task_end ? 1 : 0), first_words_.size(), total_);
@@ -532,13 +601,27 @@ class AllRun {
   std::optional<FirstWordReport> open_;
   std::size_t last_ended_ = 0;
   std::string text_;
+  // With options.profile: each task's counts until its end is written, those of the first
+  // word being written, and the run's.
+  std::vector<std::unique_ptr<SearchProfile>> task_profiles_;
+  SearchProfile word_profile_;
+  RunProfile profile_;
 };
 
 }  // namespace
 
+int ProfileLevels(int n, const BulkOptions& options) {
+  return options.double_squares ? n * (n - 1) : n * (n - 1) / 2;
+}
+
 int RunThreads(const BulkOptions& options) {
   const int limit = platform::ThreadPool::Shared().ThreadLimit();
   return options.threads > 0 ? std::min(options.threads, limit) : limit;
+}
+
+FirstWordOrder OrderOfFirstWords(const std::vector<const std::vector<std::string>*>& lists,
+                                 const BulkOptions& options) {
+  return RangeOfFirstWords(lists, ChoiceOfFirstWords(options));
 }
 
 const dictionary::TDic& RunDictionary(const BulkContext& context) {
@@ -575,8 +658,11 @@ BulkResult BulkSearchWord(const BulkContext& context, std::string_view first_wor
     out.Write(text);
     text.clear();
   } else {
-    result.complete = WordRun(context, first_word, rows, options, report, out).Run();
+    result.complete =
+        WordRun(context, first_word, rows, options, report, out).Run(result.profile.all);
   }
+  result.squares = report.squares();
+  result.profile.levels = ProfileLevels(static_cast<int>(first_word.size()), options);
   result.complete = result.complete && !StopRequested(context.stop);
   // One word's count line is given even when stopped: it is what was found, and the tool
   // says that the output is incomplete.
@@ -598,6 +684,8 @@ BulkResult BulkSearchAll(const BulkContext& context, int size, const BulkOptions
   AllRun run(context, size, rows, options, ChooseFirstWords(lists, ChoiceOfFirstWords(options)),
              out);
   result.complete = run.Run(result);
+  result.profile.levels = ProfileLevels(size, options);
+  result.order = OrderOfFirstWords(lists, options);
   return result;
 }
 

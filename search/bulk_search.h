@@ -24,10 +24,12 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "dictionary/dic.h"
 #include "search/first_words.h"
 #include "search/report.h"
+#include "search/search_stats.h"
 
 namespace tessellon::search {
 
@@ -53,6 +55,10 @@ struct BulkOptions {
   bool double_squares = false;
   // With double_squares: a word may appear more than once (symmetric squares included).
   bool repeats = false;
+  // Count the search's profile (search_stats.h) into BulkResult::profile; with --all and
+  // profile_each, each first word's too.
+  bool profile = false;
+  bool profile_each = false;
 };
 
 // Where a run's output goes, in order, in whole lines, from one thread at a time.
@@ -92,6 +98,13 @@ struct BulkResult {
   // --all, when stopped: the first word whose output is not whole, and its position.
   std::string resume_word;
   std::uint64_t resume_position = 0;
+  // The squares written.
+  std::uint64_t squares = 0;
+  // With BulkOptions::profile: the counts of the search (for --all, of the first words whose
+  // output is whole).
+  RunProfile profile;
+  // --all: the order of first words and the positions that the range takes in it.
+  FirstWordOrder order;
 };
 
 // The parts that every bulk run shares (the grid shapes' runs too):
@@ -100,8 +113,12 @@ struct BulkResult {
 int RunThreads(const BulkOptions& options);
 // the dictionary, its letter index built when stale (REQUIRES: context.dic is not null);
 const dictionary::TDic& RunDictionary(const BulkContext& context);
-// the first words that the options choose (--all).
+// the first words that the options choose (--all), and the order that they come from;
 FirstWordChoice ChoiceOfFirstWords(const BulkOptions& options);
+FirstWordOrder OrderOfFirstWords(const std::vector<const std::vector<std::string>*>& lists,
+                                 const BulkOptions& options);
+// the levels of a square of n letters a side in the profile (search_stats.h).
+int ProfileLevels(int n, const BulkOptions& options);
 
 // The search for one first word of 1..255 characters.
 BulkResult BulkSearchWord(const BulkContext& context, std::string_view first_word,

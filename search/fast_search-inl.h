@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "search/fast_search.h"
+#include "search/search_stats.h"
 
 namespace tessellon::search {
 
@@ -138,13 +139,24 @@ template <bool kDouble, bool kPopcnt, class Visitor>
     if ((++steps & (kPollInterval - 1)) == 0 && !stopped && visitor.Poll()) stopped = true;
   };
 
+  constexpr bool kCounts = kProfiled<Visitor>;
+  LevelCounts* counts = nullptr;
   int t = base;
   pending[t] = options_at(t);
+  if constexpr (kCounts) {
+    counts = visitor.profile->Levels(levels_);
+    if (base > 0 && pending[base] == 0) ++counts[base - 1].cut;  // a prefix's dead end
+  }
   for (;;) {
     if constexpr (Visitor::kCountOnly && !kDouble) {
       if (t == last) {
         // The last row's letter is free: each option is a square.
-        visitor.Count(static_cast<int>(RowTrie::BitCount<kPopcnt>(pending[t])));
+        const auto squares = RowTrie::BitCount<kPopcnt>(pending[t]);
+        visitor.Count(static_cast<int>(squares));
+        if constexpr (kCounts) {
+          counts[t].tried += squares;
+          counts[t].nodes += squares;
+        }
         pending[t] = 0;
       } else if (t == last - 1 && t >= base) {
         // Row n - 1's last letter: each option leaves as many squares as row n has words
@@ -155,7 +167,17 @@ template <bool kDouble, bool kPopcnt, class Visitor>
         for (std::uint32_t options = pending[t]; options != 0; options &= options - 1) {
           const std::uint32_t node =
               RowTrie::Child<kPopcnt>(level.column_nodes, from, std::countr_zero(options));
-          squares += static_cast<int>(RowTrie::BitCount<kPopcnt>(level.column_nodes[node].mask));
+          const auto below = RowTrie::BitCount<kPopcnt>(level.column_nodes[node].mask);
+          squares += static_cast<int>(below);
+          if constexpr (kCounts) {
+            ++counts[t].tried;
+            ++counts[t].nodes;
+            if (below == 0) ++counts[t].cut;
+          }
+        }
+        if constexpr (kCounts) {
+          counts[t + 1].tried += static_cast<std::uint64_t>(squares);
+          counts[t + 1].nodes += static_cast<std::uint64_t>(squares);
         }
         visitor.Count(squares);
         pending[t] = 0;
@@ -171,6 +193,7 @@ template <bool kDouble, bool kPopcnt, class Visitor>
     pending[t] = options & (options - 1);
     const int c = std::countr_zero(options);
     const Level& level = levels[t];
+    if constexpr (kCounts) ++counts[t].tried;
     if constexpr (kGrid) {
       const char letter = bytes[c];
       grid[level.grid_at] = letter;
@@ -183,8 +206,12 @@ template <bool kDouble, bool kPopcnt, class Visitor>
     }
     step();
     if constexpr (kDouble) {
-      if (level.words != 0 && !Admit<kPopcnt>(t, c, row_node, column)) continue;
+      if (level.words != 0 && !Admit<kPopcnt>(t, c, row_node, column)) {
+        if constexpr (kCounts) ++counts[t].cut;
+        continue;
+      }
     }
+    if constexpr (kCounts) ++counts[t].nodes;
     if (t + 1 == limit) {
       if (limit == levels_) {
         if constexpr (!Visitor::kCountOnly) {
@@ -202,6 +229,9 @@ template <bool kDouble, bool kPopcnt, class Visitor>
                                      : RowTrie::Child<kPopcnt>(level.row_nodes, row_node[t], c);
     ++t;
     pending[t] = options_at(t);
+    if constexpr (kCounts) {
+      if (pending[t] == 0) ++counts[t - 1].cut;
+    }
   }
   steps_ = steps;
   stopped_ = stopped;

@@ -148,6 +148,7 @@ struct DoubleRules {
 //   void Count(int squares);           // kCountOnly only
 //   void Prefix(const std::uint8_t* codes, int count);  // EnumeratePrefixes only
 //   bool Poll();                       // every kPollInterval steps: true stops the search
+// and, to have the walk count (search_stats.h), kProfile true and a SearchProfile* profile.
 // After a stop no new row is begun; the last row's words already being tried still give
 // their squares, as in the row-by-row search.
 class alignas(64) FastEngine {  // engines of several threads side by side share no line

@@ -21,4 +21,24 @@ std::vector<FirstWord> ChooseFirstWords(const std::vector<const std::vector<std:
   return chosen;
 }
 
+FirstWordOrder RangeOfFirstWords(const std::vector<const std::vector<std::string>*>& lists,
+                                 const FirstWordChoice& choice) {
+  FirstWordOrder order;
+  bool begun = false;
+  for (const std::vector<std::string>* list : lists) {
+    for (const std::string& word : *list) {
+      const bool in = (choice.from.empty() || CompareCaseInsensitive(word, choice.from) >= 0) &&
+                      (choice.to.empty() || CompareCaseInsensitive(word, choice.to) <= 0);
+      if (in && !begun) {
+        begun = true;
+        order.begin = order.size;
+      }
+      if (in) order.end = order.size + 1;
+      ++order.size;
+    }
+  }
+  if (!begun) order.begin = order.end = order.size;
+  return order;
+}
+
 }  // namespace tessellon::search

@@ -27,6 +27,15 @@ struct FirstWord {
   const std::string* word = nullptr;  // into the lists given
 };
 
+// The whole order of first words, and the positions that a choice's range takes in it.
+struct FirstWordOrder {
+  std::uint64_t size = 0;   // the words of the order
+  std::uint64_t begin = 0;  // the positions from `from` to `to`: [begin, end)
+  std::uint64_t end = 0;
+};
+FirstWordOrder RangeOfFirstWords(const std::vector<const std::vector<std::string>*>& lists,
+                                 const FirstWordChoice& choice);
+
 // The words of `lists`, one list after the other (the run's order: lists sorted and in order
 // themselves), that `choice` takes, in that order. REQUIRES: choice.shard_count > 0.
 std::vector<FirstWord> ChooseFirstWords(const std::vector<const std::vector<std::string>*>& lists,

@@ -30,6 +30,7 @@
 
 #include "search/fast_search.h"
 #include "search/grid_shape.h"
+#include "search/search_stats.h"
 
 namespace tessellon::search {
 
@@ -48,6 +49,7 @@ struct GridRules {
 //   void Count(int grids);             // kCountOnly only
 //   void Prefix(const std::uint8_t* codes, int count);  // EnumeratePrefixes only
 //   bool Poll();                       // every kPollInterval steps: true stops the search
+// and, to have the walk count (search_stats.h), kProfile true and a SearchProfile* profile.
 class alignas(64) GridEngine {
  public:
   static constexpr std::uint32_t kPollInterval = 1024;  // a power of 2
@@ -210,14 +212,25 @@ class alignas(64) GridEngine {
     std::uint8_t* const chosen = chosen_.data();
     std::uint32_t steps = steps_;
     bool stopped = stopped_;
+    constexpr bool kCounts = kProfiled<Visitor>;
+    LevelCounts* counts = nullptr;
     int t = base;
     pending[t] = Options<kPopcnt>(cells[t], node, checks);
+    if constexpr (kCounts) {
+      counts = visitor.profile->Levels(cells_);
+      if (base > 0 && pending[base] == 0) ++counts[base - 1].cut;  // a prefix's dead end
+    }
     const int last = cells_ - 1;
     for (;;) {
       if constexpr (Visitor::kCountOnly && !kInclude) {
         if (t == last && limit == cells_ && !cells[t].ends_word) {
           // The last cell completes no word that must differ: each letter is a grid.
-          visitor.Count(static_cast<int>(RowTrie::BitCount<kPopcnt>(pending[t])));
+          const auto grids = RowTrie::BitCount<kPopcnt>(pending[t]);
+          visitor.Count(static_cast<int>(grids));
+          if constexpr (kCounts) {
+            counts[t].tried += grids;
+            counts[t].nodes += grids;
+          }
           pending[t] = 0;
         }
       }
@@ -232,6 +245,10 @@ class alignas(64) GridEngine {
       chosen[t] = static_cast<std::uint8_t>(c);
       const bool taken = Take<kPopcnt, kInclude>(t, c, node);
       if ((++steps & (kPollInterval - 1)) == 0 && !stopped && visitor.Poll()) stopped = true;
+      if constexpr (kCounts) {
+        ++counts[t].tried;
+        ++(taken ? counts[t].nodes : counts[t].cut);
+      }
       if (!taken) continue;
       if (t + 1 == limit) {
         if (limit == cells_) {
@@ -249,6 +266,9 @@ class alignas(64) GridEngine {
       if (stopped) continue;
       ++t;
       pending[t] = Options<kPopcnt>(cells[t], node, checks);
+      if constexpr (kCounts) {
+        if (pending[t] == 0) ++counts[t - 1].cut;
+      }
     }
     steps_ = steps;
     stopped_ = stopped;

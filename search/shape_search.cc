@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <type_traits>
 
 #include "platform/ascii.h"
 #include "search/candidate_list.h"
@@ -103,9 +104,10 @@ bool ColumnsFirst(const char* letters, int n) {
 
 // Writes a task's grids (or, for counts, only counts them; kCounting: without their letters,
 // when no grid is to be told from its transpose).
-template <bool kCounting>
+template <bool kCounting, bool kProfiling>
 struct GridVisitor {
   static constexpr bool kCountOnly = kCounting;
+  static constexpr bool kProfile = kProfiling;
 
   bool Grid(const char* letters) {
     if (orientation > 0 && ColumnsFirst(letters, orientation)) return out->abandoned();
@@ -134,10 +136,13 @@ struct GridVisitor {
   std::string tag;      // before each grid's line
   bool write = true;    // false: counts only
   int orientation = 0;  // n: of a double square of size n and its transpose, keep one
+  SearchProfile* profile = nullptr;
 };
 
+// Lists prefixes, and counts the walk to them (a small part of a search, so always).
 struct PrefixCollector {
   static constexpr bool kCountOnly = false;
+  static constexpr bool kProfile = true;
   bool Grid(const char*) { return false; }
   void Count(int) {}
   void Prefix(const std::uint8_t* codes, int count) { all.insert(all.end(), codes, codes + count); }
@@ -145,6 +150,8 @@ struct PrefixCollector {
 
   std::vector<std::uint8_t> all;
   const std::atomic<bool>* stop = nullptr;
+  SearchProfile own;
+  SearchProfile* profile = &own;
 };
 
 GridShape MakeShape(const ShapeRequest& request, int n, int rows) {
@@ -245,6 +252,7 @@ BulkResult ShapeSearch(const BulkContext& context, const ShapeRequest& request,
   std::size_t per_task = 1;
   std::size_t tasks = first_words.size();
   std::string fixed;
+  SearchProfile listing;  // the walk that listed the prefixes
   if (!all) {
     fixed = FixedCells(shape, request.first_word, request.pattern);
     GridEngine& first = engines[0];
@@ -263,6 +271,7 @@ BulkResult ShapeSearch(const BulkContext& context, const ShapeRequest& request,
           break;
         }
         prefixes.swap(collector.all);
+        listing = std::move(collector.own);
         prefix_length = d;
         if (prefixes.size() / d >= kTasksPerThread * static_cast<std::size_t>(threads)) break;
       }
@@ -277,8 +286,14 @@ BulkResult ShapeSearch(const BulkContext& context, const ShapeRequest& request,
   const std::size_t prefix_count =
       prefix_length == 0 ? 0 : prefixes.size() / static_cast<std::size_t>(prefix_length);
 
+  // With options.profile each task counts into its own slot until its end is written.
+  std::vector<std::unique_ptr<SearchProfile>> task_profiles(options.profile ? tasks : 0);
   auto search = [&](auto& visitor, std::size_t task, std::size_t index, TaskOutput& output) {
     GridEngine& engine = engines[index];
+    if constexpr (std::decay_t<decltype(visitor)>::kProfile) {
+      task_profiles[task] = std::make_unique<SearchProfile>();
+      visitor.profile = task_profiles[task].get();
+    }
     visitor.shape = &shape;
     visitor.out = &output;
     visitor.stop = context.stop;
@@ -319,19 +334,48 @@ BulkResult ShapeSearch(const BulkContext& context, const ShapeRequest& request,
   const TaskWork work = [&](std::size_t task, int worker, TaskOutput& output) {
     if (StopRequested(context.stop)) return false;
     const auto index = static_cast<std::size_t>(worker);
+    bool complete = false;
+    if (options.profile) {
+      if (counting && orientation == 0) {
+        GridVisitor<true, true> visitor;
+        complete = search(visitor, task, index, output);
+      } else {
+        GridVisitor<false, true> visitor;
+        complete = search(visitor, task, index, output);
+      }
+      if (!complete) task_profiles[task].reset();  // a stopped task is not counted
+      return complete;
+    }
     if (counting && orientation == 0) {
-      GridVisitor<true> visitor;
+      GridVisitor<true, false> visitor;
       return search(visitor, task, index, output);
     }
-    GridVisitor<false> visitor;
+    GridVisitor<false, false> visitor;
     return search(visitor, task, index, output);
   };
   std::uint64_t total = 0;
   std::size_t last_ended = 0;
+  RunProfile& profile = result.profile;
+  profile.levels = shape.cells;
+  profile.all = std::move(listing);
   const TaskEmit emit = [&](std::size_t task, std::string& buffer, std::uint64_t squares,
                             bool task_end) {
     total += squares;
     if (task_end) last_ended = task;
+    if (task_end && options.profile) {
+      // In output order: a first word's (a task's) counts join the run's.
+      if (const std::unique_ptr<SearchProfile> counts = std::move(task_profiles[task])) {
+        profile.all.Add(*counts);
+        if (all) {
+          ++profile.first_words;
+          if (options.profile_each) {
+            profile.by_first_word.push_back(
+                {first_words[task].position, *first_words[task].word, *counts});
+            profile.by_first_word.back().profile.DropEmptyLevels();
+          }
+        }
+      }
+    }
     out.Write(buffer);
     out.Progress(task + (task_end ? 1 : 0), tasks, total);
   };
@@ -349,6 +393,8 @@ BulkResult ShapeSearch(const BulkContext& context, const ShapeRequest& request,
     result.resume_word = *first_words[last_ended].word;
     result.resume_position = first_words[last_ended].position;
   }
+  result.squares = total;
+  if (all) result.order = RangeOfFirstWords({&all_words}, ChoiceOfFirstWords(options));
   return result;
 }
 
