@@ -196,7 +196,9 @@ int RunEditCommand(const EditCommand& edit) {
   if (splitter.refused_count() != 0) {
     std::vector<std::string> refused;
     for (const std::string& text : splitter.refused()) {
-      refused.push_back("\"" + platform::ShownText(text) + "\"");
+      std::string& shown = refused.emplace_back(1, '"');
+      shown += platform::ShownText(text);
+      shown += '"';
     }
     NameSome(refused,
              "not a word (only the letters a to z, in either case): ", splitter.refused_count());

@@ -62,13 +62,18 @@ std::string ToolHelp() {
   }
   help += std::string("  or:  ") + kDictProgram + " COMMAND --help\n";
   help += std::string("  or:  ") + kDictProgram + " --help | --version\n";
-  help += "\n" + WrapText(kIntro, 0, kHelpWidth) + "\nCommands:\n";
+  help += '\n';
+  help += WrapText(kIntro, 0, kHelpWidth);
+  help += "\nCommands:\n";
   std::string_view shared;
   for (const DictCommand& command : DictCommands()) {
     help += CommandBlock(command);
     if (!command.shared_help.empty()) shared = command.shared_help;
   }
-  if (!shared.empty()) help += "\n" + Paragraphs(shared, 0);
+  if (!shared.empty()) {
+    help += '\n';
+    help += Paragraphs(shared, 0);
+  }
   help += "\n";
   help += WrapText(
       "Options go before or after the operands; -- ends them. Each command's own help: "
@@ -124,7 +129,10 @@ std::span<const DictCommand> DictCommands() {
 
 std::string CommandHelp(const DictCommand& command) {
   std::string help = UsageLine(command, true) + "\n" + CommandBlock(command);
-  if (!command.shared_help.empty()) help += "\n" + Paragraphs(command.shared_help, 0);
+  if (!command.shared_help.empty()) {
+    help += '\n';
+    help += Paragraphs(command.shared_help, 0);
+  }
   return help + "\n" + kExitStatus;
 }
 

@@ -190,7 +190,9 @@ std::string OptionHelp(std::span<const Option> options) {
     left += "--";
     left += name;
     if (!value.empty()) {
-      left += value_optional ? "[=" + std::string(value) + "]" : " " + std::string(value);
+      left += value_optional ? "[=" : " ";
+      left += value;
+      if (value_optional) left += ']';
     }
     if (left.size() + 1 >= kTextColumn) {
       left += '\n';

@@ -118,7 +118,7 @@ struct ModelSearch {
     square_lines += line;
     out.emplace_back("");
     ++squares;
-    out.push_back("#" + std::to_string(squares));
+    out.push_back(std::string(1, '#').append(std::to_string(squares)));
     for (std::size_t r = 1; r <= n; ++r) {
       out.push_back(rows[r]);
     }

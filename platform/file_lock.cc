@@ -29,7 +29,12 @@ bool LocksUnsupported(int error) {
 
 std::string Seconds(std::chrono::milliseconds wait) {
   const auto tenths = (wait.count() + 50) / 100;
-  return std::to_string(tenths / 10) + (tenths % 10 != 0 ? "." + std::to_string(tenths % 10) : "");
+  std::string seconds = std::to_string(tenths / 10);
+  if (tenths % 10 != 0) {
+    seconds += '.';
+    seconds += std::to_string(tenths % 10);
+  }
+  return seconds;
 }
 
 }  // namespace

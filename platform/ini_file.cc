@@ -309,7 +309,10 @@ void IniFile::WriteString(const std::string& section, const std::string& key,
                                                          : lines[i].ending);
   }
   if (!place.section.has_value()) {
-    append_line("[" + std::string(Trim(section)) + "]", {});
+    std::string header = "[";
+    header += Trim(section);
+    header += ']';
+    append_line(header, {});
     append_line(entry_line, {});
   }
   try {

@@ -143,7 +143,11 @@ void ContentCheck::Add(std::string_view bytes) {
     Mix(LoadLittleEndian(bytes.data()));
     bytes.remove_prefix(sizeof(std::uint64_t));
   }
-  for (const char c : bytes) pending_[pending_size_++] = static_cast<unsigned char>(c);
+  // Fewer than 8 bytes are left, and none are pending unless none are left.
+  if (!bytes.empty()) {
+    std::memcpy(pending_ + pending_size_, bytes.data(), bytes.size());
+    pending_size_ += bytes.size();
+  }
 }
 
 std::uint64_t ContentCheck::Value() const {

@@ -205,8 +205,10 @@ std::string PatternMirrorClash(const std::vector<std::string>& pattern) {
       const char a = pattern[r][c];
       const char b = pattern[c][r];
       if (a != '.' && b != '.' && a != b) {
-        return "(" + std::to_string(r + 1) + ", " + std::to_string(c + 1) + ") and (" +
-               std::to_string(c + 1) + ", " + std::to_string(r + 1) + ")";
+        std::string clash = "(";
+        clash += std::to_string(r + 1) + ", " + std::to_string(c + 1) + ") and (";
+        clash += std::to_string(c + 1) + ", " + std::to_string(r + 1) + ")";
+        return clash;
       }
     }
   }

@@ -224,40 +224,36 @@ TEST(GridEngine, KnownGrids) {
   struct Case {
     GridShape shape;
     std::string fixed;
-    GridRules rules;
+    // The rules as plain values: a table of GridRules, which hold a string, made GCC 12 at -O3
+    // warn of strings used uninitialised where the table is destroyed.
+    bool distinct;
+    const char* include;
     std::vector<std::string> grids;
   };
   const Case cases[] = {
       // AB then BA or BB; AA then AA or AB, distinct only AB.
-      {SymmetricSquareShape(2), std::string("AB\0", 3), {}, {"AB BA\n", "AB BB\n"}},
-      {SymmetricSquareShape(2), std::string("AA\0", 3), {}, {"AA AA\n", "AA AB\n"}},
-      {SymmetricSquareShape(2),
-       std::string("AA\0", 3),
-       {.distinct = true, .include = ""},
-       {"AA AB\n"}},
+      {SymmetricSquareShape(2), std::string("AB\0", 3), false, "", {"AB BA\n", "AB BB\n"}},
+      {SymmetricSquareShape(2), std::string("AA\0", 3), false, "", {"AA AA\n", "AA AB\n"}},
+      {SymmetricSquareShape(2), std::string("AA\0", 3), true, "", {"AA AB\n"}},
       // Rows ABA then ABA (columns AA BB AA) or BAB (columns AB BA AB): words repeat in both.
-      {RectangleShape(2, 3), std::string("ABA\0\0\0", 6), {}, {"ABA ABA\n", "ABA BAB\n"}},
-      {RectangleShape(2, 3), std::string("ABA\0\0\0", 6), {.distinct = true, .include = ""}, {}},
+      {RectangleShape(2, 3), std::string("ABA\0\0\0", 6), false, "", {"ABA ABA\n", "ABA BAB\n"}},
+      {RectangleShape(2, 3), std::string("ABA\0\0\0", 6), true, "", {}},
       // Cubes on AA: lines (0, 1) = Ax and (1, 1) = xy, every pair a word; distinct: x = B.
       {CubeShape(2),
        std::string("AA\0\0", 4),
-       {},
+       false,
+       "",
        {"AA AA / AA AA\n", "AA AA / AA AB\n", "AA AB / AB BA\n", "AA AB / AB BB\n"}},
-      {CubeShape(2),
-       std::string("AA\0\0", 4),
-       {.distinct = true, .include = ""},
-       {"AA AB / AB BA\n", "AA AB / AB BB\n"}},
+      {CubeShape(2), std::string("AA\0\0", 4), true, "", {"AA AB / AB BA\n", "AA AB / AB BB\n"}},
       // A word to include.
-      {SymmetricSquareShape(2), std::string("AB\0", 3), {.distinct = false, .include = "AA"}, {}},
-      {SymmetricSquareShape(2),
-       std::string("AA\0", 3),
-       {.distinct = false, .include = "AB"},
-       {"AA AB\n"}},
-      {SymmetricSquareShape(2), std::string("AA\0", 3), {.distinct = false, .include = "ABA"}, {}},
+      {SymmetricSquareShape(2), std::string("AB\0", 3), false, "AA", {}},
+      {SymmetricSquareShape(2), std::string("AA\0", 3), false, "AB", {"AA AB\n"}},
+      {SymmetricSquareShape(2), std::string("AA\0", 3), false, "ABA", {}},
   };
   for (const Case& c : cases) {
     GridEngine engine;
-    engine.Reset(c.shape, c.fixed, words.tries, words.alphabet, c.rules);
+    engine.Reset(c.shape, c.fixed, words.tries, words.alphabet,
+                 {.distinct = c.distinct, .include = c.include});
     Collect collect;
     collect.shape = &c.shape;
     engine.Search(collect);

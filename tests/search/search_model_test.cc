@@ -102,7 +102,7 @@ TEST(SearchModelTest, SameSquaresInTheSameOrderAsBruteForce) {
     int number = 0;
     for (const auto& square : BruteForceSquares(first, usable)) {
       expected.push_back("");
-      expected.push_back("#" + std::to_string(++number));
+      expected.push_back(std::string(1, '#').append(std::to_string(++number)));
       expected.insert(expected.end(), square.begin(), square.end());
     }
     const std::size_t head = first.size() + 1;  // heading, count lines, empty line
