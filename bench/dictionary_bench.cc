@@ -16,6 +16,7 @@
 
 #include "dictionary/compressed_reader.h"
 #include "dictionary/dic.h"
+#include "dictionary/text_reader.h"
 #include "platform/file_read.h"
 #include "platform/files.h"
 #include "platform/string_list.h"
@@ -67,6 +68,18 @@ int main(int argc, char** argv) {
 
   const double text_read_ms =
       MedianMilliseconds(runs, [&] { tessellon::platform::ReadWholeFile(word_list); });
+  // The plain-text reader alone on the file's bytes read afresh, on one thread and on all.
+  const auto read_and_build = [&](int threads) {
+    return MedianMilliseconds(runs, [&] {
+      std::string text = tessellon::platform::ReadWholeFile(word_list);
+      tessellon::platform::CompactStringList list;
+      tessellon::dictionary::TextReadOptions options;
+      options.threads = threads;
+      tessellon::dictionary::BuildEntriesFromText(text, list, nullptr, options);
+    });
+  };
+  const double build_one_ms = read_and_build(1);
+  const double build_all_ms = read_and_build(0);
   const double read_ms =
       MedianMilliseconds(runs, [&] { tessellon::platform::ReadWholeFile(compressed); });
   TDic loaded;
@@ -96,6 +109,11 @@ int main(int argc, char** argv) {
               static_cast<double>(memory) / static_cast<double>(words));
   std::printf("plain-text load:             %.2f ms (reading its bytes: %.2f ms)\n", plain_ms,
               text_read_ms);
+  std::printf("read and build, one thread:  %.2f ms = %.2f x reading\n", build_one_ms,
+              build_one_ms / text_read_ms);
+  std::printf("read and build, %2u threads:  %.2f ms = %.2f x reading\n",
+              tessellon::platform::ThreadPool::Shared().ThreadLimit(), build_all_ms,
+              build_all_ms / text_read_ms);
   std::printf("compressed file:             %zu bytes\n", bytes.size());
   std::printf("reading its bytes:           %.3f ms\n", read_ms);
   std::printf("compressed load:             %.3f ms = %.2f x reading (limit 5)\n", compressed_ms,

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "cli/tool_main.h"
+#include "dictionary/dic_load.h"
 #include "platform/shown_text.h"
 
 namespace tessellon::cli {
@@ -54,13 +55,19 @@ std::vector<Option> FoldOptionTable(FoldChoice& choice) {
 
 bool LoadMaybeFolded(dictionary::TDic& dic, const std::string& name,
                      const std::optional<dictionary::FoldOptions>& fold,
-                     dictionary::FoldReport* report) {
+                     dictionary::FoldReport* report, const std::vector<std::size_t>& lengths) {
+  dictionary::TextReadOptions plain;
+  plain.lengths = lengths;
   if (!fold) {
-    dic.LoadDicFile(name);
+    if (lengths.empty()) {
+      dic.LoadDicFile(name);
+    } else {
+      dictionary::LoadDicFileOfLengths(dic, name, plain);
+    }
     return dic.Loaded;
   }
   const std::optional<dictionary::FoldReport> folded =
-      dictionary::LoadFoldedDicFile(dic, name, *fold);
+      dictionary::LoadFoldedDicFile(dic, name, *fold, plain);
   if (folded && report != nullptr) *report = *folded;
   return folded.has_value();
 }

@@ -4,6 +4,7 @@
 // --fold[=RULE] and --encoding E, the options with which both tools fold a plain word list
 // into the letters a to z while they load it (dictionary/word_folding.h).
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,9 +30,11 @@ std::vector<Option> FoldOptionTable(FoldChoice& choice);
 
 // Loads `name` into `dic`: folded by `fold` when it is given, else as LoadDicFile does. False
 // when the file was not loaded (the loader has said why). `report` gets the fold's report.
+// A plain text keeps only the words of `lengths` when it is not empty (the words a run needs).
 bool LoadMaybeFolded(dictionary::TDic& dic, const std::string& name,
                      const std::optional<dictionary::FoldOptions>& fold,
-                     dictionary::FoldReport* report = nullptr);
+                     dictionary::FoldReport* report = nullptr,
+                     const std::vector<std::size_t>& lengths = {});
 
 // The name of a rule as --fold takes it: "latin" or "de".
 std::string FoldRuleName(dictionary::FoldRule rule);

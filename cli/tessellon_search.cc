@@ -95,8 +95,9 @@ const char* SignalName(int signal_number) {
 
 // Loads the dictionary into PrimaryDic: `dic_file`, or the window's large dictionary. Throws
 // ArgumentError when there is none; false when the load failed (the toolkit has said why).
-bool LoadDictionary(const std::string& dic_file,
-                    const std::optional<dictionary::FoldOptions>& fold) {
+// A plain-text dictionary keeps only the words of `lengths` when it is not empty.
+bool LoadDictionary(const std::string& dic_file, const std::optional<dictionary::FoldOptions>& fold,
+                    const std::vector<std::size_t>& lengths) {
   if (dic_file.empty()) {
     dictionary::MakeDictionaries();  // reads Dic.ini as the window's start does
   } else {
@@ -114,7 +115,37 @@ bool LoadDictionary(const std::string& dic_file,
   } else if (const std::string problem = dictionary::DicFileProblem(name); !problem.empty()) {
     throw ArgumentError(problem);  // the loader's own words
   }
-  return LoadMaybeFolded(*dictionary::PrimaryDic, name, fold);
+  return LoadMaybeFolded(*dictionary::PrimaryDic, name, fold, nullptr, lengths);
+}
+
+// The word lengths that a run reads, so that a plain-text dictionary is built of those words
+// alone: a square of order n reads the words of n letters (each row and column one), a grid
+// of M rows of n letters those of n and M, and --include's word is a row or column. Empty (the
+// whole dictionary) where the run filters or ranks by word levels, or where a length is none
+// that the searches take (1 to 255).
+std::vector<std::size_t> RunLengths(const SearchOptions& options, const ShapePlan& plan,
+                                    const std::vector<std::string>& words) {
+  if (options.best > 0 || !options.levels.empty()) return {};
+  std::vector<std::size_t> lengths;
+  for (const std::string& word : words) lengths.push_back(word.size());
+  const auto add = [&lengths](int n) {
+    if (n != 0) lengths.push_back(n < 0 ? 0 : static_cast<std::size_t>(n));
+  };
+  add(options.all_size);
+  if (plan.grid) {
+    const search::ShapeRequest& request = plan.request;
+    add(request.all_size);
+    add(request.rows);
+    if (!request.pattern.empty()) {
+      lengths.push_back(request.pattern.size());
+      lengths.push_back(request.pattern[0].size());
+    }
+    if (!request.include.empty()) lengths.push_back(request.include.size());
+  }
+  for (const std::size_t n : lengths) {
+    if (n < 1 || n > static_cast<std::size_t>(search::kMaxWordSize)) return {};
+  }
+  return lengths;
 }
 
 // `word` (Latin-1) without the blanks at its ends: spaces, tabs, line breaks, the no-break
@@ -334,7 +365,8 @@ int Search(int argc, char** argv) {
   platform::ConsoleToolkit toolkit(/*assume_yes=*/false);
   toolkit.set_prefix(std::string(kProgram) + ": ");
   platform::ScopedToolkit use_console(toolkit);
-  if (!LoadDictionary(options.dic_file, options.fold.Options(/*count_words=*/false))) {
+  if (!LoadDictionary(options.dic_file, options.fold.Options(/*count_words=*/false),
+                      RunLengths(options, plan, words))) {
     return kExitUsage;  // gone since the test
   }
   if (options.max_level >= 0 && options.best == 0) {

@@ -101,9 +101,10 @@ CompressedReadReport FillFromFileBytes(TDic& dic, std::string data, const std::s
   return FillFromFileBytes(dic, std::span<char>(data.data(), data.size()), name);
 }
 
-void FillFromPlainText(TDic& dic, std::span<char> text, const std::string& name) {
+void FillFromPlainText(TDic& dic, std::span<char> text, const std::string& name,
+                       const TextReadOptions& plain) {
   LetterIndex index;
-  if (!BuildEntriesFromText(text, dic.EntryList, &index)) {
+  if (!BuildEntriesFromText(text, dic.EntryList, &index, plain)) {
     throw platform::IoError("Dictionary file " + name +
                             " holds more than 4 GiB of letters, more than a dictionary can hold");
   }
@@ -111,9 +112,14 @@ void FillFromPlainText(TDic& dic, std::span<char> text, const std::string& name)
 }
 
 CompressedReadReport FillFromFileBytes(TDic& dic, std::span<char> data, const std::string& name) {
+  return FillFromFileBytes(dic, data, name, TextReadOptions{});
+}
+
+CompressedReadReport FillFromFileBytes(TDic& dic, std::span<char> data, const std::string& name,
+                                       const TextReadOptions& plain) {
   const std::string_view bytes(data.data(), data.size());
   if (!IsCompressedForm(bytes)) {
-    FillFromPlainText(dic, data, name);
+    FillFromPlainText(dic, data, name, plain);
     return {};
   }
   const CompressedReadReport report = ReadCompressedEntries(bytes, dic.EntryList);
@@ -132,8 +138,15 @@ void TDic::LoadDicFile(const std::string& Name) {
   });
 }
 
+void LoadDicFileOfLengths(TDic& dic, const std::string& name, const TextReadOptions& plain) {
+  LoadWith(dic, name, [&](std::span<char> data, const std::string& file_name) {
+    return FillFromFileBytes(dic, data, file_name, plain);
+  });
+}
+
 std::optional<FoldReport> LoadFoldedDicFile(TDic& dic, const std::string& name,
-                                            const FoldOptions& options) {
+                                            const FoldOptions& options,
+                                            const TextReadOptions& plain) {
   FoldReport report;
   const bool loaded = LoadWith(dic, name, [&](std::span<char> data, const std::string& file_name) {
     const std::string_view bytes(data.data(), data.size());
@@ -142,7 +155,7 @@ std::optional<FoldReport> LoadFoldedDicFile(TDic& dic, const std::string& name,
       return FillFromFileBytes(dic, data, file_name);
     }
     std::string folded = FoldText(bytes, options, report);
-    FillFromPlainText(dic, std::span<char>(folded.data(), folded.size()), file_name);
+    FillFromPlainText(dic, std::span<char>(folded.data(), folded.size()), file_name, plain);
     return CompressedReadReport{};
   });
   if (!loaded) {

@@ -9,6 +9,7 @@
 
 #include "dictionary/compressed_reader.h"
 #include "dictionary/dic.h"
+#include "dictionary/text_reader.h"
 #include "platform/io_error.h"
 
 namespace tessellon::dictionary {
@@ -36,9 +37,18 @@ class DicFileRefused : public platform::IoError {
 CompressedReadReport FillFromFileBytes(TDic& dic, std::string data, const std::string& name);
 // The same on bytes held elsewhere, which the plain-text path overwrites.
 CompressedReadReport FillFromFileBytes(TDic& dic, std::span<char> data, const std::string& name);
-// The plain-text path of both, whatever the first byte of `text` (which it overwrites).
+// The same, reading a plain text as `plain` says (which word lengths, how many threads).
+CompressedReadReport FillFromFileBytes(TDic& dic, std::span<char> data, const std::string& name,
+                                       const TextReadOptions& plain);
+// The plain-text path of all three, whatever the first byte of `text` (which it overwrites).
 // REQUIRES: dic.EntryList.Empty().
-void FillFromPlainText(TDic& dic, std::span<char> text, const std::string& name);
+void FillFromPlainText(TDic& dic, std::span<char> text, const std::string& name,
+                       const TextReadOptions& plain = {});
+
+// LoadDicFile for a run that needs only the words of some lengths (plain.lengths): a plain
+// text keeps those words alone, with every message, field and refusal of the whole load; a
+// compressed file loads whole. The window and convert load whole.
+void LoadDicFileOfLengths(TDic& dic, const std::string& name, const TextReadOptions& plain);
 
 }  // namespace tessellon::dictionary
 

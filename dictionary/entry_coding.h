@@ -42,6 +42,7 @@
 // Text export: each word in full, in list order, followed by CR LF.
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -66,11 +67,19 @@ std::size_t SharedPrefixCount(std::string_view a, std::string_view b);
 // and the marker bits `marks` (kMarkABit | kMarkBBit | kMarkCBit), then the letters of `word`
 // after the first `count`. EncodeEntry and the entry list builder code through it.
 // REQUIRES: count <= word.size().
+// The form that writes the 1 + word.size() - count bytes of the entry at `out` and returns
+// the end of them serves a reader that writes its entries in place.
+inline char* CodeEntry(std::size_t count, unsigned char marks, std::string_view word, char* out) {
+  *out++ = static_cast<char>(kCoderBit | (marks & (kMarkABit | kMarkBBit | kMarkCBit)) |
+                             (count & kCountMask));
+  const std::string_view suffix = word.substr(count);
+  std::memcpy(out, suffix.data(), suffix.size());
+  return out + suffix.size();
+}
 inline void CodeEntry(std::size_t count, unsigned char marks, std::string_view word,
                       std::string& entry) {
-  entry.assign(1, static_cast<char>(kCoderBit | (marks & (kMarkABit | kMarkBBit | kMarkCBit)) |
-                                    (count & kCountMask)));
-  entry.append(word.substr(count));
+  entry.resize(1 + word.size() - count);
+  CodeEntry(count, marks, word, entry.data());
 }
 
 // The marker bits of the three markers.

@@ -1,5 +1,16 @@
 // The plain-text path of loading: the words of a text, sorted, without repeats, coded into
 // entries.
+//
+// The work is done in pieces that threads take: the text is cut into pieces at line feeds
+// (no word crosses one), and each piece is scanned on its own: one pass that lowers its
+// letters with a table and packs them end to end at the piece's front, noting each word's
+// place and first eight letters. The words of one piece are then in the order of the text;
+// when every piece is ascending and each begins after the one before it ends (a list sorted
+// by bytes), the words are already in order and not sorted again. Otherwise a counting sort on
+// the first three letters puts them into buckets, each bucket is put in order (a bucket that
+// is ascending already is left, two ascending runs are merged, anything else sorted), and the
+// buckets go to the threads. The entries are then sized and written in place, from several
+// threads, in two passes over the sorted words: no string is made per word.
 
 #include "dictionary/text_reader.h"
 
@@ -9,30 +20,33 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
-#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dictionary/entry_coding.h"
-#include "dictionary/entry_list_builder.h"
-#include "platform/ascii.h"
+#include "platform/large_memory.h"
+#include "platform/thread_pool.h"
 
 namespace tessellon::dictionary {
 namespace {
 
-// Byte classes of the plain-text scan.
-enum : unsigned char { kSeparator, kLetter, kDropped, kEndOfText };
+// What a byte of the text is to the scan: a letter, lowered (a..z); kDropped, a carriage
+// return, which is dropped from its line and so joins the letters on either side of it; or
+// kSeparator, which ends a word. The text is cut at its first Ctrl-Z before the scan.
+constexpr unsigned char kSeparator = 0;
+constexpr unsigned char kDropped = 1;
 
-constexpr std::array<unsigned char, 256> MakeTextClasses() {
-  std::array<unsigned char, 256> classes{};
-  for (int c = 0; c < 256; ++c) {
-    if (platform::IsAsciiLetter(static_cast<char>(c))) classes[c] = kLetter;
+constexpr std::array<unsigned char, 256> MakeLowered() {
+  std::array<unsigned char, 256> lowered{};
+  for (int c = 'a'; c <= 'z'; ++c) {
+    lowered[c] = static_cast<unsigned char>(c);
+    lowered[c - 'a' + 'A'] = static_cast<unsigned char>(c);
   }
-  classes['\r'] = kDropped;
-  classes[26] = kEndOfText;
-  return classes;
+  lowered['\r'] = kDropped;
+  return lowered;
 }
-constexpr std::array<unsigned char, 256> kTextClasses = MakeTextClasses();
+constexpr std::array<unsigned char, 256> kLowered = MakeLowered();
 
 // A word of the text: its first eight letters as a number that sorts like them (big-endian,
 // zeros after the end of a shorter word), and its place in the buffer of letters. Most
@@ -42,6 +56,7 @@ struct WordRef {
   std::uint32_t offset;
   std::uint32_t length;
 };
+using Words = platform::UninitializedVector<WordRef>;
 
 constexpr std::uint32_t kPrefixLetters = 8;
 
@@ -55,76 +70,77 @@ std::uint64_t PrefixOf(const char* word, std::uint32_t length) {
   return prefix;
 }
 
-// Sorts the words into ascending order: a counting sort on the first three letters (27
-// values each: the end of the word, then a..z) puts them into 19683 buckets in one pass, and
-// each bucket is sorted by comparisons that mostly look at the prefix numbers only. A bucket
-// of words shorter than three letters holds one word, however often, and needs no sorting.
-void SortWords(const char* buffer, std::vector<WordRef>& words) {
-  constexpr std::size_t kBuckets = std::size_t{27} * 27 * 27;
-  const auto bucket_of = [](const WordRef& w) {
-    std::uint32_t bucket = 0;
-    for (int shift = 56; shift >= 40; shift -= 8) {
-      const auto letter = static_cast<std::uint32_t>(w.prefix >> shift) & 0xFF;
-      bucket = bucket * 27 + (letter == 0 ? 0 : letter - 'a' + 1);
-    }
-    return bucket;
-  };
-  std::vector<std::uint32_t> starts(kBuckets + 1, 0);
-  for (const WordRef& w : words) {
-    ++starts[bucket_of(w) + 1];
+bool Less(const char* buffer, const WordRef& x, const WordRef& y) {
+  if (x.prefix != y.prefix) {
+    return x.prefix < y.prefix;
   }
-  for (std::size_t b = 0; b < kBuckets; ++b) {
-    starts[b + 1] += starts[b];
+  if (x.length <= kPrefixLetters || y.length <= kPrefixLetters) {
+    return x.length < y.length;
   }
-  std::vector<WordRef> sorted(words.size());
-  {
-    std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
-    for (const WordRef& w : words) {
-      sorted[next[bucket_of(w)]++] = w;
-    }
-  }
-  const auto less = [buffer](const WordRef& x, const WordRef& y) {
-    if (x.prefix != y.prefix) {
-      return x.prefix < y.prefix;
-    }
-    if (x.length <= kPrefixLetters || y.length <= kPrefixLetters) {
-      return x.length < y.length;
-    }
-    return std::string_view(buffer + x.offset + kPrefixLetters, x.length - kPrefixLetters) <
-           std::string_view(buffer + y.offset + kPrefixLetters, y.length - kPrefixLetters);
-  };
-  for (std::size_t b = 0; b < kBuckets; ++b) {
-    if (b % 27 != 0 && starts[b + 1] - starts[b] > 1) {
-      std::sort(sorted.begin() + starts[b], sorted.begin() + starts[b + 1], less);
-    }
-  }
-  words.swap(sorted);
+  return std::string_view(buffer + x.offset + kPrefixLetters, x.length - kPrefixLetters) <
+         std::string_view(buffer + y.offset + kPrefixLetters, y.length - kPrefixLetters);
 }
 
-}  // namespace
-
-namespace {
-std::atomic<std::size_t> text_letter_limit{kMaxTextLetters};
-}  // namespace
-
-void SetTextLetterLimitForTesting(std::size_t limit) {
-  text_letter_limit.store(limit == 0 ? kMaxTextLetters : limit);
+bool Same(const char* buffer, const WordRef& x, const WordRef& y) {
+  return x.prefix == y.prefix && x.length == y.length &&
+         (x.length <= kPrefixLetters ||
+          std::memcmp(buffer + x.offset, buffer + y.offset, x.length) == 0);
 }
 
-bool BuildEntriesFromText(std::span<char> text, platform::CompactStringList& entries,
-                          LetterIndex* index) {
-  // One pass lowers the letters and packs them end to end at the front of the buffer (the
-  // writer never overtakes the reader), so each word begins where the one before it ends.
-  // A dropped CR joins the letters on either side of it, as it is dropped from its line;
-  // every other byte ends a word.
-  char* const buffer = text.data();
-  const std::size_t size = text.size();
-  std::vector<WordRef> words;
-  words.reserve(size / 8 + 16);
-  const auto add_word = [&](std::size_t start, std::size_t end) {
-    const auto length = static_cast<std::uint32_t>(end - start);
+// Shared-prefix count of two words (at most kMaxSharedPrefix), mostly from their numbers.
+std::size_t Shared(const char* buffer, const WordRef& x, const WordRef& y) {
+  const std::uint64_t differ = x.prefix ^ y.prefix;
+  const std::size_t shorter = std::min(x.length, y.length);
+  if (differ != 0) {
+    return std::min<std::size_t>(static_cast<std::size_t>(__builtin_clzll(differ)) / 8, shorter);
+  }
+  const std::size_t limit = std::min<std::size_t>(shorter, kMaxSharedPrefix);
+  std::size_t count = std::min<std::size_t>(limit, kPrefixLetters);
+  while (count < limit && buffer[x.offset + count] == buffer[y.offset + count]) {
+    ++count;
+  }
+  return count;
+}
+
+// Which word lengths are kept.
+class LengthFilter {
+ public:
+  explicit LengthFilter(const std::vector<std::size_t>& lengths) : all_(lengths.empty()) {
+    for (const std::size_t length : lengths) {
+      if (length >= keep_.size()) keep_.resize(length + 1, 0);
+      keep_[length] = 1;
+    }
+  }
+  bool Keeps(std::size_t length) const {
+    return all_ || (length < keep_.size() && keep_[length] != 0);
+  }
+
+ private:
+  bool all_;
+  std::vector<unsigned char> keep_;
+};
+
+// A piece of the text, [begin, end), and what its scan found.
+struct Piece {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  Words words;
+  std::size_t letters = 0;  // letters of all its words, kept or not
+  bool ascending = true;    // each kept word comes after the one before it
+};
+
+// The scan of one piece: lowers and packs its letters from its front (the writer never
+// overtakes the reader), and notes each kept word, but not one equal to the word just before
+// it (common in word lists: "cat" of "cat's" after "cat").
+void ScanPiece(char* buffer, Piece& piece, const LengthFilter& keep) {
+  const std::size_t end = piece.end;
+  Words& words = piece.words;
+  words.reserve((end - piece.begin) / 8 + 16);
+  const auto add_word = [&](std::size_t start, std::size_t stop) {
+    const auto length = static_cast<std::uint32_t>(stop - start);
+    if (!keep.Keeps(stop - start)) return;
     std::uint64_t prefix;
-    if (start + sizeof prefix <= size) {
+    if (start + sizeof prefix <= end) {  // the piece's own bytes: its letters, then its text
       std::memcpy(&prefix, buffer + start, sizeof prefix);
       prefix = __builtin_bswap64(prefix);
       if (length < kPrefixLetters) {
@@ -133,81 +149,295 @@ bool BuildEntriesFromText(std::span<char> text, platform::CompactStringList& ent
     } else {
       prefix = PrefixOf(buffer + start, length);
     }
-    // A word equal to the one just before it (common in word lists: "cat" of "cat's" after
-    // "cat") is dropped at once.
+    const WordRef word{prefix, static_cast<std::uint32_t>(start), length};
     if (!words.empty()) {
       const WordRef& last = words.back();
-      if (last.prefix == prefix && last.length == length &&
-          (length <= kPrefixLetters ||
-           std::memcmp(buffer + last.offset, buffer + start, length) == 0)) {
-        return;
-      }
+      if (Same(buffer, last, word)) return;
+      if (piece.ascending && !Less(buffer, last, word)) piece.ascending = false;
     }
-    words.push_back({prefix, static_cast<std::uint32_t>(start), length});
+    words.push_back(word);
   };
-  std::size_t write = 0;
-  std::size_t word_start = 0;
-  bool in_word = false;
-  for (std::size_t read = 0; read < size; ++read) {
-    const auto c = static_cast<unsigned char>(buffer[read]);
-    const unsigned char kind = kTextClasses[c];
-    if (kind == kLetter) {
-      in_word = true;
-      buffer[write++] = platform::LowerAscii(static_cast<char>(c));
-    } else if (kind == kSeparator) {
-      if (in_word) {
-        add_word(word_start, write);
-        word_start = write;
-        in_word = false;
-      }
-    } else if (kind == kEndOfText) {
-      break;
+  std::size_t write = piece.begin;
+  std::size_t word_start = write;
+  for (std::size_t read = piece.begin; read < end; ++read) {
+    const unsigned char v = kLowered[static_cast<unsigned char>(buffer[read])];
+    if (v > kDropped) {
+      buffer[write++] = static_cast<char>(v);
+    } else if (v == kSeparator && write != word_start) {
+      add_word(word_start, write);
+      word_start = write;
     }
   }
-  if (in_word) {
+  if (write != word_start) {
     add_word(word_start, write);
   }
-  if (write > text_letter_limit.load()) {
+  piece.letters = write - piece.begin;
+}
+
+// Cuts the first `size` bytes of the text into at most `most` pieces of at least
+// `piece_bytes` each (the last may be shorter), each ending just after a line feed or at the
+// end. A text of more than 4 GiB is one piece: the words' 32-bit offsets then count its
+// packed letters alone.
+std::vector<Piece> CutPieces(const char* text, std::size_t size, std::size_t most,
+                             std::size_t piece_bytes) {
+  std::size_t count = std::max<std::size_t>(1, std::min(most, size / piece_bytes));
+  if (size > kMaxTextLetters) count = 1;
+  std::vector<Piece> pieces;
+  std::size_t begin = 0;
+  for (std::size_t k = 1; k <= count && begin < size; ++k) {
+    std::size_t end = size;
+    if (k < count) {
+      const std::size_t aim = std::max(begin, size / count * k);
+      const void* feed = std::memchr(text + aim, '\n', size - aim);
+      end = feed == nullptr ? size
+                            : static_cast<std::size_t>(static_cast<const char*>(feed) - text) + 1;
+    }
+    Piece piece;
+    piece.begin = begin;
+    piece.end = end;
+    pieces.push_back(std::move(piece));
+    begin = end;
+  }
+  return pieces;
+}
+
+constexpr std::size_t kBuckets = std::size_t{27} * 27 * 27;
+
+// The bucket of a word: its first three letters, 27 values each (the end of the word, then
+// a..z). A bucket of words shorter than three letters (a multiple of 27) holds one word,
+// however often.
+std::uint32_t BucketOf(const WordRef& w) {
+  std::uint32_t bucket = 0;
+  for (int shift = 56; shift >= 40; shift -= 8) {
+    const auto letter = static_cast<std::uint32_t>(w.prefix >> shift) & 0xFF;
+    bucket = bucket * 27 + (letter == 0 ? 0 : letter - 'a' + 1);
+  }
+  return bucket;
+}
+
+// Puts one bucket in order (see the top of this file).
+void OrderBucket(const char* buffer, std::span<WordRef> bucket) {
+  const auto less = [buffer](const WordRef& x, const WordRef& y) { return Less(buffer, x, y); };
+  std::size_t descents = 0;
+  std::size_t turn = 0;
+  for (std::size_t i = 1; i < bucket.size() && descents < 2; ++i) {
+    if (less(bucket[i], bucket[i - 1])) {
+      ++descents;
+      turn = i;
+    }
+  }
+  if (descents == 1) {
+    std::inplace_merge(bucket.begin(), bucket.begin() + static_cast<std::ptrdiff_t>(turn),
+                       bucket.end(), less);
+  } else if (descents > 1) {
+    std::sort(bucket.begin(), bucket.end(), less);
+  }
+}
+
+// Sorts the words of all pieces into `sorted`, in parallel (see the top of this file).
+void SortPieces(const char* buffer, const std::vector<Piece>& pieces, Words& sorted, int threads) {
+  platform::ThreadPool& pool = platform::ThreadPool::Shared();
+  // Each piece's count of words per bucket, then where its words of a bucket go: a piece's
+  // words come after those of the pieces before it in the same bucket, so the order of the
+  // text is kept within a bucket.
+  std::vector<std::vector<std::uint32_t>> at(pieces.size());
+  pool.Run(
+      pieces.size(),
+      [&](std::size_t k) {
+        at[k].assign(kBuckets, 0);
+        for (const WordRef& w : pieces[k].words) ++at[k][BucketOf(w)];
+      },
+      threads);
+  std::vector<std::size_t> starts(kBuckets + 1, 0);
+  std::size_t total = 0;
+  for (std::size_t b = 0; b < kBuckets; ++b) {
+    starts[b] = total;
+    for (std::vector<std::uint32_t>& counts : at) {
+      const std::uint32_t n = counts[b];
+      counts[b] = static_cast<std::uint32_t>(total);
+      total += n;
+    }
+  }
+  starts[kBuckets] = total;
+  sorted.resize(total);
+  pool.Run(
+      pieces.size(),
+      [&](std::size_t k) {
+        std::vector<std::uint32_t>& next = at[k];
+        for (const WordRef& w : pieces[k].words) sorted[next[BucketOf(w)]++] = w;
+      },
+      threads);
+  // Groups of whole buckets of about the same number of words.
+  const std::size_t groups = std::max<std::size_t>(1, std::min<std::size_t>(total / 4096, 64));
+  std::vector<std::size_t> first_bucket(groups + 1, kBuckets);
+  first_bucket[0] = 0;
+  for (std::size_t b = 0, g = 1; b < kBuckets && g < groups; ++b) {
+    if (starts[b] >= total / groups * g) first_bucket[g++] = b;
+  }
+  pool.Run(
+      groups,
+      [&](std::size_t g) {
+        for (std::size_t b = first_bucket[g]; b < first_bucket[g + 1]; ++b) {
+          if (b % 27 != 0 && starts[b + 1] - starts[b] > 1) {
+            OrderBucket(buffer,
+                        std::span<WordRef>(sorted.data() + starts[b], starts[b + 1] - starts[b]));
+          }
+        }
+      },
+      threads);
+}
+
+// A stretch of the sorted words, coded by one thread, and what its first pass found.
+struct Stretch {
+  std::span<const WordRef> words;
+  const WordRef* before = nullptr;  // the word just before the stretch, if any
+  std::size_t counts_at = 0;        // where its words' counts are in the counts
+  std::size_t entries = 0;
+  std::size_t bytes = 0;
+  std::size_t longest = 0;
+};
+
+// A count that marks a repeat, which gets no entry.
+constexpr std::uint8_t kRepeat = 0xFF;
+
+// Codes the sorted words of the stretches into `entries`, in two passes on the threads: the
+// shared-prefix count and size of each entry, then the entries where they belong.
+void CodeStretches(const char* buffer, std::vector<Stretch>& stretches,
+                   platform::CompactStringList& entries, LetterIndex* index, int threads) {
+  platform::ThreadPool& pool = platform::ThreadPool::Shared();
+  std::size_t words = 0;
+  for (Stretch& s : stretches) {
+    s.counts_at = words;
+    words += s.words.size();
+  }
+  platform::UninitializedVector<std::uint8_t> counts(words);
+  pool.Run(
+      stretches.size(),
+      [&](std::size_t k) {
+        Stretch& s = stretches[k];
+        const WordRef* before = s.before;
+        std::uint8_t* count = counts.data() + s.counts_at;
+        for (const WordRef& w : s.words) {
+          if (before != nullptr && Same(buffer, *before, w)) {
+            *count++ = kRepeat;
+          } else {
+            const std::size_t shared = before == nullptr ? 0 : Shared(buffer, *before, w);
+            *count++ = static_cast<std::uint8_t>(shared);
+            ++s.entries;
+            s.bytes += 1 + w.length - shared;
+            s.longest = std::max<std::size_t>(s.longest, w.length);
+          }
+          before = &w;
+        }
+      },
+      threads);
+  std::size_t total_entries = 0;
+  std::size_t total_bytes = 0;
+  std::vector<std::size_t> entry_at(stretches.size());
+  std::vector<std::size_t> byte_at(stretches.size());
+  LetterIndexBuilder letters;
+  for (std::size_t k = 0; k < stretches.size(); ++k) {
+    entry_at[k] = total_entries;
+    byte_at[k] = total_bytes;
+    total_entries += stretches[k].entries;
+    total_bytes += stretches[k].bytes;
+    letters.AddLength(stretches[k].longest);
+  }
+  const platform::CompactStringList::FillTarget target =
+      entries.PrepareFill(total_entries, total_bytes);
+  // Each stretch's first entries of a first letter, for the index.
+  std::vector<std::vector<std::pair<std::size_t, unsigned char>>> runs(stretches.size());
+  pool.Run(
+      stretches.size(),
+      [&](std::size_t k) {
+        const Stretch& s = stretches[k];
+        const std::uint8_t* count = counts.data() + s.counts_at;
+        std::size_t entry = entry_at[k];
+        char* const start = target.bytes;
+        char* out = start + byte_at[k];
+        unsigned char letter = s.before == nullptr ? 0 : buffer[s.before->offset];
+        for (const WordRef& w : s.words) {
+          const std::uint8_t shared = *count++;
+          if (shared == kRepeat) continue;
+          const std::string_view word(buffer + w.offset, w.length);
+          const auto first = static_cast<unsigned char>(word[0]);
+          if (first != letter) {
+            runs[k].emplace_back(entry, first);
+            letter = first;
+          }
+          out = CodeEntry(shared, 0, word, out);
+          target.ends[entry++] = static_cast<std::uint32_t>(out - start);
+        }
+      },
+      threads);
+  for (const auto& stretch_runs : runs) {
+    for (const auto& [entry, letter] : stretch_runs) letters.StartRun(entry, letter);
+  }
+  if (index != nullptr) *index = letters.Finish(total_entries);
+}
+
+std::atomic<std::size_t> text_letter_limit{kMaxTextLetters};
+
+}  // namespace
+
+void SetTextLetterLimitForTesting(std::size_t limit) {
+  text_letter_limit.store(limit == 0 ? kMaxTextLetters : limit);
+}
+
+bool BuildEntriesFromText(std::span<char> text, platform::CompactStringList& entries,
+                          LetterIndex* index, const TextReadOptions& options) {
+  char* const buffer = text.data();
+  std::size_t size = text.size();
+  if (const void* end = std::memchr(buffer, 26, size); end != nullptr) {
+    size = static_cast<std::size_t>(static_cast<const char*>(end) - buffer);  // Ctrl-Z ends it
+  }
+  platform::ThreadPool& pool = platform::ThreadPool::Shared();
+  const int threads =
+      options.threads > 0 ? std::min(options.threads, pool.ThreadLimit()) : pool.ThreadLimit();
+  const std::size_t piece_bytes = options.piece_bytes > 0 ? options.piece_bytes : 256 * 1024;
+  std::vector<Piece> pieces = CutPieces(
+      buffer, size, threads <= 1 ? 1 : 4 * static_cast<std::size_t>(threads), piece_bytes);
+  const LengthFilter keep(options.lengths);
+  pool.Run(
+      pieces.size(), [&](std::size_t k) { ScanPiece(buffer, pieces[k], keep); }, threads);
+  std::size_t letters = 0;
+  for (const Piece& piece : pieces) letters += piece.letters;
+  if (letters > text_letter_limit.load()) {
     return false;  // the offsets past the bound have wrapped: none is used
   }
 
-  SortWords(buffer, words);
-  const auto same = [buffer](const WordRef& x, const WordRef& y) {
-    return x.prefix == y.prefix && x.length == y.length &&
-           (x.length <= kPrefixLetters ||
-            std::memcmp(buffer + x.offset, buffer + y.offset, x.length) == 0);
-  };
-  words.erase(std::unique(words.begin(), words.end(), same), words.end());
-
-  // Shared-prefix count of two words, mostly from their prefix numbers.
-  const auto shared = [buffer](const WordRef& x, const WordRef& y) -> std::size_t {
-    const std::uint64_t differ = x.prefix ^ y.prefix;
-    const std::size_t shorter = std::min(x.length, y.length);
-    if (differ != 0) {
-      return std::min<std::size_t>(static_cast<std::size_t>(__builtin_clzll(differ)) / 8, shorter);
+  // In order already: each piece ascends, and begins after the last word before it.
+  bool in_order = true;
+  const WordRef* last = nullptr;
+  for (const Piece& piece : pieces) {
+    if (!piece.ascending) in_order = false;
+    if (piece.words.empty() || !in_order) continue;
+    if (last != nullptr && Less(buffer, piece.words.front(), *last)) in_order = false;
+    last = &piece.words.back();
+  }
+  std::vector<Stretch> stretches;
+  Words sorted;
+  if (in_order) {
+    last = nullptr;
+    for (const Piece& piece : pieces) {
+      if (piece.words.empty()) continue;
+      stretches.push_back({.words = std::span<const WordRef>(piece.words), .before = last});
+      last = &piece.words.back();
     }
-    const std::size_t limit = std::min<std::size_t>(shorter, kMaxSharedPrefix);
-    std::size_t count = std::min<std::size_t>(limit, kPrefixLetters);
-    while (count < limit && buffer[x.offset + count] == buffer[y.offset + count]) {
-      ++count;
+  } else {
+    SortPieces(buffer, pieces, sorted, threads);
+    for (Piece& piece : pieces) Words().swap(piece.words);
+    const std::size_t count =
+        std::max<std::size_t>(1, std::min<std::size_t>(sorted.size() / 8192, 4 * threads));
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::size_t from = sorted.size() / count * k;
+      const std::size_t to = k + 1 == count ? sorted.size() : sorted.size() / count * (k + 1);
+      if (from == to) continue;
+      stretches.push_back({.words = std::span<const WordRef>(sorted.data() + from, to - from),
+                           .before = from == 0 ? nullptr : &sorted[from - 1]});
     }
-    return count;
-  };
-  // Size the list exactly, then code each word against the one before it.
-  std::vector<std::uint8_t> counts(words.size());
-  std::size_t bytes = 0;
-  for (std::size_t i = 1; i < words.size(); ++i) {
-    counts[i] = static_cast<std::uint8_t>(shared(words[i - 1], words[i]));
   }
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    bytes += 1 + words[i].length - counts[i];
-  }
-  EntryListBuilder builder;
-  builder.Reserve(words.size(), bytes);
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    builder.AddSorted(std::string_view(buffer + words[i].offset, words[i].length), counts[i], 0);
-  }
-  entries = builder.Finish(index);
+  CodeStretches(buffer, stretches, entries, index, threads);
   return true;
 }
 

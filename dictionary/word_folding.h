@@ -24,6 +24,7 @@
 #include <string_view>
 
 #include "dictionary/dic.h"
+#include "dictionary/text_reader.h"
 
 namespace tessellon::dictionary {
 
@@ -94,9 +95,11 @@ bool IsWrittenCompressedFile(std::string_view bytes);
 // when the file is missing, the same fields set), except that the file is read as plain text
 // whatever its first byte (a list that begins with an accented letter or a byte-order mark is
 // no compressed file) and folded first. A compressed file that this program wrote is loaded as
-// it is (compressed_file in the report). Empty when the file was not loaded.
+// it is (compressed_file in the report). Empty when the file was not loaded. `plain` says
+// how the folded text is read (which word lengths, as LoadDicFileOfLengths keeps them).
 std::optional<FoldReport> LoadFoldedDicFile(TDic& dic, const std::string& name,
-                                            const FoldOptions& options);
+                                            const FoldOptions& options,
+                                            const TextReadOptions& plain = {});
 
 }  // namespace tessellon::dictionary
 

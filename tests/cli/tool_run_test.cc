@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "tests/support/process.h"
+#include "tests/support/seeded_random.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/word_lists.h"
 
@@ -704,6 +705,72 @@ TEST_F(ToolRunTest, TooLittleMemoryEndsTheRunWithAMessage) {
     EXPECT_EQ(enough.out, whole);
   }
 #endif
+}
+
+// A plain-text dictionary is built of the words of the lengths a run reads alone; the run
+// must say line for line what it says on the whole dictionary (the list's compressed form, made
+// by convert's whole load), for every kind of run, folded too.
+TEST_F(ToolRunTest, ARunOnAPlainListSaysWhatItSaysOnTheWholeList) {
+  tessellon::testing::SeededRandom rng;
+  // Words of 2 to 6 letters over a to f, as lists write them: capitals, "'s", accents (two
+  // bytes of UTF-8, which cut a word and fold into its letter), CR LF, out of order.
+  std::vector<std::string> words;
+  std::set<std::string> threes;
+  std::set<std::string> fours;
+  for (int i = 0; i < 1500; ++i) {
+    std::string word;
+    for (std::size_t n = 2 + rng() % 5; n > 0; --n) word += static_cast<char>('a' + rng() % 6);
+    if (word.size() == 3) threes.insert(word);
+    if (word.size() == 4) fours.insert(word);
+    if (rng() % 5 == 0) word[0] = static_cast<char>(word[0] - 'a' + 'A');
+    if (rng() % 9 == 0) word += "'s";
+    if (rng() % 13 == 0) word.insert(1, "\xC3\xA9");
+    words.push_back(word);
+  }
+  std::string text;
+  for (const std::string& w : words) text += w + (rng() % 2 == 0 ? "\r\n" : "\n");
+  const std::string list = Write("list.txt", text);
+  const std::string whole = (dir_ / "whole.Dic").string();
+  const std::string folded = (dir_ / "folded.Dic").string();
+  ASSERT_EQ(RunTool({dict_tool_, "convert", list, whole}).status, 0);
+  ASSERT_EQ(RunTool({dict_tool_, "convert", "--fold", list, folded}).status, 0);
+  std::string three = *threes.begin();
+  std::string four = *fours.begin();
+  for (char& c : three) c = static_cast<char>(c - 'a' + 'A');
+  for (char& c : four) c = static_cast<char>(c - 'a' + 'A');
+  const std::vector<std::vector<std::string>> runs = {
+      {four},
+      {"--engine", "reference", three},
+      {three, four, "ZZZZZ"},
+      {"--double", three},
+      {"--all", "4", "--format", "squares"},
+      {"--all", "3", "--double", "--format", "count"},
+      {"--rows", "3", "--format", "squares", four},
+      {"--rows", "2", "--all", "5", "--format", "count"},
+      {"--include", three, "--format", "count"},
+      {"--include", three, "--all", "4", "--format", "count"},
+      {"--cube", "--format", "count", three},
+      {"--pattern", three.substr(0, 1) + "...", "--format", "count"},
+      {"--fold", four},
+      {"--fold", "--all", "4", "--format", "count"},
+  };
+  for (const std::vector<std::string>& run : runs) {
+    std::string shown;
+    for (const std::string& arg : run) shown += " " + arg;
+    SCOPED_TRACE(shown);
+    const bool fold = run[0] == "--fold";
+    std::vector<std::string> on_plain = {tool_, "--dic", list};
+    std::vector<std::string> on_whole = {tool_, "--dic", fold ? folded : whole};
+    on_plain.insert(on_plain.end(), run.begin(), run.end());
+    on_whole.insert(on_whole.end(), run.begin() + (fold ? 1 : 0), run.end());
+    const Result plain = RunTool(on_plain);
+    const Result all = RunTool(on_whole);
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.status, all.status);
+    EXPECT_EQ(plain.err, all.err);
+    EXPECT_EQ(Lines(NoRunTimes(plain.out)), Lines(NoRunTimes(all.out)));
+    EXPECT_FALSE(plain.out.empty());
+  }
 }
 
 // "-" stands for the lines of standard input, each a WORD as if given on the command line;

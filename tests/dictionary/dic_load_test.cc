@@ -9,6 +9,7 @@
 #include "dictionary/dic.h"
 #include "dictionary/dic_file.h"
 #include "dictionary/dic_form.h"
+#include "dictionary/dic_load.h"
 #include "dictionary/text_reader.h"
 #include "platform/io_error.h"
 #include "tests/dictionary/dic_test_util.h"
@@ -262,17 +263,27 @@ TEST_F(LoadTest, ATextOfMoreLettersThanOffsetsReachIsRefusedNeverWrapped) {
   EXPECT_EQ(Entries(dic->EntryList),
             (std::vector<std::string>{E(0x80, "abc"), E(0x80, "defg"), E(0x80, "hij")}));
   Put("eleven.txt", "abc, defg\nhijk\n");
-  try {
-    dic->LoadDicFile(Path("eleven.txt"));
-    ADD_FAILURE() << "no error";
-  } catch (const platform::IoError& e) {
-    EXPECT_EQ(std::string(e.what()), "Dictionary file " + Path("eleven.txt") +
-                                         " holds more than 4 GiB of letters, more than a "
-                                         "dictionary can hold");
+  // A load that keeps only some lengths (here 3 letters) counts every letter all the same: it
+  // refuses what the whole load refuses.
+  for (const bool whole : {true, false}) {
+    SCOPED_TRACE(whole ? "whole" : "words of 3 letters");
+    dic = LoadFrom("ten.txt", "abc, defg\nhij\n");
+    try {
+      if (whole) {
+        dic->LoadDicFile(Path("eleven.txt"));
+      } else {
+        LoadDicFileOfLengths(*dic, Path("eleven.txt"), {.lengths = {3}});
+      }
+      ADD_FAILURE() << "no error";
+    } catch (const platform::IoError& e) {
+      EXPECT_EQ(std::string(e.what()), "Dictionary file " + Path("eleven.txt") +
+                                           " holds more than 4 GiB of letters, more than a "
+                                           "dictionary can hold");
+    }
+    EXPECT_EQ(dic->EntryList.Count(), 0u);
+    EXPECT_EQ(dic->DicFileName, Path("ten.txt"));
+    EXPECT_FALSE(toolkit_.busy);
   }
-  EXPECT_EQ(dic->EntryList.Count(), 0u);
-  EXPECT_EQ(dic->DicFileName, Path("ten.txt"));
-  EXPECT_FALSE(toolkit_.busy);
   // Repeats count: the bound is on the letters of the text, not of the distinct words.
   std::string text = "ab ab ab ab ab ab";
   platform::CompactStringList list;
@@ -291,14 +302,21 @@ TEST_F(LoadTest, AFileOfZeroBytesLoadsEmptyAndSaysSo) {
     // A sparse file: a size and no data.
     Put("zeros.dic", "");
     std::filesystem::resize_file(Path("zeros.dic"), size);
-    toolkit_.messages.clear();
-    auto dic = std::make_unique<TDic>();
-    dic->LoadDicFile(Path("zeros.dic"));
-    EXPECT_TRUE(dic->Loaded);
-    EXPECT_EQ(dic->EntryList.Count(), 0u);
-    EXPECT_THAT(toolkit_.messages,
-                ElementsAre("Dictionary file " + Path("zeros.dic") + " holds no words: its " +
-                            std::to_string(size) + " bytes are all zero"));
+    for (const bool whole : {true, false}) {
+      SCOPED_TRACE(whole ? "whole" : "words of 5 letters");
+      toolkit_.messages.clear();
+      auto dic = std::make_unique<TDic>();
+      if (whole) {
+        dic->LoadDicFile(Path("zeros.dic"));
+      } else {
+        LoadDicFileOfLengths(*dic, Path("zeros.dic"), {.lengths = {5}});
+      }
+      EXPECT_TRUE(dic->Loaded);
+      EXPECT_EQ(dic->EntryList.Count(), 0u);
+      EXPECT_THAT(toolkit_.messages,
+                  ElementsAre("Dictionary file " + Path("zeros.dic") + " holds no words: its " +
+                              std::to_string(size) + " bytes are all zero"));
+    }
   }
   // Zero bytes among words, or an empty file, say nothing.
   toolkit_.messages.clear();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <random>
 #include <set>
@@ -14,10 +15,12 @@
 #include "dictionary/dic.h"
 #include "dictionary/dic_file.h"
 #include "dictionary/entry_coding.h"
+#include "dictionary/entry_list_builder.h"
 #include "dictionary/letter_index.h"
 #include "dictionary/text_reader.h"
 #include "platform/text_lines.h"
 #include "tests/dictionary/dic_test_util.h"
+#include "tests/support/seeded_random.h"
 
 namespace tessellon::dictionary::testing {
 namespace {
@@ -157,8 +160,10 @@ TEST_F(ModelTest, RangesMatchLowerBound) {
   }
 }
 
-// The plain-text words the long way: line by line, lowered, NextTextWord, a set.
-std::vector<std::string> ReferenceTextEntries(std::string_view text) {
+// The plain-text words the long way: line by line, lowered, NextTextWord, a set; only those
+// of `lengths` when it is not empty.
+std::vector<std::string> ReferenceTextEntries(std::string_view text,
+                                              const std::set<std::size_t>& lengths = {}) {
   platform::TextLineReader reader(text);
   std::set<std::string> words;
   std::string line;
@@ -171,7 +176,7 @@ std::vector<std::string> ReferenceTextEntries(std::string_view text) {
     }
     for (std::int32_t pos = 1; pos > 0 && pos <= static_cast<std::int32_t>(line.size());) {
       NextTextWord(line, pos, word);
-      if (!word.empty()) {
+      if (!word.empty() && (lengths.empty() || lengths.count(word.size()) != 0)) {
         words.insert(word);
       }
     }
@@ -195,6 +200,93 @@ TEST(PlainTextScanTest, MatchesTheLineReaderOnRandomBytes) {
     platform::CompactStringList list;
     BuildEntriesFromText(scratch, list);
     ASSERT_EQ(Entries(list), ReferenceTextEntries(text)) << "seed " << seed;
+  }
+}
+
+// A random word list as word lists come: its words in one of the orders lists are kept in
+// (sorted by bytes as they are written, capitals first; sorted as lowered; none), some twice,
+// some with a suffix after an apostrophe or a hyphen, in mixed case, ended by LF or CR LF, a
+// few lines long (many words), a few with a lone CR or a byte above 127 inside a word.
+std::string RandomWordList(std::mt19937& rng) {
+  const std::set<std::string> pool = RandomWords(rng, 1 + static_cast<int>(rng() % 400));
+  std::vector<std::string> words;
+  for (const std::string& w : pool) {
+    std::string written = w;
+    for (char& c : written) {
+      if (rng() % 4 == 0) c = static_cast<char>(c - 'a' + 'A');
+    }
+    words.push_back(written);
+    if (rng() % 5 == 0) words.push_back(written + (rng() % 2 == 0 ? "'s" : "-ab"));
+    if (rng() % 7 == 0) words.push_back(w);
+  }
+  switch (rng() % 3) {
+    case 0:
+      std::sort(words.begin(), words.end());
+      break;
+    case 1:
+      std::stable_sort(words.begin(), words.end(), [](std::string a, std::string b) {
+        for (char& c : a) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (char& c : b) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return a < b;
+      });
+      break;
+    default:
+      std::shuffle(words.begin(), words.end(), rng);
+  }
+  const bool crlf = rng() % 2 == 0;
+  std::string text;
+  for (const std::string& w : words) {
+    std::string line = w;
+    if (rng() % 50 == 0) line.insert(rng() % (line.size() + 1), rng() % 2 == 0 ? "\r" : "\xE9");
+    text += line;
+    if (rng() % 30 == 0) {
+      text += rng() % 2 == 0 ? " 42, " : "\t";  // a long line: the next word on it
+    } else {
+      text += crlf ? "\r\n" : "\n";
+    }
+  }
+  return text;
+}
+
+// The reader against the line-by-line reference on random word lists, whole and keeping
+// some lengths, on one thread and cut into many small pieces on several: the same entries,
+// and the letter index that the entry list builder gives those entries.
+TEST(PlainTextScanTest, PiecesAndThreadsGiveTheReferenceEntries) {
+  tessellon::testing::SeededRandom rng;
+  for (int round = 0; round < 150; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::string text = RandomWordList(rng);
+    std::vector<std::size_t> lengths;
+    if (rng() % 3 == 0) {
+      for (std::size_t n = 1; n <= 8; ++n) {
+        if (rng() % 3 == 0) lengths.push_back(n);
+      }
+      if (lengths.empty()) lengths.push_back(4);
+    }
+    const std::vector<std::string> expected =
+        ReferenceTextEntries(text, std::set<std::size_t>(lengths.begin(), lengths.end()));
+    EntryListBuilder builder;
+    std::string word;
+    for (const std::string& entry : expected) {
+      DecodeEntryInPlace(entry, word);
+      ASSERT_TRUE(builder.Add(word, 0));
+    }
+    LetterIndex expected_index;
+    builder.Finish(&expected_index);
+    for (const auto& [threads, piece_bytes] :
+         std::vector<std::pair<int, std::size_t>>{{1, 0}, {4, 0}, {4, 1}, {4, 9}, {3, 100}}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads, pieces of " + std::to_string(piece_bytes) +
+                   " bytes");
+      std::string scratch = text;
+      platform::CompactStringList list;
+      LetterIndex index;
+      ASSERT_TRUE(BuildEntriesFromText(
+          scratch, list, &index,
+          {.lengths = lengths, .threads = threads, .piece_bytes = piece_bytes}));
+      ASSERT_EQ(Entries(list), expected);
+      EXPECT_EQ(index.start, expected_index.start);
+      EXPECT_EQ(index.longest, expected_index.longest);
+    }
   }
 }
 
