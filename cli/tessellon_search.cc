@@ -126,8 +126,8 @@ bool LoadDictionary(const std::string& dic_file, const std::optional<dictionary:
 std::vector<std::size_t> RunLengths(const SearchOptions& options, const ShapePlan& plan,
                                     const std::vector<std::string>& words) {
   if (options.best > 0 || !options.levels.empty()) return {};
-  std::vector<std::size_t> lengths;
-  for (const std::string& word : words) lengths.push_back(word.size());
+  std::vector<std::size_t> lengths(words.size());
+  for (std::size_t i = 0; i < words.size(); ++i) lengths[i] = words[i].size();
   const auto add = [&lengths](int n) {
     if (n != 0) lengths.push_back(n < 0 ? 0 : static_cast<std::size_t>(n));
   };

@@ -28,6 +28,10 @@
 #include "platform/large_memory.h"
 #include "platform/thread_pool.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tessellon::dictionary {
 namespace {
 
@@ -70,7 +74,7 @@ std::uint64_t PrefixOf(const char* word, std::uint32_t length) {
   return prefix;
 }
 
-bool Less(const char* buffer, const WordRef& x, const WordRef& y) {
+[[gnu::always_inline]] inline bool Less(const char* buffer, const WordRef& x, const WordRef& y) {
   if (x.prefix != y.prefix) {
     return x.prefix < y.prefix;
   }
@@ -81,7 +85,7 @@ bool Less(const char* buffer, const WordRef& x, const WordRef& y) {
          std::string_view(buffer + y.offset + kPrefixLetters, y.length - kPrefixLetters);
 }
 
-bool Same(const char* buffer, const WordRef& x, const WordRef& y) {
+[[gnu::always_inline]] inline bool Same(const char* buffer, const WordRef& x, const WordRef& y) {
   return x.prefix == y.prefix && x.length == y.length &&
          (x.length <= kPrefixLetters ||
           std::memcmp(buffer + x.offset, buffer + y.offset, x.length) == 0);
@@ -129,34 +133,51 @@ struct Piece {
   bool ascending = true;    // each kept word comes after the one before it
 };
 
-// The scan of one piece: lowers and packs its letters from its front (the writer never
-// overtakes the reader), and notes each kept word, but not one equal to the word just before
-// it (common in word lists: "cat" of "cat's" after "cat").
-void ScanPiece(char* buffer, Piece& piece, const LengthFilter& keep) {
-  const std::size_t end = piece.end;
-  Words& words = piece.words;
-  words.reserve((end - piece.begin) / 8 + 16);
-  const auto add_word = [&](std::size_t start, std::size_t stop) {
+// The words of one piece as its scan finds them: each kept word is noted, but not one equal to
+// the word just before it (common in word lists: "cat" of "cat's" after "cat").
+class PieceWords {
+ public:
+  PieceWords(const char* buffer, Piece& piece, const LengthFilter& keep)
+      : buffer_(buffer), piece_(piece), keep_(keep) {
+    piece.words.clear();
+    piece.words.reserve((piece.end - piece.begin) / 8 + 16);
+    piece.ascending = true;
+  }
+  // The word of the letters [start, stop) of the buffer, all of them in the piece.
+  [[gnu::always_inline]] void Add(std::size_t start, std::size_t stop) {
     const auto length = static_cast<std::uint32_t>(stop - start);
-    if (!keep.Keeps(stop - start)) return;
+    if (!keep_.Keeps(stop - start)) return;
     std::uint64_t prefix;
-    if (start + sizeof prefix <= end) {  // the piece's own bytes: its letters, then its text
-      std::memcpy(&prefix, buffer + start, sizeof prefix);
+    if (start + sizeof prefix <= piece_.end) {  // the piece's own bytes
+      std::memcpy(&prefix, buffer_ + start, sizeof prefix);
       prefix = __builtin_bswap64(prefix);
       if (length < kPrefixLetters) {
         prefix &= ~(~std::uint64_t{0} >> (8 * length));
       }
     } else {
-      prefix = PrefixOf(buffer + start, length);
+      prefix = PrefixOf(buffer_ + start, length);
     }
     const WordRef word{prefix, static_cast<std::uint32_t>(start), length};
+    Words& words = piece_.words;
     if (!words.empty()) {
       const WordRef& last = words.back();
-      if (Same(buffer, last, word)) return;
-      if (piece.ascending && !Less(buffer, last, word)) piece.ascending = false;
+      if (Same(buffer_, last, word)) return;
+      if (piece_.ascending && !Less(buffer_, last, word)) piece_.ascending = false;
     }
     words.push_back(word);
-  };
+  }
+
+ private:
+  const char* buffer_;
+  Piece& piece_;
+  const LengthFilter& keep_;
+};
+
+// The scan of one piece that packs its letters from its front (the writer never overtakes the
+// reader), so that a carriage return inside a word joins its letters.
+void ScanPiecePacking(char* buffer, Piece& piece, const LengthFilter& keep) {
+  PieceWords words(buffer, piece, keep);
+  const std::size_t end = piece.end;
   std::size_t write = piece.begin;
   std::size_t word_start = write;
   for (std::size_t read = piece.begin; read < end; ++read) {
@@ -164,14 +185,101 @@ void ScanPiece(char* buffer, Piece& piece, const LengthFilter& keep) {
     if (v > kDropped) {
       buffer[write++] = static_cast<char>(v);
     } else if (v == kSeparator && write != word_start) {
-      add_word(word_start, write);
+      words.Add(word_start, write);
       word_start = write;
     }
   }
   if (write != word_start) {
-    add_word(word_start, write);
+    words.Add(word_start, write);
   }
   piece.letters = write - piece.begin;
+}
+
+#if defined(__SSE2__)
+// Lowers the letters among the 64 bytes at `p` in place and returns where they are (bit i:
+// byte i is a letter). A byte is a letter when, with bit 0x20 set, it lies in a..z.
+std::uint64_t LowerBlock(char* p) {
+  const __m128i case_bit = _mm_set1_epi8(0x20);
+  const __m128i from_a = _mm_set1_epi8(static_cast<char>('a' + 128));
+  const __m128i letters = _mm_set1_epi8(static_cast<char>(26 - 128));
+  std::uint64_t mask = 0;
+  for (std::size_t k = 0; k < 4; ++k) {
+    auto* at = reinterpret_cast<__m128i*>(p + 16 * k);
+    const __m128i v = _mm_loadu_si128(at);
+    const __m128i letter = _mm_cmplt_epi8(_mm_sub_epi8(_mm_or_si128(v, case_bit), from_a), letters);
+    _mm_storeu_si128(at, _mm_or_si128(v, _mm_and_si128(letter, case_bit)));
+    mask |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(letter)))
+            << (16 * k);
+  }
+  return mask;
+}
+
+// Where the carriage returns are among the 64 bytes at `p`.
+std::uint64_t ReturnsOfBlock(const char* p) {
+  const __m128i cr = _mm_set1_epi8('\r');
+  std::uint64_t mask = 0;
+  for (std::size_t k = 0; k < 4; ++k) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    mask |=
+        static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr))))
+        << (16 * k);
+  }
+  return mask;
+}
+
+// The scan of one piece that lowers its letters in place, 64 bytes a step, and finds the words
+// from the mask of letters, without a branch per byte. A carriage return that a letter follows
+// may join two words' letters: the piece then goes to the packing scan. False when it went.
+bool ScanPieceInPlace(char* buffer, Piece& piece, const LengthFilter& keep) {
+  PieceWords words(buffer, piece, keep);
+  const std::size_t end = piece.end;
+  std::size_t letters = 0;
+  std::size_t word_start = 0;
+  bool in_word = false;
+  std::uint64_t carry = 0;  // the byte before the block is a letter
+  alignas(16) char tail[64];
+  for (std::size_t base = piece.begin; base < end; base += 64) {
+    const std::size_t n = std::min<std::size_t>(64, end - base);
+    char* block = buffer + base;
+    if (n < 64) {
+      std::memcpy(tail, block, n);
+      std::memset(tail + n, 0, 64 - n);  // separators
+      block = tail;
+    }
+    for (std::uint64_t returns = ReturnsOfBlock(block); returns != 0; returns &= returns - 1) {
+      const std::size_t at = base + static_cast<std::size_t>(__builtin_ctzll(returns)) + 1;
+      if (at < end && kLowered[static_cast<unsigned char>(buffer[at])] > kDropped) return false;
+    }
+    const std::uint64_t mask = LowerBlock(block);
+    if (n < 64) std::memcpy(buffer + base, tail, n);
+    letters += static_cast<std::size_t>(__builtin_popcountll(mask));
+    const std::uint64_t before = (mask << 1) | carry;
+    // Bit i: a word begins at byte i (a letter after none) or ends before it.
+    for (std::uint64_t turns = mask ^ before; turns != 0; turns &= turns - 1) {
+      const std::size_t at = base + static_cast<std::size_t>(__builtin_ctzll(turns));
+      if (in_word) {
+        words.Add(word_start, at);
+      } else {
+        word_start = at;
+      }
+      in_word = !in_word;
+    }
+    carry = mask >> 63;
+  }
+  if (in_word) words.Add(word_start, end);
+  piece.letters = letters;
+  return true;
+}
+#endif
+
+// The scan of one piece: its letters lowered, its words noted.
+void ScanPiece(char* buffer, Piece& piece, const LengthFilter& keep, bool in_place) {
+#if defined(__SSE2__)
+  if (in_place && ScanPieceInPlace(buffer, piece, keep)) return;
+#else
+  (void)in_place;
+#endif
+  ScanPiecePacking(buffer, piece, keep);
 }
 
 // Cuts the first `size` bytes of the text into at most `most` pieces of at least
@@ -215,22 +323,37 @@ std::uint32_t BucketOf(const WordRef& w) {
   return bucket;
 }
 
-// Puts one bucket in order (see the top of this file).
+// Puts one bucket in order (see the top of this file): a bucket of a few ascending runs (a
+// list sorted with its capitals first has a run for each way of writing) is merged run by run,
+// any other sorted.
 void OrderBucket(const char* buffer, std::span<WordRef> bucket) {
   const auto less = [buffer](const WordRef& x, const WordRef& y) { return Less(buffer, x, y); };
-  std::size_t descents = 0;
-  std::size_t turn = 0;
-  for (std::size_t i = 1; i < bucket.size() && descents < 2; ++i) {
+  constexpr std::size_t kMostRuns = 8;
+  std::array<std::size_t, kMostRuns + 1> run_starts{};
+  std::size_t runs = 1;
+  for (std::size_t i = 1; i < bucket.size(); ++i) {
     if (less(bucket[i], bucket[i - 1])) {
-      ++descents;
-      turn = i;
+      if (runs == kMostRuns) {
+        std::sort(bucket.begin(), bucket.end(), less);
+        return;
+      }
+      run_starts[runs++] = i;
     }
   }
-  if (descents == 1) {
-    std::inplace_merge(bucket.begin(), bucket.begin() + static_cast<std::ptrdiff_t>(turn),
-                       bucket.end(), less);
-  } else if (descents > 1) {
-    std::sort(bucket.begin(), bucket.end(), less);
+  run_starts[runs] = bucket.size();
+  // Merges neighbours in rounds until one run is left.
+  while (runs > 1) {
+    std::size_t kept = 0;
+    for (std::size_t r = 0; r < runs; r += 2) {
+      if (r + 1 < runs) {
+        std::inplace_merge(bucket.begin() + static_cast<std::ptrdiff_t>(run_starts[r]),
+                           bucket.begin() + static_cast<std::ptrdiff_t>(run_starts[r + 1]),
+                           bucket.begin() + static_cast<std::ptrdiff_t>(run_starts[r + 2]), less);
+      }
+      run_starts[kept++] = run_starts[r];
+    }
+    run_starts[kept] = bucket.size();
+    runs = kept;
   }
 }
 
@@ -394,12 +517,16 @@ bool BuildEntriesFromText(std::span<char> text, platform::CompactStringList& ent
   platform::ThreadPool& pool = platform::ThreadPool::Shared();
   const int threads =
       options.threads > 0 ? std::min(options.threads, pool.ThreadLimit()) : pool.ThreadLimit();
-  const std::size_t piece_bytes = options.piece_bytes > 0 ? options.piece_bytes : 256 * 1024;
+  const std::size_t piece_bytes =
+      options.piece_bytes > 0 ? options.piece_bytes : std::size_t{256} * 1024;
   std::vector<Piece> pieces = CutPieces(
       buffer, size, threads <= 1 ? 1 : 4 * static_cast<std::size_t>(threads), piece_bytes);
   const LengthFilter keep(options.lengths);
+  // The words' offsets are places in the text when it is at most 4 GiB (its letters lowered
+  // in place), else places of its letters packed from the front.
+  const bool in_place = size <= kMaxTextLetters;
   pool.Run(
-      pieces.size(), [&](std::size_t k) { ScanPiece(buffer, pieces[k], keep); }, threads);
+      pieces.size(), [&](std::size_t k) { ScanPiece(buffer, pieces[k], keep, in_place); }, threads);
   std::size_t letters = 0;
   for (const Piece& piece : pieces) letters += piece.letters;
   if (letters > text_letter_limit.load()) {
@@ -427,8 +554,8 @@ bool BuildEntriesFromText(std::span<char> text, platform::CompactStringList& ent
   } else {
     SortPieces(buffer, pieces, sorted, threads);
     for (Piece& piece : pieces) Words().swap(piece.words);
-    const std::size_t count =
-        std::max<std::size_t>(1, std::min<std::size_t>(sorted.size() / 8192, 4 * threads));
+    const std::size_t count = std::max<std::size_t>(
+        1, std::min<std::size_t>(sorted.size() / 8192, 4 * static_cast<std::size_t>(threads)));
     for (std::size_t k = 0; k < count; ++k) {
       const std::size_t from = sorted.size() / count * k;
       const std::size_t to = k + 1 == count ? sorted.size() : sorted.size() / count * (k + 1);

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Plain word lists: their load, the runs of tessellon-search on them, and folding, this build
+# beside the baseline build in interleaved rounds; each figure is the median over the rounds
+# (milliseconds), the ratio the new build's over the base build's, the load stated before and
+# after.
+#   bench/plain_lists.sh [BASE_BIN] [NEW_BIN] [ROUNDS]
+# Defaults: /work/baseline/bin, build/bin, 11 rounds. WORK=DIR keeps the normalised lists.
+#
+# - dictionary_bench on british-english-insane and american-english-huge: reading the file's
+#   bytes into memory, the window's plain-text load, and (the new build only) reading the
+#   bytes and building the entries from them on one thread and on all threads;
+# - tessellon-search --format count on a plain list, whole runs (start, load, search): a fixed
+#   word (QUIET) and --all 3, on british-english-insane as Debian ships it and on its
+#   normalised text (lower case, letters only, sorted, unique: what a solver that keeps the
+#   lines of one length reads), and on the normalised text's compressed form;
+# - folding: the fixed-word run and `tessellon-dict info` with --fold against the same
+#   without it (the new build; the base build has no --fold).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. bench/common.sh
+scripts/install-packages wbritish-insane wamerican-huge
+base="$(bench_bin "${1:-/work/baseline/bin}" dictionary_bench tessellon-dict tessellon-search)"
+new="$(bench_bin "${2:-build/bin}" dictionary_bench tessellon-dict tessellon-search)"
+rounds="${3:-11}"
+export LC_ALL=C
+bench_work
+bench_normalise "$new/tessellon-dict" >/dev/null
+norm="$work/norm-insane.txt"
+
+ms() { bench_seconds "$@" | awk '{ printf "%.2f", $1 * 1000 }'; }
+declare -A figures
+add() { figures["$1"]+="$2 "; }
+# take OUTPUT PATTERN: the number that PATTERN (sed, one group) takes out of OUTPUT.
+take() { sed -n "s/$2/\1/p" <<<"$1" | head -1; }
+
+echo "load before: $(uptime)"
+for _ in $(seq "$rounds"); do
+  for side in base new; do
+    bin="${!side}"
+    for list in insane huge; do
+      out=$("$bin/dictionary_bench" "${!list}" --runs 3)
+      add "$side $list read" "$(take "$out" '^plain-text load: .*reading its bytes: \([0-9.]*\) ms.*')"
+      add "$side $list load" "$(take "$out" '^plain-text load: *\([0-9.]*\) ms.*')"
+      if [ "$side" = new ]; then
+        add "new $list build-1" "$(take "$out" '^read and build, one thread: *\([0-9.]*\) ms.*')"
+        add "new $list build-all" "$(take "$out" '^read and build, *[0-9]* threads: *\([0-9.]*\) ms.*')"
+      fi
+    done
+    for text in insane norm; do
+      file=$insane
+      [ $text = norm ] && file=$norm
+      add "$side $text word" "$(ms "$bin/tessellon-search" --dic "$file" --format count QUIET)"
+      add "$side $text all3" "$(ms "$bin/tessellon-search" --dic "$file" --format count --all 3)"
+    done
+    add "$side dic word" "$(ms "$bin/tessellon-search" --dic "$work/norm-insane.dic" --format count QUIET)"
+    add "$side dic all3" "$(ms "$bin/tessellon-search" --dic "$work/norm-insane.dic" --format count --all 3)"
+    if [ "$side" = new ]; then
+      add "new fold word" "$(ms "$bin/tessellon-search" --fold --dic "$insane" --format count QUIET)"
+      add "new info" "$(ms "$bin/tessellon-dict" info "$insane")"
+      add "new fold info" "$(ms "$bin/tessellon-dict" info --fold "$insane")"
+    fi
+  done
+done
+echo "load after:  $(uptime)"
+echo "$rounds interleaved rounds; medians in ms; threads: $(nproc) usable"
+median() { bench_median <<<"${figures["$1"]:-}"; }
+row() {  # row LABEL KEY: base, new and new/base of KEY
+  local b n
+  b=$(median "base $2")
+  n=$(median "new $2")
+  printf '%-58s %9s %9s %9s\n' "$1" "${b:--}" "$n" \
+    "$([ -n "$b" ] && awk -v b="$b" -v n="$n" 'BEGIN { printf "%.3f", n / b }' || echo -)"
+}
+printf '%-58s %9s %9s %9s\n' "figure" "base" "new" "new/base"
+for list in insane huge; do
+  row "$list: reading the bytes" "$list read"
+  row "$list: window's plain-text load" "$list load"
+  row "$list: read and build, one thread" "$list build-1"
+  row "$list: read and build, all threads" "$list build-all"
+done
+row "search QUIET, british-english-insane as shipped" "insane word"
+row "search QUIET, its normalised text" "norm word"
+row "search QUIET, the normalised text compressed" "dic word"
+row "search --all 3, british-english-insane as shipped" "insane all3"
+row "search --all 3, its normalised text" "norm all3"
+row "search --all 3, the normalised text compressed" "dic all3"
+row "search --fold QUIET, british-english-insane" "fold word"
+row "tessellon-dict info, british-english-insane" "info"
+row "tessellon-dict info --fold, british-english-insane" "fold info"
+echo
+for list in insane huge; do
+  r=$(median "new $list read")
+  awk -v r="$r" -v one="$(median "new $list build-1")" -v all="$(median "new $list build-all")" \
+    -v l="$list" 'BEGIN { printf "%s: read and build = %.2f x reading (one thread), %.2f x (all)\n", l, one / r, all / r }'
+done
+awk -v f="$(median "new fold word")" -v p="$(median "new insane word")" \
+  -v fi="$(median "new fold info")" -v pi="$(median "new info")" \
+  'BEGIN { printf "folding: search %.2f x the plain run, info %.2f x\n", f / p, fi / pi }'
