@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,14 +69,18 @@ int main(int argc, char** argv) {
 
   const double text_read_ms =
       MedianMilliseconds(runs, [&] { tessellon::platform::ReadWholeFile(word_list); });
-  // The plain-text reader alone on the file's bytes read afresh, on one thread and on all.
+  // The file's bytes read as a load reads them (into memory of their own), and the same with
+  // the plain-text reader after the read, on one thread and on all.
+  const double large_read_ms =
+      MedianMilliseconds(runs, [&] { tessellon::platform::ReadWholeFileLarge(word_list); });
   const auto read_and_build = [&](int threads) {
     return MedianMilliseconds(runs, [&] {
-      std::string text = tessellon::platform::ReadWholeFile(word_list);
+      auto text = tessellon::platform::ReadWholeFileLarge(word_list);
       tessellon::platform::CompactStringList list;
       tessellon::dictionary::TextReadOptions options;
       options.threads = threads;
-      tessellon::dictionary::BuildEntriesFromText(text, list, nullptr, options);
+      tessellon::dictionary::BuildEntriesFromText(std::span<char>(text.data(), text.size()), list,
+                                                  nullptr, options);
     });
   };
   const double build_one_ms = read_and_build(1);
@@ -109,11 +114,12 @@ int main(int argc, char** argv) {
               static_cast<double>(memory) / static_cast<double>(words));
   std::printf("plain-text load:             %.2f ms (reading its bytes: %.2f ms)\n", plain_ms,
               text_read_ms);
-  std::printf("read and build, one thread:  %.2f ms = %.2f x reading\n", build_one_ms,
-              build_one_ms / text_read_ms);
-  std::printf("read and build, %2u threads:  %.2f ms = %.2f x reading\n",
+  std::printf("reading as a load reads:     %.2f ms\n", large_read_ms);
+  std::printf("read and build, one thread:  %.2f ms = %.2f x that reading\n", build_one_ms,
+              build_one_ms / large_read_ms);
+  std::printf("read and build, %2u threads:  %.2f ms = %.2f x that reading\n",
               tessellon::platform::ThreadPool::Shared().ThreadLimit(), build_all_ms,
-              build_all_ms / text_read_ms);
+              build_all_ms / large_read_ms);
   std::printf("compressed file:             %zu bytes\n", bytes.size());
   std::printf("reading its bytes:           %.3f ms\n", read_ms);
   std::printf("compressed load:             %.3f ms = %.2f x reading (limit 5)\n", compressed_ms,

@@ -8,7 +8,8 @@
 #
 # - dictionary_bench on british-english-insane and american-english-huge: reading the file's
 #   bytes into memory, the window's plain-text load, and (the new build only) reading the
-#   bytes and building the entries from them on one thread and on all threads;
+#   bytes as a load reads them (into memory of their own) and that read with the entries
+#   built from the bytes, on one thread and on all threads;
 # - tessellon-search --format count on a plain list, whole runs (start, load, search): a fixed
 #   word (QUIET) and --all 3, on british-english-insane as Debian ships it and on its
 #   normalised text (lower case, letters only, sorted, unique: what a solver that keeps the
@@ -42,6 +43,7 @@ for _ in $(seq "$rounds"); do
       add "$side $list read" "$(take "$out" '^plain-text load: .*reading its bytes: \([0-9.]*\) ms.*')"
       add "$side $list load" "$(take "$out" '^plain-text load: *\([0-9.]*\) ms.*')"
       if [ "$side" = new ]; then
+        add "new $list read-large" "$(take "$out" '^reading as a load reads: *\([0-9.]*\) ms.*')"
         add "new $list build-1" "$(take "$out" '^read and build, one thread: *\([0-9.]*\) ms.*')"
         add "new $list build-all" "$(take "$out" '^read and build, *[0-9]* threads: *\([0-9.]*\) ms.*')"
       fi
@@ -63,7 +65,7 @@ for _ in $(seq "$rounds"); do
 done
 echo "load after:  $(uptime)"
 echo "$rounds interleaved rounds; medians in ms; threads: $(nproc) usable"
-median() { bench_median <<<"${figures["$1"]:-}"; }
+median() { bench_median <<<"${figures["$1"]:-}" || true; }
 row() {  # row LABEL KEY: base, new and new/base of KEY
   local b n
   b=$(median "base $2")
@@ -74,6 +76,7 @@ row() {  # row LABEL KEY: base, new and new/base of KEY
 printf '%-58s %9s %9s %9s\n' "figure" "base" "new" "new/base"
 for list in insane huge; do
   row "$list: reading the bytes" "$list read"
+  row "$list: reading the bytes as a load reads them" "$list read-large"
   row "$list: window's plain-text load" "$list load"
   row "$list: read and build, one thread" "$list build-1"
   row "$list: read and build, all threads" "$list build-all"
@@ -89,7 +92,7 @@ row "tessellon-dict info, british-english-insane" "info"
 row "tessellon-dict info --fold, british-english-insane" "fold info"
 echo
 for list in insane huge; do
-  r=$(median "new $list read")
+  r=$(median "new $list read-large")
   awk -v r="$r" -v one="$(median "new $list build-1")" -v all="$(median "new $list build-all")" \
     -v l="$list" 'BEGIN { printf "%s: read and build = %.2f x reading (one thread), %.2f x (all)\n", l, one / r, all / r }'
 done

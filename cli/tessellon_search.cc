@@ -121,11 +121,12 @@ bool LoadDictionary(const std::string& dic_file, const std::optional<dictionary:
 // The word lengths that a run reads, so that a plain-text dictionary is built of those words
 // alone: a square of order n reads the words of n letters (each row and column one), a grid
 // of M rows of n letters those of n and M, and --include's word is a row or column. Empty (the
-// whole dictionary) where the run filters or ranks by word levels, or where a length is none
-// that the searches take (1 to 255).
+// whole dictionary) where the run filters or ranks by word levels, writes a certificate (which
+// names the dictionary by the digest of all its words), or where a length is none that the
+// searches take (1 to 255).
 std::vector<std::size_t> RunLengths(const SearchOptions& options, const ShapePlan& plan,
                                     const std::vector<std::string>& words) {
-  if (options.best > 0 || !options.levels.empty()) return {};
+  if (options.best > 0 || !options.levels.empty() || !options.certificate.empty()) return {};
   std::vector<std::size_t> lengths(words.size());
   for (std::size_t i = 0; i < words.size(); ++i) lengths[i] = words[i].size();
   const auto add = [&lengths](int n) {

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -771,6 +772,23 @@ TEST_F(ToolRunTest, ARunOnAPlainListSaysWhatItSaysOnTheWholeList) {
     EXPECT_EQ(Lines(NoRunTimes(plain.out)), Lines(NoRunTimes(all.out)));
     EXPECT_FALSE(plain.out.empty());
   }
+  // A certificate names the dictionary by all its words.
+  const std::string on_plain = (dir_ / "plain.cert").string();
+  const std::string on_whole = (dir_ / "whole.cert").string();
+  ASSERT_EQ(
+      RunTool({tool_, "--dic", list, "--all", "3", "--format", "count", "--certificate", on_plain})
+          .status,
+      0);
+  ASSERT_EQ(
+      RunTool({tool_, "--dic", whole, "--all", "3", "--format", "count", "--certificate", on_whole})
+          .status,
+      0);
+  std::ifstream plain_file(on_plain);
+  std::ifstream whole_file(on_whole);
+  const std::string plain_text((std::istreambuf_iterator<char>(plain_file)), {});
+  const std::string whole_text((std::istreambuf_iterator<char>(whole_file)), {});
+  EXPECT_NE(plain_text.find("dictionary_sha256"), std::string::npos);
+  EXPECT_EQ(plain_text, whole_text);
 }
 
 // "-" stands for the lines of standard input, each a WORD as if given on the command line;
