@@ -46,35 +46,44 @@ bool FastAlphabet::Finish() {
 
 bool RowTrie::Build(const std::vector<std::string>& words, int length,
                     const FastAlphabet& alphabet) {
+  const std::vector<std::string>* const lists[] = {&words};
+  return BuildFromLists(lists, length, alphabet);
+}
+
+bool RowTrie::BuildFromLists(std::span<const std::vector<std::string>* const> lists, int length,
+                             const FastAlphabet& alphabet) {
   const auto n = static_cast<std::size_t>(length);
   // The nodes of each depth 0..n-1, in list order; merged into one array at the end.
   std::vector<std::vector<Node>> depth(n);
   depth[0].push_back({0, 0});
   std::vector<std::uint8_t> codes(n);
   std::vector<std::uint8_t> previous_codes(n);
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    const std::string& word = words[i];
-    if (word.size() != n) return false;
-    for (std::size_t p = 0; p < n; ++p) {
-      codes[p] = alphabet.Code(word[p]);
-      if (codes[p] == FastAlphabet::kNone) return false;
-    }
-    std::size_t shared = 0;
-    if (i > 0) {
-      while (shared < n && codes[shared] == previous_codes[shared]) ++shared;
-      // Strictly ascending: a repeat or a step back would break the consecutive children.
-      if (shared == n || codes[shared] < previous_codes[shared]) return false;
-    }
-    for (std::size_t d = shared; d < n; ++d) {
-      depth[d].back().mask |= 1u << codes[d];
-      if (d + 1 < n) {
-        // A new node; its first child is the next one made one depth below (or word i).
-        // (An index within its depth for now; the depth's offset is added below.)
-        const std::size_t first = d + 2 < n ? depth[d + 2].size() : i;
-        depth[d + 1].push_back({0, static_cast<std::uint32_t>(first)});
+  std::size_t i = 0;  // the word's index in the lists taken as one
+  for (const std::vector<std::string>* list : lists) {
+    for (const std::string& word : *list) {
+      if (word.size() != n) return false;
+      for (std::size_t p = 0; p < n; ++p) {
+        codes[p] = alphabet.Code(word[p]);
+        if (codes[p] == FastAlphabet::kNone) return false;
       }
+      std::size_t shared = 0;
+      if (i > 0) {
+        while (shared < n && codes[shared] == previous_codes[shared]) ++shared;
+        // Strictly ascending: a repeat or a step back would break the consecutive children.
+        if (shared == n || codes[shared] < previous_codes[shared]) return false;
+      }
+      for (std::size_t d = shared; d < n; ++d) {
+        depth[d].back().mask |= 1u << codes[d];
+        if (d + 1 < n) {
+          // A new node; its first child is the next one made one depth below (or word i).
+          // (An index within its depth for now; the depth's offset is added below.)
+          const std::size_t first = d + 2 < n ? depth[d + 2].size() : i;
+          depth[d + 1].push_back({0, static_cast<std::uint32_t>(first)});
+        }
+      }
+      previous_codes.swap(codes);
+      ++i;
     }
-    previous_codes.swap(codes);
   }
   // The root's children are the first nodes of depth 1 (or the words, for n = 1).
   std::size_t total = 0;

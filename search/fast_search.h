@@ -38,6 +38,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,6 +88,9 @@ class RowTrie {
   // `alphabet`, words not strictly ascending in the alphabet's order, or more than 2^32 nodes.
   // REQUIRES: length >= 1.
   bool Build(const std::vector<std::string>& words, int length, const FastAlphabet& alphabet);
+  // The same over the words of `lists` one after the other, without a copy of them.
+  bool BuildFromLists(std::span<const std::vector<std::string>* const> lists, int length,
+                      const FastAlphabet& alphabet);
 
   const Node* Nodes() const { return nodes_.data(); }
   std::size_t NodeCount() const { return nodes_.size(); }

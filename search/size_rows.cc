@@ -71,13 +71,13 @@ SizeRows::SizeRows(const dictionary::TDic& dic, int size, std::string_view lette
   if (!ok_) return;
   if (whole_tree) {
     // The lists of A to Z one after the other are all the words, in order.
-    std::vector<std::string> words;
+    std::vector<const std::vector<std::string>*> words;
+    whole_count_ = 0;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
-      const std::vector<std::string>& list = List(letter).Words();
-      words.insert(words.end(), list.begin(), list.end());
+      words.push_back(&List(letter).Words());
+      whole_count_ += words.back()->size();
     }
-    whole_count_ = words.size();
-    ok_ = whole_.Build(words, size, alphabet_);
+    ok_ = whole_.BuildFromLists(words, size, alphabet_);
     return;
   }
   tries_.resize(lists_.size());

@@ -21,6 +21,7 @@
 #include "search/candidate_list.h"
 #include "search/square_search.h"
 #include "tests/search/search_test_util.h"
+#include "tests/support/seeded_random.h"
 
 namespace tessellon::search {
 namespace {
@@ -292,6 +293,56 @@ TEST(RowTrieTest, ChildrenAreConsecutiveAndLeadToTheListPositions) {
     EXPECT_EQ(node, i) << words[i];
   }
   EXPECT_EQ(nodes[0].mask, (1u << alphabet.Code('A')) | (1u << alphabet.Code('B')));
+}
+
+// A tree made from a list cut into pieces (as the double search takes the lists of A to Z
+// one after the other) is the tree of the whole list: the same nodes, children and letters
+// ahead, and the same refusals.
+TEST(RowTrieTest, ListsOneAfterTheOtherMakeTheTreeOfTheWholeList) {
+  tessellon::testing::SeededRandom random;
+  for (int round = 0; round < 200; ++round) {
+    const int length = std::uniform_int_distribution<int>(1, 5)(random);
+    std::vector<std::string> words;
+    const int count = std::uniform_int_distribution<int>(0, 60)(random);
+    for (int i = 0; i < count; ++i) {
+      std::string word;
+      for (int p = 0; p < length; ++p) {
+        word.push_back(static_cast<char>('A' + std::uniform_int_distribution<int>(0, 3)(random)));
+      }
+      words.push_back(word);
+    }
+    std::sort(words.begin(), words.end());
+    // Some rounds keep a repeat, which both must refuse.
+    if (round % 4 != 0) words.erase(std::unique(words.begin(), words.end()), words.end());
+    FastAlphabet alphabet;
+    alphabet.AddWords({"ABCD"});
+    ASSERT_TRUE(alphabet.Finish());
+    // Cut at random places, empty pieces included.
+    std::vector<std::vector<std::string>> pieces(1);
+    for (const std::string& word : words) {
+      while (std::uniform_int_distribution<int>(0, 3)(random) == 0) pieces.emplace_back();
+      pieces.back().push_back(word);
+    }
+    if (std::uniform_int_distribution<int>(0, 1)(random) == 0) pieces.emplace_back();
+    std::vector<const std::vector<std::string>*> lists;
+    for (const auto& piece : pieces) lists.push_back(&piece);
+    RowTrie whole;
+    RowTrie joined;
+    const bool whole_ok = whole.Build(words, length, alphabet);
+    ASSERT_EQ(joined.BuildFromLists(lists, length, alphabet), whole_ok)
+        << words.size() << " words in " << pieces.size() << " pieces";
+    if (!whole_ok) continue;
+    ASSERT_EQ(joined.NodeCount(), whole.NodeCount());
+    for (std::size_t x = 0; x < whole.NodeCount(); ++x) {
+      EXPECT_EQ(joined.Nodes()[x].mask, whole.Nodes()[x].mask) << x;
+      EXPECT_EQ(joined.Nodes()[x].first, whole.Nodes()[x].first) << x;
+      EXPECT_EQ(joined.AheadAt()[x], whole.AheadAt()[x]) << x;
+    }
+    // The last node is a word's last letter, with no letters ahead.
+    for (std::uint32_t i = 0; i < whole.AheadAt()[whole.NodeCount() - 1]; ++i) {
+      EXPECT_EQ(joined.Ahead()[i], whole.Ahead()[i]) << i;
+    }
+  }
 }
 
 TEST(RowTrieTest, RefusesWhatItCannotHold) {
