@@ -8,7 +8,8 @@
 // and prints the dictionary's load time, the time to make the trees, and the search's time
 // and count on one thread and on --threads threads. --no-popcnt counts bits without the
 // instruction, for a side-by-side measurement of what it brings; --slowest K lists the K
-// first rows that took longest; --no-single skips the one-thread run.
+// first rows that took longest; --no-single skips the one-thread run. Each run also prints
+// the letters its walks placed, a measure of the work that does not depend on the load.
 
 #include <algorithm>
 #include <atomic>
@@ -90,10 +91,12 @@ int main(int argc, char** argv) {
     times.clear();
     std::atomic<long> next{first};
     std::atomic<std::uint64_t> total{0};
+    std::atomic<std::uint64_t> letters{0};
     const auto begin = std::chrono::steady_clock::now();
     auto work = [&] {
       search::FastEngine engine;
       Counter counter;
+      std::uint64_t placed = 0;
       std::vector<const search::RowTrie*> rows(static_cast<std::size_t>(size - 1));
       for (long at; (at = next.fetch_add(1)) < last;) {
         if ((at - first) % shard_count != shard_index) continue;
@@ -106,19 +109,22 @@ int main(int argc, char** argv) {
         }
         const auto word_start = std::chrono::steady_clock::now();
         engine.Search(counter);
+        placed += engine.Steps();
         if (slowest > 0) {
           const std::lock_guard lock(times_mutex);
           times.emplace_back(Seconds(word_start), word);
         }
       }
       total += counter.total;
+      letters += placed;
     };
     std::vector<std::thread> team;
     for (int i = 1; i < count; ++i) team.emplace_back(work);
     work();
     for (std::thread& thread : team) thread.join();
-    std::printf("%2d thread(s): %llu squares in %.3f s\n", count,
-                static_cast<unsigned long long>(total.load()), Seconds(begin));
+    std::printf("%2d thread(s): %llu squares, %llu letters placed, in %.3f s\n", count,
+                static_cast<unsigned long long>(total.load()),
+                static_cast<unsigned long long>(letters.load()), Seconds(begin));
     double summed = 0;
     for (const auto& time : times) summed += time.first;
     if (slowest > 0) std::printf("   first rows' times add up to %.1f s\n", summed);

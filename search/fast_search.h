@@ -177,6 +177,9 @@ class alignas(64) FastEngine {  // engines of several threads side by side share
   const char* Grid() const { return grid_.data(); }
   std::size_t GridBytes() const { return grid_.size(); }
   bool Stopped() const { return stopped_; }
+  // The letters placed since the last Reset (modulo 2^32): the work of a search, for
+  // measurements.
+  std::uint32_t Steps() const { return steps_; }
   // The number of codes that fix rows 2..last_row (for EnumeratePrefixes / SearchFrom).
   int PrefixLength(int last_row) const { return row_start_[last_row + 1]; }
 
