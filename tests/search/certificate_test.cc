@@ -134,7 +134,8 @@ TEST(CertificateTest, TheCheckOfASet) {
     SCOPED_TRACE(set.name);
     CertificateCheck check;
     for (std::size_t i = 0; i < set.certificates.size(); ++i) {
-      check.Add("c" + std::to_string(i), CertificateText(set.certificates[i]));
+      check.Add(std::string(1, 'c').append(std::to_string(i)),
+                CertificateText(set.certificates[i]));
     }
     check.Check();
     EXPECT_EQ(check.errors(), set.errors);
