@@ -6,8 +6,8 @@
 # On normalised wamerican-huge, each case runs in each round as: the baseline build, this
 # build (build/bin) plain, with --stats=FILE, and with --certificate FILE (and --stats), in
 # that order, the rounds interleaved; it prints per case the median wall time in seconds of
-# each and its ratio to the baseline's. The machine is shared: `uptime` is printed before and
-# after.
+# each and its ratio to the baseline's (to this build's plain run where the baseline has not
+# the case's options: "-"). The machine is shared: `uptime` is printed before and after.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/common.sh
@@ -23,13 +23,14 @@ if [ ! -f "$dic" ]; then
   "$new/tessellon-dict" convert "$work/norm-huge.txt" "$dic" --yes >/dev/null
 fi
 cores=$(nproc)
+base_help="$("$base/tessellon-search" --help)"
 
 # The cases: a name, then the arguments after --dic (the --format squares and count runs of
 # --all, which a certificate takes).
 cases=(
   "symmetric 6 x 6 count, first words to BZ, 1 thread|--threads 1 --all 6 --format count --to BZ"
   "double 6 x 6 count, first words X to Y, 1 thread|--threads 1 --all 6 --double --format count --from X --to Y"
-  "rectangles 4 x 5 count, first words to AL, 1 thread|--threads 1 --all 5 --rows 4 --format count --to AL"
+  "rectangles 4 x 5 count, first words to AAL, 1 thread|--threads 1 --all 5 --rows 4 --format count --to AAL"
   "symmetric 5 x 5 squares, $cores threads|--threads $cores --all 5 --format squares"
 )
 variants=("baseline" "plain" "--stats" "--certificate")
@@ -38,7 +39,16 @@ run() {  # run VARIANT ARGS...
   local variant="$1"
   shift
   case $variant in
-    baseline) bench_seconds "$base/tessellon-search" --dic "$dic" "$@" ;;
+    baseline)
+      local option
+      for option in "$@"; do
+        if [[ $option == --* ]] && ! grep -q -- "$option" <<<"$base_help"; then
+          echo "-"  # the baseline has not this option
+          return
+        fi
+      done
+      bench_seconds "$base/tessellon-search" --dic "$dic" "$@"
+      ;;
     plain) bench_seconds "$new/tessellon-search" --dic "$dic" "$@" ;;
     --stats) bench_seconds "$new/tessellon-search" --dic "$dic" "$@" --stats="$work/stats.txt" ;;
     --certificate)
@@ -65,9 +75,14 @@ echo
 for entry in "${cases[@]}"; do
   printf '%-52s' "${entry%%|*}"
   first=$(bench_median <<<"${times["$entry|baseline"]}")
+  [ "$first" = "-" ] && first=$(bench_median <<<"${times["$entry|plain"]}")
   for variant in "${variants[@]}"; do
     m=$(bench_median <<<"${times["$entry|$variant"]}")
-    printf ' | %6s (%5s x)' "$m" "$(awk -v a="$m" -v f="$first" 'BEGIN { printf "%.2f", a / f }')"
+    if [ "$m" = "-" ]; then
+      printf ' | %16s' "-"
+    else
+      printf ' | %6s (%5s x)' "$m" "$(awk -v a="$m" -v f="$first" 'BEGIN { printf "%.2f", a / f }')"
+    fi
   done
   echo
 done

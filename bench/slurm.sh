@@ -5,9 +5,9 @@
 # Starts munged, slurmctld and slurmd from Debian's packages in the foreground, with a
 # throw-away configuration in a temporary folder; submits
 #   tessellon-search --all 6 --format squares --shard $SLURM_ARRAY_TASK_ID/8 --positions
-# on wamerican-huge as an 8-task array job in which task 3 runs into its one-minute time
-# limit (it is slowed down for that: nice 19 beside a busy loop on its one processor), reads
-# from its standard error where to go on, resubmits the rest of that shard with --from, merges
+# on wamerican-huge as an 8-task array job in which task 3 is stopped by SIGTERM, as a time
+# limit stops it (its job script sends it two seconds after the start: a slowed-down task no
+# longer outlasted a one-minute limit reliably), reads from its standard error where to go on, resubmits the rest of that shard with --from, merges
 # the shards with the command of docs/hunting.md and compares the result with one process's output.
 # Every task writes a certificate (--certificate; task 3's says where it was stopped, its rest
 # has one of its own); two tasks run again on another thread count must give byte for byte the
@@ -110,12 +110,16 @@ threads=$(((cpus + 7) / 8))
 cat >hunt.sh <<EOF
 #!/bin/bash
 # One shard and its certificate (PREFIX, default cert, then the task and SUFFIX: cert3.json);
-# task 3 is slowed down so that it runs into its time limit; THREADS overrides the threads.
+# task 3 gets SIGTERM after two seconds, as a time limit sends it; THREADS overrides the
+# threads.
 cert="\${PREFIX:-cert}\$SLURM_ARRAY_TASK_ID\${SUFFIX:-}.json"
 if [ "\$SLURM_ARRAY_TASK_ID" = 3 ] && [ "\${SLOW:-1}" = 1 ]; then
-  taskset -c 0 bash -c 'while :; do :; done' &
-  exec taskset -c 0 nice -n 19 "$bin/tessellon-search" --dic "$dic" --threads 1 --all 6 \\
-    --format squares --shard \$SLURM_ARRAY_TASK_ID/8 --positions --certificate "\$cert" "\$@"
+  "$bin/tessellon-search" --dic "$dic" --threads 1 --all 6 --format squares \\
+    --shard \$SLURM_ARRAY_TASK_ID/8 --positions --certificate "\$cert" "\$@" &
+  sleep 2
+  kill -TERM \$!
+  wait \$!
+  exit
 fi
 exec "$bin/tessellon-search" --dic "$dic" --threads \${THREADS:-$threads} --all 6 \\
   --format squares --shard \$SLURM_ARRAY_TASK_ID/8 --positions --certificate "\$cert" "\$@"
@@ -140,7 +144,7 @@ message=$(cat shard3.err)
 word=$(sed -n 's/.*run again with --from \([A-Z]*\) (position \([0-9]*\)).*/\1/p' <<<"$message")
 position=$(sed -n 's/.*run again with --from \([A-Z]*\) (position \([0-9]*\)).*/\2/p' <<<"$message")
 if [ -z "$word" ]; then
-  say "task 3 did not say where to go on (it was to run into its time limit): $message"
+  say "task 3 did not say where to go on (it was to be stopped): $message"
   exit 1
 fi
 awk -F'\t' -v p="$position" '$1 < p' shard3.txt >shard3a.txt

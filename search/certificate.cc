@@ -224,16 +224,19 @@ ReadResult ReadCertificate(std::string_view text) {
   return result;
 }
 
-void OutputDigest::Line(std::string_view line) {
-  sha_.Update(line);
-  ++lines_;
-  if (format_ == OutputFormat::kCount) {
-    std::string_view count = line.substr(0, line.size() - (line.ends_with('\n') ? 1 : 0));
-    count = count.substr(count.rfind('\t') + 1);
-    squares_ += Number(count).value_or(0);
-  } else {
-    ++squares_;
-  }
+void OutputDigest::Line(std::string_view line) { Lines(line, 1, SquaresOf(line)); }
+
+void OutputDigest::Lines(std::string_view lines, std::uint64_t count, std::uint64_t squares) {
+  sha_.Update(lines);
+  lines_ += count;
+  squares_ += squares;
+}
+
+std::uint64_t OutputDigest::SquaresOf(std::string_view line) const {
+  if (format_ != OutputFormat::kCount) return 1;
+  std::string_view count = line.substr(0, line.size() - (line.ends_with('\n') ? 1 : 0));
+  count = count.substr(count.rfind('\t') + 1);
+  return Number(count).value_or(0);
 }
 
 std::optional<std::uint64_t> SplitPosition(std::string_view line, std::string_view& rest) {
@@ -244,31 +247,47 @@ std::optional<std::uint64_t> SplitPosition(std::string_view line, std::string_vi
   return position;
 }
 
+void CertifyingSink::Digest(std::size_t from, std::uint64_t lines, std::uint64_t squares) {
+  if (lines > 0) digest_.Lines(std::string_view(plain_).substr(from), lines, squares);
+}
+
 void CertifyingSink::Write(std::string_view text) {
+  // The lines of one first word are hashed together; a new position column first hashes
+  // those before it and keeps the digest reached.
   plain_.clear();
-  std::size_t at = 0;
-  while (at < text.size()) {
+  std::size_t from = 0;
+  std::uint64_t lines = 0;
+  std::uint64_t squares = 0;
+  for (std::size_t at = 0; at < text.size();) {
     const std::size_t end = text.find('\n', at);
     if (end == std::string_view::npos) {
       pending_.append(text.substr(at));
       break;
     }
     std::string_view line = text.substr(at, end + 1 - at);
+    at = end + 1;
     if (!pending_.empty()) {
       pending_.append(line);
       line = pending_;
     }
-    std::string_view rest = line;
-    const std::optional<std::uint64_t> position = SplitPosition(line, rest);
-    if (position != position_) {
+    const std::size_t tab = line.find('\t');
+    const std::string_view tag = line.substr(0, tab == std::string_view::npos ? 0 : tab + 1);
+    if (tag != tag_ || !position_) {
+      Digest(from, lines, squares);
+      from = plain_.size();
+      lines = squares = 0;
       before_word_ = digest_;
-      position_ = position;
+      std::string_view rest;
+      position_ = SplitPosition(line, rest);
+      tag_ = position_ ? tag : std::string_view();
     }
-    digest_.Line(rest);
-    if (!keep_positions_) plain_.append(rest);
+    const std::string_view rest = line.substr(tag_.size());
+    plain_.append(rest);
+    ++lines;
+    squares += digest_.SquaresOf(rest);
     pending_.clear();
-    at = end + 1;
   }
+  Digest(from, lines, squares);
   out_.Write(keep_positions_ ? text : std::string_view(plain_));
 }
 

@@ -86,6 +86,10 @@ class OutputDigest {
   explicit OutputDigest(OutputFormat format) : format_(format) {}
   // One line with its line feed, the position column dropped.
   void Line(std::string_view line);
+  // Whole lines at once: `count` of them, holding `squares`.
+  void Lines(std::string_view lines, std::uint64_t count, std::uint64_t squares);
+  // The squares that one line holds.
+  std::uint64_t SquaresOf(std::string_view line) const;
   std::string Hex() const { return sha_.HexDigest(); }
   std::uint64_t lines() const { return lines_; }
   std::uint64_t squares() const { return squares_; }
@@ -120,13 +124,17 @@ class CertifyingSink final : public BulkSink {
   const OutputDigest& DigestBefore(std::optional<std::uint64_t> end) const;
 
  private:
+  // Digests the lines of plain_ from `from` on.
+  void Digest(std::size_t from, std::uint64_t lines, std::uint64_t squares);
+
   BulkSink& out_;
   OutputDigest digest_;
   OutputDigest before_word_;  // the digest before the lines of `position_`
   std::optional<std::uint64_t> position_;
+  std::string tag_;  // the position column of position_'s lines
   bool keep_positions_;
   std::string pending_;  // a line not yet whole
-  std::string plain_;
+  std::string plain_;    // the lines of a write without their position column
 };
 
 // The check of a set of certificates and, optionally, of the merged output of their runs:
