@@ -4,6 +4,7 @@
 //   dictionary_bench [WORD_LIST] [--runs N]
 //
 // Each time is the median of N runs (default 7) on a warm file cache.
+#include <time.h>
 #include <unistd.h>
 #include <algorithm>
 #include <chrono>
@@ -34,6 +35,27 @@ double MedianMilliseconds(int runs, Work&& work) {
     const auto start = Clock::now();
     work();
     times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+// The calling thread's processor time in milliseconds (user and system): on a machine shared
+// with other work it changes less than the wall time.
+double ThreadCpuMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// The median of `runs` runs of `work` in the calling thread's processor time.
+template <typename Work>
+double MedianCpuMilliseconds(int runs, Work&& work) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    const double start = ThreadCpuMilliseconds();
+    work();
+    times.push_back(ThreadCpuMilliseconds() - start);
   }
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
@@ -73,18 +95,22 @@ int main(int argc, char** argv) {
   // the plain-text reader after the read, on one thread and on all.
   const double large_read_ms =
       MedianMilliseconds(runs, [&] { tessellon::platform::ReadWholeFileLarge(word_list); });
-  const auto read_and_build = [&](int threads) {
-    return MedianMilliseconds(runs, [&] {
+  const double large_read_cpu_ms =
+      MedianCpuMilliseconds(runs, [&] { tessellon::platform::ReadWholeFileLarge(word_list); });
+  const auto read_and_build = [&](int threads, bool cpu) {
+    const auto work = [&] {
       auto text = tessellon::platform::ReadWholeFileLarge(word_list);
       tessellon::platform::CompactStringList list;
       tessellon::dictionary::TextReadOptions options;
       options.threads = threads;
       tessellon::dictionary::BuildEntriesFromText(std::span<char>(text.data(), text.size()), list,
                                                   nullptr, options);
-    });
+    };
+    return cpu ? MedianCpuMilliseconds(runs, work) : MedianMilliseconds(runs, work);
   };
-  const double build_one_ms = read_and_build(1);
-  const double build_all_ms = read_and_build(0);
+  const double build_one_ms = read_and_build(1, false);
+  const double build_one_cpu_ms = read_and_build(1, true);
+  const double build_all_ms = read_and_build(0, false);
   const double read_ms =
       MedianMilliseconds(runs, [&] { tessellon::platform::ReadWholeFile(compressed); });
   TDic loaded;
@@ -117,6 +143,8 @@ int main(int argc, char** argv) {
   std::printf("reading as a load reads:     %.2f ms\n", large_read_ms);
   std::printf("read and build, one thread:  %.2f ms = %.2f x that reading\n", build_one_ms,
               build_one_ms / large_read_ms);
+  std::printf("the same in processor time:  %.2f ms = %.2f x reading's %.2f ms\n", build_one_cpu_ms,
+              build_one_cpu_ms / large_read_cpu_ms, large_read_cpu_ms);
   std::printf("read and build, %2u threads:  %.2f ms = %.2f x that reading\n",
               tessellon::platform::ThreadPool::Shared().ThreadLimit(), build_all_ms,
               build_all_ms / large_read_ms);

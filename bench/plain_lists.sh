@@ -28,9 +28,17 @@ bench_work
 bench_normalise "$new/tessellon-dict" >/dev/null
 norm="$work/norm-insane.txt"
 
-ms() { bench_seconds "$@" | awk '{ printf "%.2f", $1 * 1000 }'; }
 declare -A figures
 add() { figures["$1"]+="$2 "; }
+# timed KEY COMMAND...: the wall time of COMMAND (output thrown away) to KEY, its processor
+# time (user and system, all its threads) to "KEY cpu", both in ms.
+timed() {
+  local key="$1" took
+  shift
+  took=$({ TIMEFORMAT='%R %U %S'; time "$@" >/dev/null 2>&1; } 2>&1)
+  add "$key" "$(awk '{ printf "%.1f", $1 * 1000 }' <<<"$took")"
+  add "$key cpu" "$(awk '{ printf "%.1f", ($2 + $3) * 1000 }' <<<"$took")"
+}
 # take OUTPUT PATTERN: the number that PATTERN (sed, one group) takes out of OUTPUT.
 take() { sed -n "s/$2/\1/p" <<<"$1" | head -1; }
 
@@ -45,21 +53,23 @@ for _ in $(seq "$rounds"); do
       if [ "$side" = new ]; then
         add "new $list read-large" "$(take "$out" '^reading as a load reads: *\([0-9.]*\) ms.*')"
         add "new $list build-1" "$(take "$out" '^read and build, one thread: *\([0-9.]*\) ms.*')"
+        add "new $list build-1 cpu" "$(take "$out" '^the same in processor time: *\([0-9.]*\) ms.*')"
+        add "new $list read-large cpu" "$(take "$out" "^the same in processor time: .*reading's \\([0-9.]*\\) ms.*")"
         add "new $list build-all" "$(take "$out" '^read and build, *[0-9]* threads: *\([0-9.]*\) ms.*')"
       fi
     done
     for text in insane norm; do
       file=$insane
       [ $text = norm ] && file=$norm
-      add "$side $text word" "$(ms "$bin/tessellon-search" --dic "$file" --format count QUIET)"
-      add "$side $text all3" "$(ms "$bin/tessellon-search" --dic "$file" --format count --all 3)"
+      timed "$side $text word" "$bin/tessellon-search" --dic "$file" --format count QUIET
+      timed "$side $text all3" "$bin/tessellon-search" --dic "$file" --format count --all 3
     done
-    add "$side dic word" "$(ms "$bin/tessellon-search" --dic "$work/norm-insane.dic" --format count QUIET)"
-    add "$side dic all3" "$(ms "$bin/tessellon-search" --dic "$work/norm-insane.dic" --format count --all 3)"
+    timed "$side dic word" "$bin/tessellon-search" --dic "$work/norm-insane.dic" --format count QUIET
+    timed "$side dic all3" "$bin/tessellon-search" --dic "$work/norm-insane.dic" --format count --all 3
     if [ "$side" = new ]; then
-      add "new fold word" "$(ms "$bin/tessellon-search" --fold --dic "$insane" --format count QUIET)"
-      add "new info" "$(ms "$bin/tessellon-dict" info "$insane")"
-      add "new fold info" "$(ms "$bin/tessellon-dict" info --fold "$insane")"
+      timed "new fold word" "$bin/tessellon-search" --fold --dic "$insane" --format count QUIET
+      timed "new info" "$bin/tessellon-dict" info "$insane"
+      timed "new fold info" "$bin/tessellon-dict" info --fold "$insane"
     fi
   done
 done
@@ -79,23 +89,43 @@ for list in insane huge; do
   row "$list: reading the bytes as a load reads them" "$list read-large"
   row "$list: window's plain-text load" "$list load"
   row "$list: read and build, one thread" "$list build-1"
+  row "$list:   the same in processor time" "$list build-1 cpu"
+  row "$list:   reading in processor time" "$list read-large cpu"
   row "$list: read and build, all threads" "$list build-all"
 done
 row "search QUIET, british-english-insane as shipped" "insane word"
+row "  (processor time)" "insane word cpu"
 row "search QUIET, its normalised text" "norm word"
+row "  (processor time)" "norm word cpu"
 row "search QUIET, the normalised text compressed" "dic word"
+row "  (processor time)" "dic word cpu"
 row "search --all 3, british-english-insane as shipped" "insane all3"
+row "  (processor time)" "insane all3 cpu"
 row "search --all 3, its normalised text" "norm all3"
+row "  (processor time)" "norm all3 cpu"
 row "search --all 3, the normalised text compressed" "dic all3"
+row "  (processor time)" "dic all3 cpu"
 row "search --fold QUIET, british-english-insane" "fold word"
+row "  (processor time)" "fold word cpu"
 row "tessellon-dict info, british-english-insane" "info"
+row "  (processor time)" "info cpu"
 row "tessellon-dict info --fold, british-english-insane" "fold info"
+row "  (processor time)" "fold info cpu"
 echo
 for list in insane huge; do
   r=$(median "new $list read-large")
   awk -v r="$r" -v one="$(median "new $list build-1")" -v all="$(median "new $list build-all")" \
     -v l="$list" 'BEGIN { printf "%s: read and build = %.2f x reading (one thread), %.2f x (all)\n", l, one / r, all / r }'
+  awk -v r="$(median "new $list read-large cpu")" -v one="$(median "new $list build-1 cpu")" \
+    -v l="$list" 'BEGIN { if (r > 0) printf "%s: in processor time, one thread: %.2f x reading\n", l, one / r }'
+done
+for what in word all3; do
+  awk -v b="$(median "base norm $what")" -v n="$(median "new norm $what")" \
+    -v bc="$(median "base norm $what cpu")" -v nc="$(median "new norm $what cpu")" -v w="$what" \
+    'BEGIN { printf "search %s on the normalised text: %.3f of the base build (wall), %.3f (processor)\n", w, n / b, nc / bc }'
 done
 awk -v f="$(median "new fold word")" -v p="$(median "new insane word")" \
   -v fi="$(median "new fold info")" -v pi="$(median "new info")" \
-  'BEGIN { printf "folding: search %.2f x the plain run, info %.2f x\n", f / p, fi / pi }'
+  -v fc="$(median "new fold word cpu")" -v pc="$(median "new insane word cpu")" \
+  -v fic="$(median "new fold info cpu")" -v pic="$(median "new info cpu")" \
+  'BEGIN { printf "folding: search %.2f x the plain run (processor %.2f x), info %.2f x (processor %.2f x)\n", f / p, fc / pc, fi / pi, fic / pic }'
