@@ -1,5 +1,6 @@
 #include "cli/search_options.h"
 
+#include <charconv>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,7 +21,8 @@ constexpr char kUsage[] =
     "  or:  tessellon-search --pattern P [--double] [OPTION]...\n"
     "  or:  tessellon-search --include WORD [OPTION]... [WORD... | --all N]\n"
     "  or:  tessellon-search --cube [--distinct] [OPTION]... WORD... | --all N\n"
-    "  or:  tessellon-search --check-certificates CERT... [--output MERGED]\n";
+    "  or:  tessellon-search --check-certificates CERT... [--output MERGED]\n"
+    "  or:  tessellon-search --estimate [OPTION]... --all N | --pattern P\n";
 
 // Paragraphs, each wrapped to the help's width.
 constexpr std::string_view kIntro =
@@ -90,6 +92,35 @@ void SetShard(std::string_view value, search::BulkOptions& bulk) {
   bulk.shard_count = static_cast<std::uint64_t>(*count);
 }
 
+std::uint64_t SeedOption(std::string_view value) {
+  std::uint64_t seed = 0;
+  const char* end = value.data() + value.size();
+  const std::from_chars_result got = std::from_chars(value.data(), end, seed);
+  if (value.empty() || got.ec != std::errc() || got.ptr != end) {
+    throw UsageError("--seed needs a number from 0 to 18446744073709551615, not '" +
+                     platform::ShownText(value) + "'");
+  }
+  return seed;
+}
+
+// --estimate goes with the runs over many first words (or one pattern's grids).
+void CheckEstimateOptions(const SearchOptions& options) {
+  if (!options.estimate) {
+    if (options.seed || options.probes > 0) throw UsageError("--seed and --probes need --estimate");
+    return;
+  }
+  const bool include_alone =
+      !options.shapes.include.empty() && options.words.empty() && options.shapes.pattern.empty();
+  if (options.all_size == 0 && options.shapes.pattern.empty() && !include_alone) {
+    throw UsageError("--estimate needs --all N, --pattern P or --include WORD alone");
+  }
+  if (options.engine != search::Engine::kFast) throw UsageError("--estimate needs the fast engine");
+  if (options.best > 0) throw UsageError("--estimate does not go with --best");
+  if (options.stats || !options.certificate.empty() || options.check_certificates) {
+    throw UsageError("--estimate does not go with --stats, --certificate or --check-certificates");
+  }
+}
+
 // The tests of --stats, --certificate and --check-certificates.
 void CheckRecordOptions(const SearchOptions& options) {
   if (options.check_certificates) {
@@ -113,6 +144,7 @@ void CheckRecordOptions(const SearchOptions& options) {
 
 // The tests of options that depend on each other, and of the WORDs.
 void CheckSearchOptions(const SearchOptions& options) {
+  CheckEstimateOptions(options);
   CheckRecordOptions(options);
   if (options.check_certificates) return;
   const bool fast = options.engine == search::Engine::kFast;
@@ -338,6 +370,24 @@ std::vector<Option> SearchOptionTable(SearchOptions& o) {
          if (value.empty()) throw UsageError("--output needs a file name");
          o.merged_output = value;
        }},
+      {"estimate", 0, "",
+       "print an estimate of the run instead of running it: the nodes of its search tree "
+       "(letters placed), its squares and its time on this machine and this many threads, "
+       "each with its standard error and 90 % interval, as KEY<TAB>VALUE lines, from random "
+       "probes of the tree; the search itself is not run. With --all N (any shape, range and "
+       "shard), --pattern P or --include WORD alone.",
+       flag(o.estimate, true)},
+      {"probes", 0, "N",
+       "with --estimate: the number of probes (default 262144; the error shrinks as one over "
+       "the square root of N).",
+       [&o](std::string_view value) {
+         o.probes = static_cast<std::uint64_t>(
+             NumberOption(value, 1, 1000000000, "--probes needs a number from 1 to 1000000000"));
+       }},
+      {"seed", 0, "N",
+       "with --estimate: the seed of the probes (default: a new one each run, printed); the "
+       "same seed gives the same lines, but for the measured ones from threads on.",
+       [&o](std::string_view value) { o.seed = SeedOption(value); }},
       {"progress", 0, "",
        "show the progress on standard error (parts or first words done, squares, time so far "
        "and left) also when it is no terminal, one line per update; by default it shows on a "

@@ -8,6 +8,7 @@
 // table, in the same file.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,9 +40,12 @@ struct SearchOptions {
   std::size_t best = 0;       // --best K; 0: every square
   // --stats[=FILE]: the run's profile on standard error (FILE empty) or into FILE.
   std::optional<std::string> stats;
-  std::string certificate;          // --certificate FILE; empty: none
-  bool check_certificates = false;  // --check-certificates: the WORDs are certificates
-  std::string merged_output;        // --output MERGED, with --check-certificates
+  std::string certificate;            // --certificate FILE; empty: none
+  bool check_certificates = false;    // --check-certificates: the WORDs are certificates
+  std::string merged_output;          // --output MERGED, with --check-certificates
+  bool estimate = false;              // --estimate
+  std::uint64_t probes = 0;           // --probes N; 0: the default
+  std::optional<std::uint64_t> seed;  // --seed N
 };
 
 // What the command line asks for.

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -270,6 +271,28 @@ void WriteBest(const search::BulkContext& context, const dictionary::WordLevels&
   sink.Write(text);
 }
 
+// --estimate: the estimate's lines instead of the run (the options checked it has one).
+void WriteEstimate(const SearchOptions& options, const ShapePlan& plan, FdOutput& out) {
+  const search::BulkContext context(dictionary::PrimaryDic, &stop_requested);
+  search::EstimateOptions estimate;
+  if (options.probes > 0) estimate.probes = options.probes;
+  if (options.seed) {
+    estimate.seed = *options.seed;
+  } else {
+    std::random_device device;
+    estimate.seed = (std::uint64_t{device()} << 32) | device();
+  }
+  estimate.threads = search::RunThreads(options.bulk);
+  const search::BulkEstimate result =
+      plan.grid ? search::EstimateShape(context, plan.request, options.bulk, estimate)
+                : search::EstimateAll(context, options.all_size, options.bulk, estimate);
+  if (!result.taken) {
+    throw platform::IoError("the dictionary holds characters that the fast engine cannot take");
+  }
+  out.SetPlain(true);
+  out.Write(search::EstimateLines(result.estimate, estimate.seed));
+}
+
 // The output with the progress line beside it: the line is taken off the terminal before
 // output goes there.
 class ToolOutput final : public search::BulkSink {
@@ -374,6 +397,12 @@ int Search(int argc, char** argv) {
     // Both engines then search the same words.
     dictionary::KeepWordsUpToLevel(*dictionary::PrimaryDic, *levels, options.max_level,
                                    *dictionary::PrimaryDic);
+  }
+
+  if (options.estimate) {
+    WriteEstimate(options, plan, out);
+    out.Flush();
+    return kExitOk;
   }
 
   const bool err_terminal = isatty(STDERR_FILENO) == 1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -668,6 +669,61 @@ BulkResult BulkSearchWord(const BulkContext& context, std::string_view first_wor
   // says that the output is incomplete.
   report.Close(text, Now(context) - start, /*whole=*/true);
   out.Write(text);
+  return result;
+}
+
+// How the engine walks a first word's tree for `options`: n (n - 1) / 2 letters of a
+// symmetric square from the diagonal on, n (n - 1) of a double one; a symmetric count
+// places no letter of the last row and the one before it, but takes one step for the two.
+TreeWalk SquareWalk(int n, const BulkOptions& options) {
+  TreeWalk walk;
+  walk.levels = options.double_squares ? n * (n - 1) : n * (n - 1) / 2;
+  walk.whole_from = std::max(0, walk.levels - (options.double_squares ? n : 3));
+  walk.count_only = options.format == OutputFormat::kCount;
+  if (walk.count_only && !options.double_squares) {
+    walk.step_cost.assign(static_cast<std::size_t>(walk.levels), 1.0);
+    const int last = walk.levels - 1;
+    if (last >= 0) walk.step_cost[last] = 0;
+    if (last >= 1) walk.step_cost[last - 1] = 0;
+    if (last >= 2) walk.step_cost[last - 2] = 2;
+  }
+  return walk;
+}
+
+BulkEstimate EstimateAll(const BulkContext& context, int size, const BulkOptions& options,
+                         const EstimateOptions& estimate) {
+  BulkEstimate result;
+  const auto start = std::chrono::steady_clock::now();
+  const SizeRows rows(RunDictionary(context), size, kLetters, estimate.threads,
+                      options.double_squares);
+  if (!rows.ok()) return result;
+  result.taken = true;
+  std::vector<const std::vector<std::string>*> lists;
+  for (const char letter : kLetters) lists.push_back(&rows.List(letter).Words());
+  const std::vector<FirstWord> first_words = ChooseFirstWords(lists, ChoiceOfFirstWords(options));
+  const double prepare =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (first_words.empty() || size == 1) {
+    // No tree below the first words: a single letter is a square by itself or none.
+    TreeEstimate& exact = result.estimate;
+    exact.roots = first_words.size();
+    exact.threads = estimate.threads;
+    for (const FirstWord& word : first_words) {
+      if (OneLetterSquare(*word.word, rows, options)) ++exact.squares.mean;
+    }
+    exact.prepare_seconds = prepare;
+    return result;
+  }
+  const auto set_up = [&](FastEngine& engine, std::uint64_t root) {
+    std::vector<const RowTrie*> tries;
+    SetUp(engine, *first_words[static_cast<std::size_t>(root)].word, rows, options,
+          /*one_orientation=*/true, tries);
+    return engine.Viable();
+  };
+  result.estimate = EstimateTree<FastEngine>(
+      first_words.size(), set_up, [](const char*) { return true; }, SquareWalk(size, options),
+      estimate);
+  result.estimate.prepare_seconds = prepare;
   return result;
 }
 

@@ -30,6 +30,7 @@
 #include "search/first_words.h"
 #include "search/report.h"
 #include "search/search_stats.h"
+#include "search/tree_estimate.h"
 
 namespace tessellon::search {
 
@@ -128,6 +129,17 @@ BulkResult BulkSearchWord(const BulkContext& context, std::string_view first_wor
 // order (alphabetical; a word held twice is taken once), as the first word.
 BulkResult BulkSearchAll(const BulkContext& context, int size, const BulkOptions& options,
                          BulkSink& out);
+
+// What an estimate of a run gives: `taken` as BulkResult's.
+struct BulkEstimate {
+  bool taken = false;
+  TreeEstimate estimate;
+};
+
+// The estimate (tree_estimate.h) of the tree that BulkSearchAll walks with the same
+// arguments, on estimate.threads threads, without searching it.
+BulkEstimate EstimateAll(const BulkContext& context, int size, const BulkOptions& options,
+                         const EstimateOptions& estimate);
 
 }  // namespace tessellon::search
 

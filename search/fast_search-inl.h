@@ -147,6 +147,7 @@ template <bool kDouble, bool kPopcnt, class Visitor>
     counts = visitor.profile->Levels(levels_);
     if (base > 0 && pending[base] == 0) ++counts[base - 1].cut;  // a prefix's dead end
   }
+  if constexpr (BranchingVisitor<Visitor>) pending[t] = visitor.Branch(t, pending[t]);
   for (;;) {
     if constexpr (Visitor::kCountOnly && !kDouble) {
       if (t == last) {
@@ -232,6 +233,7 @@ template <bool kDouble, bool kPopcnt, class Visitor>
     if constexpr (kCounts) {
       if (pending[t] == 0) ++counts[t - 1].cut;
     }
+    if constexpr (BranchingVisitor<Visitor>) pending[t] = visitor.Branch(t, pending[t]);
   }
   steps_ = steps;
   stopped_ = stopped;

@@ -36,6 +36,7 @@
 // a word.
 
 #include <chrono>
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -46,6 +47,14 @@
 namespace tessellon::search {
 
 class CandidateList;
+
+// A visitor that follows some branches of the tree only (a probe, tree_estimate.h) also
+// provides Branch: given the level (from 0) and the options of a node the walk has reached
+// (a bit per letter that may go next), the options to go on with.
+template <class Visitor>
+concept BranchingVisitor = requires(Visitor& visitor, int level, std::uint32_t options) {
+  { visitor.Branch(level, options) } -> std::same_as<std::uint32_t>;
+};
 
 // The bytes that the candidate words use, numbered 0..kMaxSymbols-1 in the order of the
 // candidate lists (case-insensitive for A to Z, then by byte value).
@@ -153,6 +162,7 @@ struct DoubleRules {
 //   void Prefix(const std::uint8_t* codes, int count);  // EnumeratePrefixes only
 //   bool Poll();                       // every kPollInterval steps: true stops the search
 // and, to have the walk count (search_stats.h), kProfile true and a SearchProfile* profile.
+//   and optionally Branch (BranchingVisitor).
 // After a stop no new row is begun; the last row's words already being tried still give
 // their squares, as in the row-by-row search.
 class alignas(64) FastEngine {  // engines of several threads side by side share no line

@@ -50,6 +50,7 @@ struct GridRules {
 //   void Prefix(const std::uint8_t* codes, int count);  // EnumeratePrefixes only
 //   bool Poll();                       // every kPollInterval steps: true stops the search
 // and, to have the walk count (search_stats.h), kProfile true and a SearchProfile* profile.
+//   and optionally Branch (BranchingVisitor).
 class alignas(64) GridEngine {
  public:
   static constexpr std::uint32_t kPollInterval = 1024;  // a power of 2
@@ -65,6 +66,8 @@ class alignas(64) GridEngine {
   bool Viable() const { return viable_; }
   int Cells() const { return cells_; }
   bool Stopped() const { return stopped_; }
+  // The letters placed since the last Reset, modulo 2^32.
+  std::uint32_t Steps() const { return steps_; }
   // The cells before the first free one (fixed by a first word or a pattern).
   int FixedLead() const { return fixed_lead_; }
 
@@ -220,6 +223,7 @@ class alignas(64) GridEngine {
       counts = visitor.profile->Levels(cells_);
       if (base > 0 && pending[base] == 0) ++counts[base - 1].cut;  // a prefix's dead end
     }
+    if constexpr (BranchingVisitor<Visitor>) pending[t] = visitor.Branch(t, pending[t]);
     const int last = cells_ - 1;
     for (;;) {
       if constexpr (Visitor::kCountOnly && !kInclude) {
@@ -269,6 +273,7 @@ class alignas(64) GridEngine {
       if constexpr (kCounts) {
         if (pending[t] == 0) ++counts[t - 1].cut;
       }
+      if constexpr (BranchingVisitor<Visitor>) pending[t] = visitor.Branch(t, pending[t]);
     }
     steps_ = steps;
     stopped_ = stopped;

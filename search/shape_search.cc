@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <type_traits>
 
@@ -182,6 +183,44 @@ std::string FixedCells(const GridShape& shape, std::string_view first_word,
   return fixed;
 }
 
+// What a request searches: its shape, words and rules, and the first words of --all.
+struct ShapeWork {
+  bool all = false;
+  int n = 0;
+  GridShape shape;
+  std::unique_ptr<ShapeWords> words;  // null when the grid's sides are not 1 to 255 letters
+  GridRules rules;
+  int orientation = 0;  // n: of a double square of size n and its transpose, keep one
+  std::vector<std::string> all_words;
+  std::vector<FirstWord> first_words;
+
+  bool ok() const { return words != nullptr && words->ok(); }
+};
+
+void PrepareShape(const dictionary::TDic& dic, const ShapeRequest& request,
+                  const BulkOptions& options, int threads, ShapeWork& work) {
+  work.all = request.pattern.empty() && request.first_word.empty();
+  const int n = !request.pattern.empty() ? static_cast<int>(request.pattern[0].size())
+                : work.all               ? request.all_size
+                                         : static_cast<int>(request.first_word.size());
+  const int rows =
+      request.kind == ShapeRequest::Kind::kRectangle
+          ? (!request.pattern.empty() ? static_cast<int>(request.pattern.size()) : request.rows)
+          : n;
+  if (n < 1 || n > 255 || rows < 1 || rows > 255) return;
+  work.n = n;
+  work.shape = MakeShape(request, n, rows);
+  std::vector<int> lengths{n};
+  if (rows != n) lengths.push_back(rows);
+  work.words = std::make_unique<ShapeWords>(dic, lengths, threads);
+  if (!work.words->ok()) return;
+  work.rules = {.distinct = request.distinct, .include = request.include};
+  work.orientation =
+      work.all && request.kind == ShapeRequest::Kind::kRectangle && rows == n ? n : 0;
+  if (work.all) work.all_words = work.words->Words(n);
+  work.first_words = ChooseFirstWords({&work.all_words}, ChoiceOfFirstWords(options));
+}
+
 void AppendCountLine(std::string& text, std::string_view label, std::uint64_t count) {
   FirstWordReport report(OutputFormat::kCount, label);
   report.Counted(count);
@@ -219,32 +258,20 @@ BulkResult ShapeSearch(const BulkContext& context, const ShapeRequest& request,
                        const BulkOptions& options, BulkSink& out) {
   BulkResult result;
   if (context.dic == nullptr) return result;
-  const dictionary::TDic& dic = RunDictionary(context);
-  const bool all = request.pattern.empty() && request.first_word.empty();
-  const int n = !request.pattern.empty() ? static_cast<int>(request.pattern[0].size())
-                : all                    ? request.all_size
-                                         : static_cast<int>(request.first_word.size());
-  const int rows =
-      request.kind == ShapeRequest::Kind::kRectangle
-          ? (!request.pattern.empty() ? static_cast<int>(request.pattern.size()) : request.rows)
-          : n;
-  if (n < 1 || n > 255 || rows < 1 || rows > 255) return result;
-  const GridShape shape = MakeShape(request, n, rows);
-  std::vector<int> lengths{n};
-  if (rows != n) lengths.push_back(rows);
   const int threads = RunThreads(options);
-  const ShapeWords words(dic, lengths, threads);
-  if (!words.ok()) return result;
+  ShapeWork prepared;
+  PrepareShape(RunDictionary(context), request, options, threads, prepared);
+  if (!prepared.ok()) return result;
+  const bool all = prepared.all;
+  const int n = prepared.n;
+  const GridShape& shape = prepared.shape;
+  const ShapeWords& words = *prepared.words;
+  const GridRules& rules = prepared.rules;
+  const int orientation = prepared.orientation;
+  const std::vector<FirstWord>& first_words = prepared.first_words;
   result.taken = true;
   out.SetPlain(!words.alphabet().HasHighBytes());
-  const GridRules rules{.distinct = request.distinct, .include = request.include};
   const bool counting = options.format == OutputFormat::kCount;
-  const int orientation =
-      all && request.kind == ShapeRequest::Kind::kRectangle && rows == n ? n : 0;
-
-  const std::vector<std::string> all_words = all ? words.Words(n) : std::vector<std::string>{};
-  const std::vector<FirstWord> first_words =
-      ChooseFirstWords({&all_words}, ChoiceOfFirstWords(options));
 
   std::vector<GridEngine> engines(static_cast<std::size_t>(threads));
   std::vector<std::size_t> engine_task(engines.size(), ~std::size_t{0});
@@ -396,7 +423,50 @@ BulkResult ShapeSearch(const BulkContext& context, const ShapeRequest& request,
     result.resume_position = first_words[last_ended].position;
   }
   result.squares = total;
-  if (all) result.order = RangeOfFirstWords({&all_words}, ChoiceOfFirstWords(options));
+  if (all) result.order = RangeOfFirstWords({&prepared.all_words}, ChoiceOfFirstWords(options));
+  return result;
+}
+
+BulkEstimate EstimateShape(const BulkContext& context, const ShapeRequest& request,
+                           const BulkOptions& options, const EstimateOptions& estimate) {
+  BulkEstimate result;
+  if (context.dic == nullptr) return result;
+  const auto start = std::chrono::steady_clock::now();
+  ShapeWork work;
+  PrepareShape(RunDictionary(context), request, options, estimate.threads, work);
+  if (!work.ok()) return result;
+  result.taken = true;
+  const std::string fixed =
+      work.all ? std::string() : FixedCells(work.shape, request.first_word, request.pattern);
+  const double prepare =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const std::uint64_t roots = work.all ? work.first_words.size() : 1;
+  if (roots == 0) {
+    result.estimate.threads = estimate.threads;
+    result.estimate.prepare_seconds = prepare;
+    return result;
+  }
+  const auto set_up = [&](GridEngine& engine, std::uint64_t root) {
+    engine.Reset(work.shape,
+                 work.all ? FixedCells(work.shape, *work.first_words[root].word, {}) : fixed,
+                 work.words->tries(), work.words->alphabet(), work.rules);
+    return engine.Viable();
+  };
+  const int orientation = work.orientation;
+  const auto keep = [orientation](const char* letters) {
+    return orientation == 0 || !ColumnsFirst(letters, orientation);
+  };
+  // The count walk leaves the last cell's letters unplaced where no word there must differ.
+  TreeWalk walk;
+  walk.levels = work.shape.cells;
+  walk.whole_from = std::max(0, walk.levels - work.n);
+  walk.count_only = options.format == OutputFormat::kCount && orientation == 0;
+  if (walk.count_only && work.rules.include.empty() && !work.rules.distinct) {
+    walk.step_cost.assign(static_cast<std::size_t>(walk.levels), 1.0);
+    walk.step_cost.back() = 0;
+  }
+  result.estimate = EstimateTree<GridEngine>(roots, set_up, keep, walk, estimate);
+  result.estimate.prepare_seconds = prepare;
   return result;
 }
 

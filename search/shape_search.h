@@ -53,6 +53,11 @@ std::string PatternMirrorClash(const std::vector<std::string>& pattern);
 BulkResult ShapeSearch(const BulkContext& context, const ShapeRequest& request,
                        const BulkOptions& options, BulkSink& out);
 
+// The estimate (tree_estimate.h) of the tree that ShapeSearch walks with the same arguments,
+// on estimate.threads threads, without searching it.
+BulkEstimate EstimateShape(const BulkContext& context, const ShapeRequest& request,
+                           const BulkOptions& options, const EstimateOptions& estimate);
+
 }  // namespace tessellon::search
 
 #endif  // TESSELLON_SEARCH_SHAPE_SEARCH_H_
