@@ -47,7 +47,16 @@ ProgressLine::ProgressLine(std::FILE* err, bool terminal, std::string program, s
       start_(Clock::now()),
       next_(start_ + kFirstAfter) {}
 
-void ProgressLine::Update(std::uint64_t done, std::uint64_t total, std::uint64_t squares) {
+std::int64_t SecondsLeft(double elapsed, std::uint64_t done, std::uint64_t total, double share) {
+  if (share > 0 && share <= 1) return std::llround(elapsed * (1 - share) / share);
+  if (done > 0 && done <= total) {
+    return std::llround(elapsed * static_cast<double>(total - done) / static_cast<double>(done));
+  }
+  return -1;
+}
+
+void ProgressLine::Update(std::uint64_t done, std::uint64_t total, std::uint64_t squares,
+                          double share) {
   const Clock::time_point now = Clock::now();
   if (now < next_) return;
   next_ = now + kInterval;
@@ -58,10 +67,7 @@ void ProgressLine::Update(std::uint64_t done, std::uint64_t total, std::uint64_t
                           .total = total,
                           .squares = squares,
                           .elapsed_seconds = static_cast<std::int64_t>(elapsed)};
-  if (done > 0 && done <= total) {
-    figures.left_seconds =
-        std::llround(elapsed * static_cast<double>(total - done) / static_cast<double>(done));
-  }
+  figures.left_seconds = SecondsLeft(elapsed, done, total, share);
   if (terminal_) {
     // A terminal that tells no width (a serial line) is taken to have the classic 80.
     std::size_t width = TerminalWidth(fileno(err_));

@@ -22,7 +22,8 @@ class ProgressLine {
  public:
   ProgressLine(std::FILE* err, bool terminal, std::string program, std::string parts);
 
-  void Update(std::uint64_t done, std::uint64_t total, std::uint64_t squares);
+  // `share`: the share of the run's work done, when the run weighs it (else -1).
+  void Update(std::uint64_t done, std::uint64_t total, std::uint64_t squares, double share = -1);
   // Takes the line off the terminal (before other output goes there, and at the end).
   void Hide();
 
@@ -56,6 +57,10 @@ struct ProgressFigures {
 // `width` is 0: the longest of its forms that fits, from the whole line down to
 // "1204/10230, 00:00:38 left", and that one cut to the width when none fits.
 std::string ProgressText(const ProgressFigures& figures, std::size_t width);
+
+// The seconds left after `elapsed`: from the share of the work done when it is known
+// (above 0), else from the parts done of all; -1 when neither tells.
+std::int64_t SecondsLeft(double elapsed, std::uint64_t done, std::uint64_t total, double share);
 
 // The width in columns of the terminal that `fd` is, or 0 when it tells none.
 std::size_t TerminalWidth(int fd);

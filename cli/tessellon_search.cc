@@ -305,13 +305,15 @@ class ToolOutput final : public search::BulkSink {
     out_.Write(text);
   }
   void Progress(std::uint64_t done, std::uint64_t total, std::uint64_t squares) override {
-    if (progress_ != nullptr) progress_->Update(done, total, squares);
+    if (progress_ != nullptr) progress_->Update(done, total, squares, share_);
   }
+  void WorkDone(double share) override { share_ = share; }
 
  private:
   FdOutput& out_;
   ProgressLine* progress_;
   bool same_terminal_;
+  double share_ = -1;  // the share of the work done, when the run weighs it
 };
 
 int Search(int argc, char** argv) {
@@ -409,6 +411,8 @@ int Search(int argc, char** argv) {
   std::optional<ProgressLine> progress;
   if (options.progress.value_or(err_terminal)) {
     progress.emplace(stderr, err_terminal, kProgram, every_first_word ? "first words" : "parts");
+    // The time left by each first word's estimated work, not by their number.
+    options.bulk.weigh_progress = every_first_word;
   }
   ToolOutput tool_sink(out, progress ? &*progress : nullptr, out.immediate() && err_terminal);
   // A certified run has its lines tagged with their positions, which its certificate's digest

@@ -106,6 +106,34 @@ void SetUp(FastEngine& engine, std::string_view first_word, const SizeRows& rows
   }
 }
 
+// Sets `engine` up for the first word `root` of an --all run (one orientation of each
+// double square); false when its search has nothing to walk.
+bool SetUpFirstWord(FastEngine& engine, const std::vector<FirstWord>& first_words,
+                    std::uint64_t root, const SizeRows& rows, const BulkOptions& options) {
+  std::vector<const RowTrie*> tries;
+  SetUp(engine, *first_words[static_cast<std::size_t>(root)].word, rows, options,
+        /*one_orientation=*/true, tries);
+  return engine.Viable();
+}
+
+// How the engine walks a first word's tree for `options`: n (n - 1) / 2 letters of a
+// symmetric square from the diagonal on, n (n - 1) of a double one; a symmetric count
+// places no letter of the last row and the one before it, but takes one step for the two.
+TreeWalk SquareWalk(int n, const BulkOptions& options) {
+  TreeWalk walk;
+  walk.levels = options.double_squares ? n * (n - 1) : n * (n - 1) / 2;
+  walk.whole_from = std::max(0, walk.levels - (options.double_squares ? n : 3));
+  walk.count_only = options.format == OutputFormat::kCount;
+  if (walk.count_only && !options.double_squares) {
+    walk.step_cost.assign(static_cast<std::size_t>(walk.levels), 1.0);
+    const int last = walk.levels - 1;
+    if (last >= 0) walk.step_cost[last] = 0;
+    if (last >= 1) walk.step_cost[last - 1] = 0;
+    if (last >= 2) walk.step_cost[last - 2] = 2;
+  }
+  return walk;
+}
+
 // Collects a task's squares into its output: through the first word's report (numbered
 // there in a report), or as their grids as they stand when `report` is null (the writer
 // numbers them), or only their number.
@@ -408,6 +436,17 @@ class AllRun {
     if (options.profile) task_profiles_.resize(plan_.Tasks());
     if (plan_.pieces > 1) words_ = std::make_unique<WordState[]>(first_words_.size());
     for (std::size_t w = 0; w < plan_.words && words_; ++w) words_[w].pieces_left = plan_.pieces;
+    if (options.weigh_progress && size >= 2 && !first_words_.empty()) {
+      const auto set_up = [&](FastEngine& engine, std::uint64_t root) {
+        return SetUpFirstWord(engine, first_words_, root, rows_, options_);
+      };
+      const TreeWalk walk = SquareWalk(size, options);
+      weights_ = std::make_unique<WorkWeights>(
+          EstimateEachRoot<FastEngine>(first_words_.size(), set_up, walk,
+                                       ProbesPerRoot(first_words_.size()), RunThreads(options),
+                                       /*seed=*/1),
+          walk.levels);
+    }
   }
 
   // Whether every task ran to its end; else the first word whose output is not whole. With
@@ -475,6 +514,7 @@ class AllRun {
       }
     }
     task_state_[task] = complete ? kComplete : kStopped;
+    if (complete && weights_) weights_->Done(w, 1.0 / static_cast<double>(plan_.pieces));
     return complete;
   }
 
@@ -557,6 +597,7 @@ class AllRun {
     total_ += squares;
     if (task_end) last_ended_ = task;
     if (task_end && options_.profile) CountTask(task);
+    if (weights_) out_.WorkDone(weights_->Share());
     if (plan_.pieces == 1) {
       writer_.Put(buffer, position);
       out_.Progress(task + (task_end ? 1 : 0), first_words_.size(), total_);
@@ -591,6 +632,7 @@ class AllRun {
   TaskPlan plan_;
   std::vector<std::uint8_t> task_state_;
   std::unique_ptr<WordState[]> words_;
+  std::unique_ptr<WorkWeights> weights_;  // with weigh_progress
   // Each worker's engine, and the first word it is set up for.
   std::vector<FastEngine> engines_;
   std::vector<std::size_t> engine_word_;
@@ -672,24 +714,6 @@ BulkResult BulkSearchWord(const BulkContext& context, std::string_view first_wor
   return result;
 }
 
-// How the engine walks a first word's tree for `options`: n (n - 1) / 2 letters of a
-// symmetric square from the diagonal on, n (n - 1) of a double one; a symmetric count
-// places no letter of the last row and the one before it, but takes one step for the two.
-TreeWalk SquareWalk(int n, const BulkOptions& options) {
-  TreeWalk walk;
-  walk.levels = options.double_squares ? n * (n - 1) : n * (n - 1) / 2;
-  walk.whole_from = std::max(0, walk.levels - (options.double_squares ? n : 3));
-  walk.count_only = options.format == OutputFormat::kCount;
-  if (walk.count_only && !options.double_squares) {
-    walk.step_cost.assign(static_cast<std::size_t>(walk.levels), 1.0);
-    const int last = walk.levels - 1;
-    if (last >= 0) walk.step_cost[last] = 0;
-    if (last >= 1) walk.step_cost[last - 1] = 0;
-    if (last >= 2) walk.step_cost[last - 2] = 2;
-  }
-  return walk;
-}
-
 BulkEstimate EstimateAll(const BulkContext& context, int size, const BulkOptions& options,
                          const EstimateOptions& estimate) {
   BulkEstimate result;
@@ -715,10 +739,7 @@ BulkEstimate EstimateAll(const BulkContext& context, int size, const BulkOptions
     return result;
   }
   const auto set_up = [&](FastEngine& engine, std::uint64_t root) {
-    std::vector<const RowTrie*> tries;
-    SetUp(engine, *first_words[static_cast<std::size_t>(root)].word, rows, options,
-          /*one_orientation=*/true, tries);
-    return engine.Viable();
+    return SetUpFirstWord(engine, first_words, root, rows, options);
   };
   result.estimate = EstimateTree<FastEngine>(
       first_words.size(), set_up, [](const char*) { return true; }, SquareWalk(size, options),

@@ -60,6 +60,9 @@ struct BulkOptions {
   // profile_each, each first word's too.
   bool profile = false;
   bool profile_each = false;
+  // --all only: weigh each first word's part of the run by an estimate of its tree (a few
+  // probes of each at the start) and tell the sink the share done (BulkSink::WorkDone).
+  bool weigh_progress = false;
 };
 
 // Where a run's output goes, in order, in whole lines, from one thread at a time.
@@ -73,6 +76,9 @@ class BulkSink {
   // tasks written of all (first words for --all) and the squares written so far.
   virtual void Progress(std::uint64_t /*tasks_done*/, std::uint64_t /*tasks*/,
                         std::uint64_t /*squares*/) {}
+  // With BulkOptions::weigh_progress, before each Progress: the share of the run's estimated
+  // work that the tasks ended so far hold (0 to 1; not in output order: the tasks run ahead).
+  virtual void WorkDone(double /*share*/) {}
 };
 
 // What a search needs from outside: the dictionary (REQUIRES: not null; its letter index is

@@ -221,6 +221,30 @@ void PrepareShape(const dictionary::TDic& dic, const ShapeRequest& request,
   work.first_words = ChooseFirstWords({&work.all_words}, ChoiceOfFirstWords(options));
 }
 
+// Sets `engine` up for first word `root` of an --all run, or for the one grid that `fixed`
+// fixes; false when its search has nothing to walk.
+bool SetUpGrid(GridEngine& engine, const ShapeWork& work, const std::string& fixed,
+               std::uint64_t root) {
+  engine.Reset(work.shape,
+               work.all ? FixedCells(work.shape, *work.first_words[root].word, {}) : fixed,
+               work.words->tries(), work.words->alphabet(), work.rules);
+  return engine.Viable();
+}
+
+// How the engine walks the tree: a cell a level; the count walk leaves the last cell's
+// letters unplaced where no word there must differ.
+TreeWalk GridWalk(const ShapeWork& work, const BulkOptions& options) {
+  TreeWalk walk;
+  walk.levels = work.shape.cells;
+  walk.whole_from = std::max(0, walk.levels - work.n);
+  walk.count_only = options.format == OutputFormat::kCount && work.orientation == 0;
+  if (walk.count_only && work.rules.include.empty() && !work.rules.distinct) {
+    walk.step_cost.assign(static_cast<std::size_t>(walk.levels), 1.0);
+    walk.step_cost.back() = 0;
+  }
+  return walk;
+}
+
 void AppendCountLine(std::string& text, std::string_view label, std::uint64_t count) {
   FirstWordReport report(OutputFormat::kCount, label);
   report.Counted(count);
@@ -272,6 +296,17 @@ BulkResult ShapeSearch(const BulkContext& context, const ShapeRequest& request,
   result.taken = true;
   out.SetPlain(!words.alphabet().HasHighBytes());
   const bool counting = options.format == OutputFormat::kCount;
+  std::unique_ptr<WorkWeights> weights;
+  if (all && options.weigh_progress && !first_words.empty()) {
+    const auto set_up = [&](GridEngine& engine, std::uint64_t root) {
+      return SetUpGrid(engine, prepared, std::string(), root);
+    };
+    const TreeWalk walk = GridWalk(prepared, options);
+    weights = std::make_unique<WorkWeights>(
+        EstimateEachRoot<GridEngine>(first_words.size(), set_up, walk,
+                                     ProbesPerRoot(first_words.size()), threads, /*seed=*/1),
+        walk.levels);
+  }
 
   std::vector<GridEngine> engines(static_cast<std::size_t>(threads));
   std::vector<std::size_t> engine_task(engines.size(), ~std::size_t{0});
@@ -342,6 +377,7 @@ BulkResult ShapeSearch(const BulkContext& context, const ShapeRequest& request,
         output.text.append(visitor.tag);
         AppendCountLine(output.text, *first.word, visitor.found);
       }
+      if (weights) weights->Done(task, 1.0);
       return true;
     }
     if (engine_task[index] == ~std::size_t{0}) {
@@ -405,6 +441,7 @@ BulkResult ShapeSearch(const BulkContext& context, const ShapeRequest& request,
         }
       }
     }
+    if (weights) out.WorkDone(weights->Share());
     out.Write(buffer);
     out.Progress(task + (task_end ? 1 : 0), tasks, total);
   };
@@ -447,25 +484,14 @@ BulkEstimate EstimateShape(const BulkContext& context, const ShapeRequest& reque
     return result;
   }
   const auto set_up = [&](GridEngine& engine, std::uint64_t root) {
-    engine.Reset(work.shape,
-                 work.all ? FixedCells(work.shape, *work.first_words[root].word, {}) : fixed,
-                 work.words->tries(), work.words->alphabet(), work.rules);
-    return engine.Viable();
+    return SetUpGrid(engine, work, fixed, root);
   };
   const int orientation = work.orientation;
   const auto keep = [orientation](const char* letters) {
     return orientation == 0 || !ColumnsFirst(letters, orientation);
   };
-  // The count walk leaves the last cell's letters unplaced where no word there must differ.
-  TreeWalk walk;
-  walk.levels = work.shape.cells;
-  walk.whole_from = std::max(0, walk.levels - work.n);
-  walk.count_only = options.format == OutputFormat::kCount && orientation == 0;
-  if (walk.count_only && work.rules.include.empty() && !work.rules.distinct) {
-    walk.step_cost.assign(static_cast<std::size_t>(walk.levels), 1.0);
-    walk.step_cost.back() = 0;
-  }
-  result.estimate = EstimateTree<GridEngine>(roots, set_up, keep, walk, estimate);
+  result.estimate =
+      EstimateTree<GridEngine>(roots, set_up, keep, GridWalk(work, options), estimate);
   result.estimate.prepare_seconds = prepare;
   return result;
 }

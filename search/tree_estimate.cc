@@ -19,7 +19,53 @@ Estimated MeanOf(const Sums& sums, std::uint64_t count) {
   return result;
 }
 
+ChunkSums AddUp(const std::vector<ChunkSums>& sums) {
+  ChunkSums total;
+  for (const ChunkSums& sum : sums) {
+    for (auto [all, one] :
+         {std::pair{&total.nodes, &sum.nodes}, std::pair{&total.squares, &sum.squares},
+          std::pair{&total.steps, &sum.steps}}) {
+      all->sum += one->sum;
+      all->squared += one->squared;
+    }
+    total.square_probes += sum.square_probes;
+    if (total.levels.size() < sum.levels.size()) total.levels.resize(sum.levels.size(), 0.0);
+    for (std::size_t t = 0; t < sum.levels.size(); ++t) total.levels[t] += sum.levels[t];
+  }
+  return total;
+}
+
+int WholeFrom(const std::vector<double>& levels, double roots_weight, int latest) {
+  const int count = static_cast<int>(levels.size());
+  int from = std::min(latest, count);
+  double below = 0;  // the nodes of the levels from d on
+  for (int d = count - 1; d >= 0; --d) {
+    below += levels[d];
+    const double above = d == 0 ? roots_weight : levels[d - 1];
+    // (Levels the pilot never reached cost nothing.)
+    if (below > kWholeSteps * above) break;
+    from = std::min(from, d);
+  }
+  return from;
+}
+
 }  // namespace estimate_internal
+
+WorkWeights::WorkWeights(const std::vector<double>& steps, double floor) {
+  double total = 0;
+  for (const double x : steps) total += std::max(0.0, x) + floor;
+  if (total <= 0) return;
+  scaled_.reserve(steps.size());
+  for (const double x : steps) scaled_.push_back((std::max(0.0, x) + floor) / total * kWhole);
+}
+
+void WorkWeights::Done(std::size_t w, double part) {
+  if (w < scaled_.size()) done_ += static_cast<std::uint64_t>(std::llround(scaled_[w] * part));
+}
+
+double WorkWeights::Share() const {
+  return std::min(1.0, static_cast<double>(done_.load()) / kWhole);
+}
 
 namespace {
 
@@ -53,6 +99,7 @@ std::string EstimateLines(const TreeEstimate& estimate, std::uint64_t seed) {
   Counts(out, "nodes", estimate.nodes);
   Counts(out, "squares", estimate.squares);
   Line(out, "square_probes", estimate.square_probes);
+  Line(out, "whole_from_level", static_cast<std::uint64_t>(estimate.whole_from));
   Counts(out, "steps", estimate.steps);
   Line(out, "threads", static_cast<std::uint64_t>(estimate.threads));
   Line(out, "steps_per_second", "%.0f", estimate.steps_per_second);

@@ -70,12 +70,16 @@ struct EstimateOptions {
   int threads = 1;
   // How long the rate is measured for; 0: not at all.
   std::chrono::milliseconds measure{500};
+  // Every first word's tree walked whole instead: the exact figures (slow; for tests and
+  // benchmarks), with no spread.
+  bool whole = false;
 };
 
 struct TreeEstimate {
   std::uint64_t roots = 0;  // first words (1 for one grid)
   std::uint64_t probes = 0;
   std::uint64_t square_probes = 0;  // the probes that met a square
+  int whole_from = 0;               // the level from which the probes walked whole
   Estimated nodes;
   Estimated squares;
   // The engine's steps in the run's own walk (a count walks fewer than the nodes).
@@ -100,7 +104,8 @@ struct TreeWalk {
   int levels = 0;
   // From this level on, a probe walks every branch below the node it reached instead of one:
   // the last rows' subtrees are small, and walking them whole makes the squares at their
-  // leaves far likelier to be seen (the estimate stays unbiased).
+  // leaves far likelier to be seen (the estimate stays unbiased). EstimateTree moves it up
+  // to where a pilot run of probes finds the subtrees still small (kWholeSteps).
   int whole_from = 0;
   // The engine's steps per node of each level in the run's walk (empty: 1 each); a walk that
   // only counts squares skips the last levels' letters.
@@ -122,8 +127,10 @@ class ProbeVisitor {
  public:
   static constexpr bool kCountOnly = false;
 
-  ProbeVisitor(ProbeRandom& random, double root_weight, const TreeWalk& walk, const Keep& keep)
-      : random_(random), weight_(root_weight), walk_(walk), keep_(keep) {}
+  // `levels`, when not null, gathers the nodes of each level of the walk.
+  ProbeVisitor(ProbeRandom& random, double root_weight, const TreeWalk& walk, const Keep& keep,
+               double* levels = nullptr)
+      : random_(random), weight_(root_weight), walk_(walk), keep_(keep), levels_(levels) {}
 
   std::uint32_t Branch(int level, std::uint32_t options) {
     const int count = std::popcount(options);
@@ -134,11 +141,13 @@ class ProbeVisitor {
       // Every branch, each of the weight of the node it hangs from.
       nodes_ += weight_ * count;
       steps_ += weight_ * count * cost;
+      if (levels_ != nullptr && level < walk_.levels) levels_[level] += weight_ * count;
       return options;
     }
     weight_ *= count;
     nodes_ += weight_;
     steps_ += weight_ * cost;
+    if (levels_ != nullptr && level < walk_.levels) levels_[level] += weight_;
     for (auto k = random_.Below(static_cast<std::uint64_t>(count)); k > 0; --k) {
       options &= options - 1;
     }
@@ -165,6 +174,7 @@ class ProbeVisitor {
   double weight_;
   const TreeWalk& walk_;
   const Keep& keep_;
+  double* levels_;
   double nodes_ = 0;
   double squares_ = 0;
   double steps_ = 0;
@@ -208,9 +218,12 @@ struct Sums {
 struct ChunkSums {
   Sums nodes, squares, steps;
   std::uint64_t square_probes = 0;
+  std::vector<double> levels;  // the nodes of each level (a pilot's)
 };
 
 inline constexpr std::uint64_t kProbesPerChunk = 256;
+// The probes of the pilot run.
+inline constexpr std::uint64_t kPilotProbes = 16384;
 
 // The seed of chunk c.
 inline std::uint64_t ChunkSeed(std::uint64_t seed, std::uint64_t chunk) {
@@ -219,6 +232,92 @@ inline std::uint64_t ChunkSeed(std::uint64_t seed, std::uint64_t chunk) {
 }
 
 Estimated MeanOf(const Sums& sums, std::uint64_t count);
+
+// The sums of the chunks, in their order.
+ChunkSums AddUp(const std::vector<ChunkSums>& sums);
+
+// The steps a probe may take, on average, in the subtrees it walks whole.
+inline constexpr double kWholeSteps = 400;
+
+// The earliest level from which the subtrees below a node, by the nodes of each level
+// (summed over probes that started with `roots_weight` each), hold at most kWholeSteps
+// nodes on average; never later than `latest`.
+int WholeFrom(const std::vector<double>& levels, double roots_weight, int latest);
+
+// The probes of chunks [0, chunks) of `probes`, on the engines' threads, each chunk's sums
+// apart (with `levels`, the nodes of each level too).
+template <class Engine, class SetUp, class Keep>
+std::vector<ChunkSums> RunProbes(std::vector<Engine>& engines, std::uint64_t roots,
+                                 const SetUp& set_up, const Keep& keep, const TreeWalk& walk,
+                                 std::uint64_t probes, std::uint64_t seed, bool levels) {
+  const std::uint64_t chunks = (probes + kProbesPerChunk - 1) / kProbesPerChunk;
+  std::vector<ChunkSums> sums(static_cast<std::size_t>(chunks));
+  std::atomic<std::uint64_t> next_chunk{0};
+  platform::ThreadPool::Shared().Run(
+      engines.size(),
+      [&](std::size_t index) {
+        Engine& engine = engines[index];
+        std::uint64_t engine_root = roots;  // none yet
+        bool viable = false;
+        for (;;) {
+          const std::uint64_t chunk = next_chunk.fetch_add(1);
+          if (chunk >= chunks) return;
+          ProbeRandom random(ChunkSeed(seed, chunk));
+          const std::uint64_t first = chunk * kProbesPerChunk;
+          const std::uint64_t last = std::min(probes, first + kProbesPerChunk);
+          ChunkSums& sum = sums[static_cast<std::size_t>(chunk)];
+          if (levels) sum.levels.assign(static_cast<std::size_t>(walk.levels), 0.0);
+          for (std::uint64_t p = first; p < last; ++p) {
+            const std::uint64_t root = random.Below(roots);
+            if (root != engine_root) {
+              viable = set_up(engine, root);
+              engine_root = root;
+            }
+            if (!viable) {
+              sum.nodes.Add(0);
+              sum.squares.Add(0);
+              sum.steps.Add(0);
+              continue;
+            }
+            ProbeVisitor<Keep> probe(random, static_cast<double>(roots), walk, keep,
+                                     levels ? sum.levels.data() : nullptr);
+            engine.Search(probe);
+            sum.nodes.Add(probe.nodes());
+            sum.squares.Add(probe.squares());
+            sum.steps.Add(probe.steps());
+            if (probe.squares() > 0) ++sum.square_probes;
+          }
+        }
+      },
+      static_cast<int>(engines.size()));
+  return sums;
+}
+
+// Every root's tree walked whole, once: the exact sums.
+template <class Engine, class SetUp, class Keep>
+ChunkSums WalkWhole(std::vector<Engine>& engines, std::uint64_t roots, const SetUp& set_up,
+                    const Keep& keep, TreeWalk walk) {
+  walk.whole_from = 0;
+  std::vector<ChunkSums> sums(engines.size());
+  std::atomic<std::uint64_t> next{0};
+  platform::ThreadPool::Shared().Run(
+      engines.size(),
+      [&](std::size_t index) {
+        Engine& engine = engines[index];
+        ProbeRandom unused(0);
+        for (std::uint64_t root; (root = next.fetch_add(1)) < roots;) {
+          if (!set_up(engine, root)) continue;
+          ProbeVisitor<Keep> probe(unused, 1.0, walk, keep);
+          engine.Search(probe);
+          sums[index].nodes.sum += probe.nodes();
+          sums[index].squares.sum += probe.squares();
+          sums[index].steps.sum += probe.steps();
+          if (probe.squares() > 0) ++sums[index].square_probes;
+        }
+      },
+      static_cast<int>(engines.size()));
+  return AddUp(sums);
+}
 
 // The run's steps per second: every thread searches first words drawn at random until
 // `measure` has passed.
@@ -264,55 +363,26 @@ TreeEstimate EstimateTree(std::uint64_t roots, const SetUp& set_up, const Keep& 
   estimate.probes = options.probes;
   estimate.threads = std::max(1, options.threads);
   const auto threads = static_cast<std::size_t>(estimate.threads);
-  const std::uint64_t chunks = (options.probes + kProbesPerChunk - 1) / kProbesPerChunk;
-  std::vector<ChunkSums> sums(static_cast<std::size_t>(chunks));
   std::vector<Engine> engines(threads);
-  std::atomic<std::uint64_t> next_chunk{0};
-  platform::ThreadPool::Shared().Run(
-      threads,
-      [&](std::size_t index) {
-        Engine& engine = engines[index];
-        std::uint64_t engine_root = roots;  // none yet
-        bool viable = false;
-        for (;;) {
-          const std::uint64_t chunk = next_chunk.fetch_add(1);
-          if (chunk >= chunks) return;
-          ProbeRandom random(ChunkSeed(options.seed, chunk));
-          const std::uint64_t first = chunk * kProbesPerChunk;
-          const std::uint64_t last = std::min(options.probes, first + kProbesPerChunk);
-          ChunkSums& sum = sums[static_cast<std::size_t>(chunk)];
-          for (std::uint64_t p = first; p < last; ++p) {
-            const std::uint64_t root = random.Below(roots);
-            if (root != engine_root) {
-              viable = set_up(engine, root);
-              engine_root = root;
-            }
-            if (!viable) {
-              sum.nodes.Add(0);
-              sum.squares.Add(0);
-              sum.steps.Add(0);
-              continue;
-            }
-            ProbeVisitor<Keep> probe(random, static_cast<double>(roots), walk, keep);
-            engine.Search(probe);
-            sum.nodes.Add(probe.nodes());
-            sum.squares.Add(probe.squares());
-            sum.steps.Add(probe.steps());
-            if (probe.squares() > 0) ++sum.square_probes;
-          }
-        }
-      },
-      estimate.threads);
-  ChunkSums total;
-  for (const ChunkSums& sum : sums) {
-    for (auto [all, one] :
-         {std::pair{&total.nodes, &sum.nodes}, std::pair{&total.squares, &sum.squares},
-          std::pair{&total.steps, &sum.steps}}) {
-      all->sum += one->sum;
-      all->squared += one->squared;
-    }
-    total.square_probes += sum.square_probes;
+  if (options.whole) {
+    const ChunkSums total = WalkWhole(engines, roots, set_up, keep, walk);
+    estimate.probes = 0;
+    estimate.nodes.mean = total.nodes.sum;
+    estimate.squares.mean = total.squares.sum;
+    estimate.steps.mean = total.steps.sum;
+    estimate.square_probes = total.square_probes;
+    return estimate;
   }
+  // A pilot finds how far up the probes can walk the subtrees whole.
+  TreeWalk chosen = walk;
+  const std::uint64_t pilot = std::min<std::uint64_t>(options.probes, kPilotProbes);
+  const ChunkSums first = AddUp(RunProbes(engines, roots, set_up, keep, walk, pilot,
+                                          ChunkSeed(options.seed, ~std::uint64_t{0}), true));
+  chosen.whole_from = WholeFrom(
+      first.levels, static_cast<double>(roots) * static_cast<double>(pilot), walk.whole_from);
+  estimate.whole_from = chosen.whole_from;
+  const ChunkSums total =
+      AddUp(RunProbes(engines, roots, set_up, keep, chosen, options.probes, options.seed, false));
   estimate.nodes = MeanOf(total.nodes, options.probes);
   estimate.squares = MeanOf(total.squares, options.probes);
   estimate.steps = MeanOf(total.steps, options.probes);
@@ -360,6 +430,33 @@ std::vector<double> EstimateEachRoot(std::uint64_t roots, const SetUp& set_up, c
       static_cast<int>(workers));
   return nodes;
 }
+
+// The probes of each first word that weigh a run's progress: about 2^16 in all, 1 to 8 each.
+inline int ProbesPerRoot(std::size_t roots) {
+  return static_cast<int>(std::clamp<std::size_t>((std::size_t{1} << 16) / (roots + 1), 1, 8));
+}
+
+// The work of a run's first words weighed by their estimated trees (EstimateEachRoot), for
+// the time left of its progress: a first word that holds most of the work counts for that.
+// Done and Share may be called from any thread.
+class WorkWeights {
+ public:
+  WorkWeights() = default;
+  // The estimated steps of each first word; `floor` is added to each (what setting a first
+  // word up costs, in steps).
+  WorkWeights(const std::vector<double>& steps, double floor);
+
+  bool empty() const { return scaled_.empty(); }
+  // `part` (0 to 1) of first word w's work is done.
+  void Done(std::size_t w, double part);
+  // The share of the whole work done, 0 to 1.
+  double Share() const;
+
+ private:
+  static constexpr double kWhole = 4503599627370496.0;  // 2^52: all the work
+  std::vector<double> scaled_;                          // each word's share of kWhole
+  std::atomic<std::uint64_t> done_{0};
+};
 
 }  // namespace tessellon::search
 

@@ -61,6 +61,29 @@ TEST(ProgressTextTest, WithoutAnEstimateTheTimeSoFarStays) {
   EXPECT_EQ(ProgressText(figures, 20), "0/10230, 00:00:05");
 }
 
+// The time left goes by the share of the work done when the run weighs it, else by the
+// parts done: a heavy first part done is most of the run, not one part of many.
+TEST(SecondsLeftTest, TheShareOfTheWorkOrElseThePartsDone) {
+  struct Case {
+    double elapsed;
+    std::uint64_t done, total;
+    double share;
+    std::int64_t left;
+  };
+  const Case cases[] = {
+      {10, 1, 100, -1, 990},  // by parts
+      {10, 1, 100, 0.5, 10},  // by the share: the first part held half the work
+      {10, 99, 100, 0.25, 30}, {10, 0, 100, 0.1, 90},  // work done before any part is written
+      {10, 0, 100, -1, -1},                            // nothing to go by
+      {10, 0, 100, 0, -1},     {10, 100, 100, 1, 0},
+      {7, 5, 4, -1, -1},  // more done than there are
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SecondsLeft(c.elapsed, c.done, c.total, c.share), c.left)
+        << c.elapsed << " s, " << c.done << " of " << c.total << ", share " << c.share;
+  }
+}
+
 TEST(TerminalWidthTest, ThePseudoTerminalsColumnsAndNoneForAFile) {
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
   ASSERT_GE(master, 0);

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "search/bulk_search.h"
-#include "search/fast_search.h"
 #include "search/fast_search-inl.h"
+#include "search/fast_search.h"
 #include "search/grid_engine.h"
 #include "search/grid_shape.h"
 #include "search/shape_search.h"
@@ -306,6 +306,101 @@ TEST(TreeEstimateTest, StepsFollowTheRunsWalk) {
     estimate.nodes = estimate.steps;
     return estimate;
   });
+}
+
+// The shares of the work done that a run weighing its progress tells its sink.
+struct ShareSink : tessellon::testing::TextSink {
+  void WorkDone(double share) override { shares.push_back(share); }
+  void Progress(std::uint64_t done, std::uint64_t, std::uint64_t) override {
+    if (shares.size() > progress.size()) progress.push_back(done);
+  }
+  std::vector<double> shares;
+  std::vector<std::uint64_t> progress;  // the first words written at each share
+};
+
+// One heavy first word at the head (AAAA: every row begins with A, and 64 words do) and many
+// light ones: the share done after the first word is its weight, not one part of 67.
+TEST(WorkWeightsTest, AHeavyFirstWordCountsForItsWork) {
+  std::vector<std::string> words;
+  for (const char b : std::string("abcd")) {
+    for (const char c : std::string("abcd")) {
+      for (const char d : std::string("abcd")) words.push_back(std::string("a") + b + c + d);
+    }
+  }
+  for (const char* word : {"bzzz", "czzz", "dzzz"}) words.push_back(word);
+  TestDictionary dic(Words(words));
+  const BulkContext context(&dic.dic(), nullptr);
+  for (const OutputFormat format : {OutputFormat::kCount, OutputFormat::kSquares}) {
+    for (const bool double_squares : {false, true}) {
+      SCOPED_TRACE(std::string(double_squares ? "double" : "symmetric") +
+                   (format == OutputFormat::kCount ? " count" : " squares"));
+      BulkOptions options;
+      options.format = format;
+      options.double_squares = double_squares;
+      options.threads = 1;
+      ShareSink plain;
+      ASSERT_TRUE(BulkSearchAll(context, 4, options, plain).taken);
+      EXPECT_TRUE(plain.shares.empty());  // only when asked for
+      options.weigh_progress = true;
+      ShareSink weighed;
+      ASSERT_TRUE(BulkSearchAll(context, 4, options, weighed).taken);
+      EXPECT_EQ(weighed.text, plain.text);
+      ASSERT_FALSE(weighed.shares.empty());
+      EXPECT_TRUE(std::is_sorted(weighed.shares.begin(), weighed.shares.end()));
+      EXPECT_GE(weighed.shares.front(), 0.0);
+      EXPECT_NEAR(weighed.shares.back(), 1.0, 1e-9);
+      if (!double_squares) {
+        // AAAA's squares come first; its tree is most of the run's.
+        ASSERT_EQ(weighed.progress.front(), 1u);
+        EXPECT_GT(weighed.shares.front(), 0.2) << "of " << words.size() << " first words";
+      }
+    }
+  }
+}
+
+// The weights of each first word are its tree's steps, exactly so when it is walked whole.
+TEST(WorkWeightsTest, EachRootsStepsAndTheSharesTheyGive) {
+  tessellon::testing::SeededRandom random;
+  const std::vector<std::string> words = RandomWords(random, 4, 120, "abcde");
+  TestDictionary dic(Words(words));
+  const SizeRows rows(dic.dic(), 4, kLetters, 1);
+  std::vector<std::string> first_words;
+  for (const char letter : kLetters) {
+    for (const std::string& word : rows.List(letter).Words()) first_words.push_back(word);
+  }
+  const auto set_up = [&](FastEngine& engine, std::uint64_t root) {
+    std::vector<const RowTrie*> tries;
+    rows.RowTries(first_words[root], tries);
+    engine.Reset(first_words[root], tries, rows.alphabet(), '\n');
+    return engine.Viable();
+  };
+  TreeWalk whole;
+  whole.levels = 6;
+  whole.whole_from = 0;
+  const std::vector<double> steps =
+      EstimateEachRoot<FastEngine>(first_words.size(), set_up, whole, 2, 3, 5);
+  ASSERT_EQ(steps.size(), first_words.size());
+  double total = 0;
+  for (std::size_t w = 0; w < first_words.size(); ++w) {
+    FastEngine engine;
+    double exact = 0;
+    if (set_up(engine, w)) {
+      Counting counting;
+      engine.Search(counting);
+      exact = engine.Steps();
+    }
+    EXPECT_EQ(steps[w], exact) << first_words[w];
+    total += exact + 6;
+  }
+  WorkWeights weights(steps, 6);
+  double done = 0;
+  for (std::size_t w = 0; w < first_words.size(); w += 2) {
+    weights.Done(w, 0.5);
+    weights.Done(w, 0.5);
+    done += steps[w] + 6;
+    EXPECT_NEAR(weights.Share(), done / total, 1e-9) << first_words[w];
+  }
+  EXPECT_TRUE(WorkWeights({0.0, 0.0}, 0).empty());
 }
 
 // A measured rate turns the steps into seconds, after the time spent preparing.
