@@ -7,7 +7,8 @@
 # each (estimate / real). A run estimated at more than LIMIT seconds (default 60) is measured
 # on a shard (--shard 0/M, M the smallest of 10, 100, 1000 that brings it under LIMIT) for the
 # estimate and the real run alike. Then the estimate of the double 8 x 8 census of normalised
-# wbritish-insane.
+# wbritish-insane. Every run, estimates included, is at nice 10 (so start the script itself
+# without nice).
 #   bench/estimates.sh            (BIN=DIR: the build's bin folder; SEED=N; LIMIT=S)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -42,7 +43,7 @@ for name in huge american; do
     flags=()
     if [ "$shape" != "$order" ]; then kind=double; flags=(--double); fi
     dic="$work/$name.dic"
-    estimate=$("$bin/tessellon-search" --dic "$dic" --estimate --all "$order" "${flags[@]}" -f count --seed "$seed")
+    estimate=$(nice -n 10 "$bin/tessellon-search" --dic "$dic" --estimate --all "$order" "${flags[@]}" -f count --seed "$seed")
     shards=1
     for m in 10 100 1000; do
       awk -v s="$(value seconds <<<"$estimate")" -v m=$shards -v l="$limit" 'BEGIN { exit !(s / m > l) }' || break
@@ -51,7 +52,7 @@ for name in huge american; do
     shard=()
     if [ "$shards" -gt 1 ]; then
       shard=(--shard "0/$shards")
-      estimate=$("$bin/tessellon-search" --dic "$dic" --estimate --all "$order" "${flags[@]}" -f count --seed "$seed" "${shard[@]}")
+      estimate=$(nice -n 10 "$bin/tessellon-search" --dic "$dic" --estimate --all "$order" "${flags[@]}" -f count --seed "$seed" "${shard[@]}")
     fi
     start=$(date +%s%N)
     squares=$(nice -n 10 "$bin/tessellon-search" --dic "$dic" --all "$order" "${flags[@]}" -f count "${shard[@]}" | awk -F'\t' '{ s += $2 } END { printf "%.0f", s }')
@@ -85,4 +86,4 @@ echo "within a factor of 2: $within of $cases figures; load after: $(uptime)"
 
 echo
 echo "The double 8 x 8 census of normalised wbritish-insane, estimated (-f count, every thread):"
-"$bin/tessellon-search" --dic "$work/insane.dic" --estimate --all 8 --double -f count --seed "$seed"
+nice -n 10 "$bin/tessellon-search" --dic "$work/insane.dic" --estimate --all 8 --double -f count --seed "$seed"

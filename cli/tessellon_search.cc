@@ -272,7 +272,8 @@ void WriteBest(const search::BulkContext& context, const dictionary::WordLevels&
 }
 
 // --estimate: the estimate's lines instead of the run (the options checked it has one).
-void WriteEstimate(const SearchOptions& options, const ShapePlan& plan, FdOutput& out) {
+void WriteEstimate(const SearchOptions& options, const ShapePlan& plan, double load_seconds,
+                   FdOutput& out) {
   const search::BulkContext context(dictionary::PrimaryDic, &stop_requested);
   search::EstimateOptions estimate;
   if (options.probes > 0) estimate.probes = options.probes;
@@ -289,8 +290,10 @@ void WriteEstimate(const SearchOptions& options, const ShapePlan& plan, FdOutput
   if (!result.taken) {
     throw platform::IoError("the dictionary holds characters that the fast engine cannot take");
   }
+  search::TreeEstimate figures = result.estimate;
+  figures.load_seconds = load_seconds;
   out.SetPlain(true);
-  out.Write(search::EstimateLines(result.estimate, estimate.seed));
+  out.Write(search::EstimateLines(figures, estimate.seed));
 }
 
 // The output with the progress line beside it: the line is taken off the terminal before
@@ -391,10 +394,13 @@ int Search(int argc, char** argv) {
   platform::ConsoleToolkit toolkit(/*assume_yes=*/false);
   toolkit.set_prefix(std::string(kProgram) + ": ");
   platform::ScopedToolkit use_console(toolkit);
+  const std::int64_t load_start = search::SystemNowMilliseconds();
   if (!LoadDictionary(options.dic_file, options.fold.Options(/*count_words=*/false),
                       RunLengths(options, plan, words))) {
     return kExitUsage;  // gone since the test
   }
+  const double load_seconds =
+      static_cast<double>(search::SystemNowMilliseconds() - load_start) / 1000;
   if (options.max_level >= 0 && options.best == 0) {
     // Both engines then search the same words.
     dictionary::KeepWordsUpToLevel(*dictionary::PrimaryDic, *levels, options.max_level,
@@ -402,7 +408,7 @@ int Search(int argc, char** argv) {
   }
 
   if (options.estimate) {
-    WriteEstimate(options, plan, out);
+    WriteEstimate(options, plan, load_seconds, out);
     out.Flush();
     return kExitOk;
   }

@@ -444,7 +444,8 @@ class AllRun {
       weights_ = std::make_unique<WorkWeights>(
           EstimateEachRoot<FastEngine>(first_words_.size(), set_up, walk,
                                        ProbesPerRoot(first_words_.size()), RunThreads(options),
-                                       /*seed=*/1),
+                                       /*seed=*/1,
+                                       std::chrono::steady_clock::now() + kWeighingTime),
           walk.levels);
     }
   }

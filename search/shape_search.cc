@@ -304,7 +304,8 @@ BulkResult ShapeSearch(const BulkContext& context, const ShapeRequest& request,
     const TreeWalk walk = GridWalk(prepared, options);
     weights = std::make_unique<WorkWeights>(
         EstimateEachRoot<GridEngine>(first_words.size(), set_up, walk,
-                                     ProbesPerRoot(first_words.size()), threads, /*seed=*/1),
+                                     ProbesPerRoot(first_words.size()), threads, /*seed=*/1,
+                                     std::chrono::steady_clock::now() + kWeighingTime),
         walk.levels);
   }
 

@@ -52,11 +52,21 @@ int WholeFrom(const std::vector<double>& levels, double roots_weight, int latest
 }  // namespace estimate_internal
 
 WorkWeights::WorkWeights(const std::vector<double>& steps, double floor) {
+  double known = 0;
+  std::size_t count = 0;
+  for (const double x : steps) {
+    if (x >= 0) {
+      known += x;
+      ++count;
+    }
+  }
+  const double unknown = count > 0 ? known / static_cast<double>(count) : 0;
+  const auto weight = [&](double x) { return (x >= 0 ? x : unknown) + floor; };
   double total = 0;
-  for (const double x : steps) total += std::max(0.0, x) + floor;
+  for (const double x : steps) total += weight(x);
   if (total <= 0) return;
   scaled_.reserve(steps.size());
-  for (const double x : steps) scaled_.push_back((std::max(0.0, x) + floor) / total * kWhole);
+  for (const double x : steps) scaled_.push_back(weight(x) / total * kWhole);
 }
 
 void WorkWeights::Done(std::size_t w, double part) {
@@ -103,11 +113,13 @@ std::string EstimateLines(const TreeEstimate& estimate, std::uint64_t seed) {
   Counts(out, "steps", estimate.steps);
   Line(out, "threads", static_cast<std::uint64_t>(estimate.threads));
   Line(out, "steps_per_second", "%.0f", estimate.steps_per_second);
+  Line(out, "load_seconds", "%.3f", estimate.load_seconds);
   Line(out, "prepare_seconds", "%.3f", estimate.prepare_seconds);
   const Estimated seconds = estimate.Seconds();
   Line(out, "seconds", "%.3f", seconds.mean);
   Line(out, "seconds_error", "%.3f", seconds.standard_error);
-  Line(out, "seconds_low", "%.3f", std::max(estimate.prepare_seconds, seconds.Low()));
+  Line(out, "seconds_low", "%.3f",
+       std::max(estimate.load_seconds + estimate.prepare_seconds, seconds.Low()));
   Line(out, "seconds_high", "%.3f", seconds.High());
   return out;
 }

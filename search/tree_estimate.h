@@ -8,7 +8,9 @@
 // leaf that completes a square is one of the number of squares. A run over many first words
 // is one tree whose root has a branch per first word: a probe first draws a first word at
 // random (a factor of their number). The mean over many probes, with its standard error, is
-// the estimate.
+// the estimate. Below a level chosen by a pilot run (TreeWalk::whole_from) a probe walks
+// every branch instead (partial backtracking, still unbiased), so that the squares, rare
+// leaves, are met often enough to be counted.
 //
 // A node is a letter placed, as the engines count their steps. The probes walk the engines'
 // own search (their Walk with a visitor that keeps one branch, BranchingVisitor), so they
@@ -17,10 +19,10 @@
 // sums are added in chunk order: the same seed gives the same estimate on any number of
 // threads.
 //
-// The time is the estimated nodes over a rate measured in the same run: every thread of the
-// run searches first words drawn at random for a short while (the real search, squares
-// built and thrown away), and the letters they placed over the time taken is the rate of
-// this machine on that many threads.
+// The time is the estimated steps of the run's own walk (a count places fewer letters than
+// it counts) over a rate measured in the same run: every thread of the run searches first
+// words drawn at random for a short while with that walk (squares made and thrown away), and
+// the steps they took over the time taken is the rate of this machine on that many threads.
 
 #include <algorithm>
 #include <atomic>
@@ -89,12 +91,14 @@ struct TreeEstimate {
   int threads = 0;
   double steps_per_second = 0;
   double prepare_seconds = 0;
+  // The dictionary's loading, measured by the caller (the run's own start).
+  double load_seconds = 0;
 
-  // The run time: preparing, then the estimated steps at the measured rate.
+  // The run time: loading and preparing, then the estimated steps at the measured rate.
   Estimated Seconds() const {
-    if (steps_per_second <= 0) return {prepare_seconds, 0};
-    return {prepare_seconds + steps.mean / steps_per_second,
-            steps.standard_error / steps_per_second};
+    const double fixed = load_seconds + prepare_seconds;
+    if (steps_per_second <= 0) return {fixed, 0};
+    return {fixed + steps.mean / steps_per_second, steps.standard_error / steps_per_second};
   }
 };
 
@@ -395,13 +399,16 @@ TreeEstimate EstimateTree(std::uint64_t roots, const SetUp& set_up, const Keep& 
   return estimate;
 }
 
-// The estimated nodes of each first word's tree from `per_root` probes of each (on up to
-// `threads` threads; the same seed, the same figures). For weighing the work done in a run.
+// The estimated steps of each first word's tree from `per_root` probes of each (on up to
+// `threads` threads; the same seed, the same figures), for weighing the work done in a run;
+// -1 for the first words not reached by `deadline` (the last ones), if it passes first.
 template <class Engine, class SetUp>
-std::vector<double> EstimateEachRoot(std::uint64_t roots, const SetUp& set_up, const TreeWalk& walk,
-                                     int per_root, int threads, std::uint64_t seed) {
+std::vector<double> EstimateEachRoot(
+    std::uint64_t roots, const SetUp& set_up, const TreeWalk& walk, int per_root, int threads,
+    std::uint64_t seed,
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max()) {
   using namespace estimate_internal;
-  std::vector<double> nodes(static_cast<std::size_t>(roots), 0.0);
+  std::vector<double> nodes(static_cast<std::size_t>(roots), -1.0);
   const auto workers = static_cast<std::size_t>(std::max(1, threads));
   std::vector<Engine> engines(workers);
   std::atomic<std::uint64_t> next{0};
@@ -413,9 +420,12 @@ std::vector<double> EstimateEachRoot(std::uint64_t roots, const SetUp& set_up, c
         Engine& engine = engines[index];
         for (;;) {
           const std::uint64_t first = next.fetch_add(kRootsPerChunk);
-          if (first >= roots) return;
+          if (first >= roots || std::chrono::steady_clock::now() >= deadline) return;
           for (std::uint64_t root = first; root < std::min(roots, first + kRootsPerChunk); ++root) {
-            if (!set_up(engine, root)) continue;
+            if (!set_up(engine, root)) {
+              nodes[static_cast<std::size_t>(root)] = 0;
+              continue;
+            }
             ProbeRandom random(ChunkSeed(seed, root));
             double sum = 0;
             for (int p = 0; p < per_root; ++p) {
@@ -431,10 +441,12 @@ std::vector<double> EstimateEachRoot(std::uint64_t roots, const SetUp& set_up, c
   return nodes;
 }
 
-// The probes of each first word that weigh a run's progress: about 2^16 in all, 1 to 8 each.
+// The probes of each first word that weigh a run's progress: about 2^14 in all, 1 to 8 each,
+// and the most time they may take (the first words not reached by then weigh the mean).
 inline int ProbesPerRoot(std::size_t roots) {
-  return static_cast<int>(std::clamp<std::size_t>((std::size_t{1} << 16) / (roots + 1), 1, 8));
+  return static_cast<int>(std::clamp<std::size_t>((std::size_t{1} << 14) / (roots + 1), 1, 8));
 }
+inline constexpr std::chrono::milliseconds kWeighingTime{250};
 
 // The work of a run's first words weighed by their estimated trees (EstimateEachRoot), for
 // the time left of its progress: a first word that holds most of the work counts for that.
@@ -442,8 +454,8 @@ inline int ProbesPerRoot(std::size_t roots) {
 class WorkWeights {
  public:
   WorkWeights() = default;
-  // The estimated steps of each first word; `floor` is added to each (what setting a first
-  // word up costs, in steps).
+  // The estimated steps of each first word (below 0: not known, taken as the mean of those
+  // known); `floor` is added to each (what setting a first word up costs, in steps).
   WorkWeights(const std::vector<double>& steps, double floor);
 
   bool empty() const { return scaled_.empty(); }

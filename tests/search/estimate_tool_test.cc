@@ -108,10 +108,13 @@ TEST_F(EstimateToolTest, PrintsPlainNumbersUnderKnownKeysAndSearchesNothing) {
       EXPECT_TRUE(PlainNumber(value)) << key << " " << value;
       EXPECT_TRUE(values.emplace(key, value).second) << key << " twice";
     }
-    for (const char* key : {"first_words", "probes", "seed", "nodes", "nodes_error", "nodes_low",
-                            "nodes_high", "squares", "squares_error", "squares_low", "squares_high",
-                            "square_probes", "steps", "threads", "steps_per_second", "seconds",
-                            "seconds_error", "seconds_low", "seconds_high"}) {
+    for (const char* key :
+         {"first_words",      "probes",          "seed",         "nodes",
+          "nodes_error",      "nodes_low",       "nodes_high",   "squares",
+          "squares_error",    "squares_low",     "squares_high", "square_probes",
+          "whole_from_level", "steps",           "threads",      "steps_per_second",
+          "load_seconds",     "prepare_seconds", "seconds",      "seconds_error",
+          "seconds_low",      "seconds_high"}) {
       EXPECT_EQ(values.count(key), 1u) << key;
     }
     EXPECT_EQ(values["probes"], "262144");

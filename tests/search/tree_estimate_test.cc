@@ -401,6 +401,16 @@ TEST(WorkWeightsTest, EachRootsStepsAndTheSharesTheyGive) {
     EXPECT_NEAR(weights.Share(), done / total, 1e-9) << first_words[w];
   }
   EXPECT_TRUE(WorkWeights({0.0, 0.0}, 0).empty());
+  // A deadline passed: nothing probed, every first word unknown, each weighs the same.
+  const std::vector<double> none = EstimateEachRoot<FastEngine>(
+      first_words.size(), set_up, whole, 2, 3, 5, std::chrono::steady_clock::now());
+  EXPECT_EQ(std::count(none.begin(), none.end(), -1.0), static_cast<long>(none.size()));
+  // Unknown words weigh the mean of the known ones.
+  WorkWeights mixed({10.0, -1.0, 30.0, -1.0}, 0);
+  mixed.Done(1, 1.0);
+  EXPECT_NEAR(mixed.Share(), 0.25, 1e-9);
+  mixed.Done(2, 1.0);
+  EXPECT_NEAR(mixed.Share(), 0.625, 1e-9);
 }
 
 // A measured rate turns the steps into seconds, after the time spent preparing.
@@ -413,6 +423,9 @@ TEST(TreeEstimateTest, SecondsAreTheStepsAtTheMeasuredRate) {
   EXPECT_DOUBLE_EQ(estimate.Seconds().mean, 30.5);
   EXPECT_DOUBLE_EQ(estimate.Seconds().standard_error, 1.0);
   EXPECT_DOUBLE_EQ(estimate.Seconds().Low(), 30.5 - 1.6449);
+  estimate.load_seconds = 2;
+  EXPECT_DOUBLE_EQ(estimate.Seconds().mean, 32.5);
+  EXPECT_DOUBLE_EQ(estimate.Seconds().standard_error, 1.0);
 }
 
 }  // namespace
