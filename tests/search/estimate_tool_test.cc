@@ -165,6 +165,11 @@ TEST_F(EstimateToolTest, UsageErrorsAreOneLineWithStatusTwo) {
       {{"--all", "3", "--seed", "4"}, "--seed and --probes need --estimate"},
       {{"--all", "3", "--probes", "4"}, "--seed and --probes need --estimate"},
       {{"--estimate", "--all", "3", "--engine", "reference"}, "--estimate needs the fast engine"},
+      {{"--estimate", "--all", "3", "--best", "2"}, "--estimate does not go with --best"},
+      {{"--estimate", "--all", "3", "--stats"},
+       "--estimate does not go with --stats, --certificate or --check-certificates"},
+      {{"--estimate", "--all", "3", "--certificate", "c.json", "-f", "count"},
+       "--estimate does not go with --stats, --certificate or --check-certificates"},
   };
   for (const auto& [args, message] : cases) {
     SCOPED_TRACE(args[args.size() - 1]);
