@@ -1,14 +1,19 @@
 // The grid engine against the square engine on the shapes both search, on one thread:
 //   grid_bench --dic FILE --size N [--double] [--from WORD] [--to WORD] [--rounds R]
-//   grid_bench --dic FILE --size N --rows M [--sweep] | --cube [--from WORD] [--to WORD]
 // counts the symmetric squares (or, with --double, the double squares with distinct words,
 // both orientations) of order N whose first word lies from --from up to, not including, --to
 // (capitals), once with each engine per round, the two in turn, and prints each round's times,
-// the medians and their ratio. The counts must agree. With --rows M (rectangles of M rows of
-// N letters, distinct words) or --cube (symmetric cubes of order N) it times the grid engine
-// alone, once, and prints the count; --sweep fills a rectangle's cells row k from column k,
-// then column k below it, for k = 1, 2, ... instead of row by row (the same grids, in another
-// order).
+// the medians and their ratio. The counts must agree.
+//   grid_bench --dic FILE --size N (--rows M [--sweep] | --cube | --include WORD) [--from WORD]
+//              [--to WORD] | [--rows M] --pattern P) [--strategies S,S,...] [--rounds R]
+// times the grid engine alone, its strategies (fixed: the cells in index order, later: with
+// the later-line test, fewest: fewest candidates first; default fixed alone) side by side in
+// interleaved rounds, and prints each one's median, its grids (which must agree) and the
+// letters it placed: rectangles of M rows of N letters (distinct words), symmetric cubes of
+// order N, symmetric squares of order N that hold WORD, each first word in turn; or the
+// symmetric square (with --rows, the rectangle) of the pattern P (rows of N letters and '.',
+// joined by '/'). --sweep fills a rectangle's cells row k from column k, then column k below
+// it, for k = 1, 2, ... instead of row by row (the same grids, in another order).
 
 #include <algorithm>
 #include <chrono>
@@ -91,11 +96,26 @@ int main(int argc, char** argv) {
   int rectangle_rows = 0;
   bool sweep = false;
   bool cube = false;
+  std::string pattern;
+  std::string include;
+  std::vector<std::string> strategies{"fixed"};
   const std::vector<bench::BenchOption> own = {
       {"--rounds", true, [&](const char* v) { rounds = std::max(1, std::atoi(v)); }},
       {"--rows", true, [&](const char* v) { rectangle_rows = std::atoi(v); }},
       {"--sweep", false, [&](const char*) { sweep = true; }},
       {"--cube", false, [&](const char*) { cube = true; }},
+      {"--pattern", true, [&](const char* v) { pattern = v; }},
+      {"--include", true, [&](const char* v) { include = v; }},
+      {"--strategies", true,
+       [&](const char* v) {
+         strategies.clear();
+         const std::string list = v;
+         for (std::size_t at = 0; at <= list.size();) {
+           const std::size_t comma = std::min(list.find(',', at), list.size());
+           strategies.push_back(list.substr(at, comma - at));
+           at = comma + 1;
+         }
+       }},
       {"--double", false, [&](const char*) { double_shape = true; }},
   };
   if (!bench::ReadWordRunArguments(
@@ -110,32 +130,112 @@ int main(int argc, char** argv) {
   const std::vector<std::string> words = bench::CapitalWords(dic, size);
   search::FastAlphabet alphabet;
   alphabet.AddWords(words);
-  if (rectangle_rows > 0 || cube) {
-    // The grid engine alone.
+  if (rectangle_rows > 0 || cube || !pattern.empty() || !include.empty()) {
+    // The grid engine alone, its strategies side by side.
+    const int column_length = rectangle_rows > 0 ? rectangle_rows : size;
     const std::vector<std::string> columns =
-        rectangle_rows > 0 ? bench::CapitalWords(dic, rectangle_rows) : words;
+        column_length != size ? bench::CapitalWords(dic, column_length) : words;
     alphabet.AddWords(columns);
     std::vector<search::RowTrie> built(2);
     std::vector<const search::RowTrie*> tries(
-        static_cast<std::size_t>(std::max(size, rectangle_rows)) + 1);
+        static_cast<std::size_t>(std::max(size, column_length)) + 1);
     if (!alphabet.Finish() || !built[0].Build(words, size, alphabet) ||
-        !built[1].Build(columns, rectangle_rows > 0 ? rectangle_rows : size, alphabet)) {
+        !built[1].Build(columns, column_length, alphabet)) {
       std::fprintf(stderr, "grid_bench: the words cannot be taken\n");
       return 1;
     }
     tries[static_cast<std::size_t>(size)] = &built[0];
-    if (rectangle_rows > 0 && rectangle_rows != size)
-      tries[static_cast<std::size_t>(rectangle_rows)] = &built[1];
-    search::GridShape shape =
-        cube ? search::CubeShape(size) : search::RectangleShape(rectangle_rows, size);
-    if (sweep && !cube) shape = Reordered(shape, SweepOrder(rectangle_rows, size));
-    const std::pair<long, long> range = bench::FirstWordRange(words, word_run);
-    const auto start = std::chrono::steady_clock::now();
-    const std::uint64_t grids =
-        CountGrids(shape, words, range, tries, alphabet, {.distinct = !cube, .include = ""});
-    std::printf("%s, first words %s..%s: %ld; %llu grids in %.3f s\n",
-                cube ? "cubes" : "rectangles", word_run.from.c_str(), word_run.to.c_str(),
-                range.second - range.first, static_cast<unsigned long long>(grids), Seconds(start));
+    if (column_length != size) tries[static_cast<std::size_t>(column_length)] = &built[1];
+    search::GridShape shape = cube                 ? search::CubeShape(size)
+                              : rectangle_rows > 0 ? search::RectangleShape(rectangle_rows, size)
+                                                   : search::SymmetricSquareShape(size);
+    if (sweep && rectangle_rows > 0) shape = Reordered(shape, SweepOrder(rectangle_rows, size));
+    // Rectangles (distinct words, as the tool's default), cubes and squares (words may
+    // repeat), each first word from..to in turn; a pattern: its one grid search.
+    const search::GridRules rules{.distinct = rectangle_rows > 0, .include = include};
+    std::vector<std::string> fixed_cells;
+    std::string label;
+    if (!pattern.empty()) {
+      std::string fixed(static_cast<std::size_t>(shape.cells), '\0');
+      const std::size_t width = static_cast<std::size_t>(size) + 1;  // a row and its '/'
+      for (std::size_t k = 0; k < pattern.size(); ++k) {
+        const std::size_t r = k / width;
+        const std::size_t c = k % width;
+        if (r < shape.layers[0].size() && c < static_cast<std::size_t>(size) && pattern[k] != '.') {
+          fixed[shape.layers[0][r][c]] = pattern[k];
+        }
+      }
+      fixed_cells.push_back(fixed);
+      label = "pattern " + pattern;
+    } else {
+      const std::pair<long, long> range = bench::FirstWordRange(words, word_run);
+      for (long at = range.first; at < range.second; ++at) {
+        const std::string& word = words[static_cast<std::size_t>(at)];
+        std::string fixed(static_cast<std::size_t>(shape.cells), '\0');
+        for (int k = 0; k < size; ++k) fixed[shape.lines[0][k]] = word[k];
+        fixed_cells.push_back(fixed);
+      }
+      label = "first words " + word_run.from + ".." + word_run.to + ": " +
+              std::to_string(fixed_cells.size());
+    }
+    std::printf("%s of %d x %d%s%s%s, %s\n",
+                cube                 ? "cubes"
+                : rectangle_rows > 0 ? "rectangles"
+                                     : "symmetric squares",
+                rectangle_rows > 0 ? rectangle_rows : size, size, cube ? " x n" : "",
+                include.empty() ? "" : " with ", include.c_str(), label.c_str());
+    struct Variant {
+      std::string name;
+      search::GridStrategy strategy;
+      std::vector<double> times;
+      std::uint64_t grids = 0;
+      std::uint64_t placed = 0;
+    };
+    std::vector<Variant> variants;
+    for (const std::string& name : strategies) {
+      Variant variant;
+      if (name == "later") {
+        variant.strategy.later_lines = true;
+        variant.name = "later-line test";
+      } else if (name == "fewest") {
+        variant.strategy.fewest_first = true;
+        variant.name = "fewest candidates";
+      } else if (name == "fixed") {
+        variant.name = "fixed order";
+      } else {
+        std::fprintf(stderr, "grid_bench: unknown strategy %s\n", name.c_str());
+        return 2;
+      }
+      variants.push_back(variant);
+    }
+    for (int round = 0; round < rounds; ++round) {
+      std::printf("round %d:", round + 1);
+      for (Variant& variant : variants) {
+        const auto start = std::chrono::steady_clock::now();
+        search::GridEngine engine;
+        Counter counter;
+        std::uint64_t placed = 0;
+        for (const std::string& fixed : fixed_cells) {
+          engine.Reset(shape, fixed, tries, alphabet, rules, variant.strategy);
+          engine.Search(counter);
+          placed += engine.Placed();
+        }
+        variant.times.push_back(Seconds(start));
+        variant.grids = counter.total;
+        variant.placed = placed;
+        std::printf("  %s %.3f s", variant.name.c_str(), variant.times.back());
+      }
+      std::printf("\n");
+    }
+    for (const Variant& variant : variants) {
+      const double ratio = Median(variant.times) / Median(variants[0].times);
+      std::printf("  %-18s median %8.3f s (%.2f x the first), %llu grids, %llu letters placed%s\n",
+                  variant.name.c_str(), Median(variant.times), ratio,
+                  static_cast<unsigned long long>(variant.grids),
+                  static_cast<unsigned long long>(variant.placed),
+                  variant.grids == variants[0].grids ? "" : "  COUNTS DIFFER");
+      if (variant.grids != variants[0].grids) return 1;
+    }
     return 0;
   }
   search::RowTrie trie;

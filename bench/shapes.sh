@@ -3,8 +3,9 @@
 #   bench/shapes.sh [BIN_DIR [BASE_DIR]]   (BIN_DIR defaults to build/bin; BASE_DIR, a build
 #                                          of before, to /work/baseline/bin when it is there)
 # Environment: ROUNDS=N rounds for the medians (default 3); SAMPLE=M the share 1/M of the
-# first words that the 5 x 6 rectangles are timed on (default 100; 1: all of them, hours on
-# one thread); WORK=DIR keeps the dictionaries made here.
+# first words that the 5 x 6 and 6 x 7 rectangles are timed on (default 100; 1: all of them,
+# hours); CUBE_SAMPLE=M the same for the order-6 cubes (default 100); PARTS=LIST only the parts
+# listed (PARTS="4 5"); WORK=DIR keeps the dictionaries made here.
 #
 # 1. Symmetric and double squares, whole process, one thread: BASE_DIR's tessellon-search and
 #    BIN_DIR's side by side in interleaved rounds (the same square engine: the ratio shows
@@ -15,6 +16,13 @@
 #    first words on one thread and on every core, the count and the projection to all.
 # 4. The symmetric cubes of order 5 of the Stanford GraphBase's 5,757 words (Debian's
 #    python3-networkx ships them), on one thread and on every core.
+# 5. The grid engine's strategies side by side on every shape (grid_bench --strategies): the
+#    cells in index order, with the later-line test, and fewest candidates first; times,
+#    grids and letters placed.
+# 6. The 6 x 7 rectangles of wamerican-huge on every core, a share of the first words (SAMPLE).
+# 7. The symmetric cubes of order 6 of normalised wbritish-insane on every core, a share of
+#    the first words (CUBE_SAMPLE), with the cubes found.
+# The shares of parts 3, 6 and 7 run at nice 19.
 # The machine may be shared: the load (uptime) is printed before each part.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,6 +32,9 @@ bin="$(bench_bin "${1:-build/bin}" grid_bench tessellon-search tessellon-dict)"
 base="${2:-/work/baseline/bin}"
 rounds="${ROUNDS:-3}"
 sample="${SAMPLE:-100}"
+cube_sample="${CUBE_SAMPLE:-100}"
+parts="${PARTS:-1 2 3 4 5 6 7}"
+part() { [[ " $parts " == *" $1 "* ]]; }
 cores=$(nproc)
 bench_work
 export LC_ALL=C
@@ -34,6 +45,19 @@ timed() {
   /usr/bin/time -o "$work/time" -f '%e %U %S' "$@" >"$work/last"
   awk '{ printf "%.2f s wall, %.2f s cpu", $1, $2 + $3 }' "$work/time"
 }
+# share THREADS M WHAT DIC ARGS...: counts the grids of ARGS on the first words 1/M (all of
+# them when M is 1) at nice 19 and prints the figures.
+share() {
+  local threads="$1" m="$2" what="$3" on="$4" t
+  shift 4
+  local shard=()
+  [ "$m" -gt 1 ] && shard=(--shard "0/$m")
+  t=$(timed nice -n 19 "$bin/tessellon-search" --dic "$on" "$@" --format count \
+    --threads "$threads" "${shard[@]}")
+  printf '   %2s thread(s), first words 1/%s: %s %s of %s first words, %s\n' \
+    "$threads" "$m" "$(bench_count)" "$what" "$(wc -l <"$work/last")" "$t"
+  echo "   (all first words: about $m times that)"
+}
 
 echo "== Normalised lists (tr A-Z a-z | grep -x '[a-z][a-z]*' | sort -u), compressed form"
 bench_normalise "$bin/tessellon-dict"
@@ -43,6 +67,7 @@ zcat "$words_dat" | grep -v '^\*' | cut -c1-5 >"$work/sgb.txt"
 "$bin/tessellon-dict" convert "$work/sgb.txt" "$work/sgb.dic" --yes >/dev/null
 echo "Stanford GraphBase words: $(wc -l <"$work/sgb.txt") ($words_dat)"
 
+if part 1; then
 echo
 echo "== 1. Square searches, whole process, one thread, median of $rounds: before | after"
 if [ -x "$base/tessellon-search" ]; then
@@ -53,26 +78,25 @@ if [ -x "$base/tessellon-search" ]; then
 else
   echo "   (no build of before in $base: skipped)"
 fi
+fi
 
+if part 2; then
 echo
 echo "== 2. Grid engine against the square engine, one process, one thread"
 bench_load
 "$bin/grid_bench" --dic "$dic" --size 5 --from A --to B --rounds "$rounds"
 "$bin/grid_bench" --dic "$dic" --size 6 --double --from X --to Y --rounds "$rounds"
 
+fi
+
+if part 3; then
 echo
 echo "== 3. The 5 x 6 rectangles of wamerican-huge (5 rows of 6 letters, 11 distinct words)"
 bench_load
-shard=()
-[ "$sample" -gt 1 ] && shard=(--shard "0/$sample")
-for threads in 1 "$cores"; do
-  t=$(timed "$bin/tessellon-search" --dic "$dic" --all 6 --rows 5 --format count \
-    --threads "$threads" "${shard[@]}")
-  printf '   %2s thread(s), first words 1/%s: %s rectangles of %s first words, %s\n' \
-    "$threads" "$sample" "$(bench_count)" "$(wc -l <"$work/last")" "$t"
-done
-echo "   (all first words: about $sample times that)"
+for threads in 1 "$cores"; do share "$threads" "$sample" rectangles "$dic" --all 6 --rows 5; done
+fi
 
+if part 4; then
 echo
 echo "== 4. Symmetric cubes of order 5 of the Stanford GraphBase words"
 bench_load
@@ -84,3 +108,38 @@ for threads in 1 "$cores"; do
     --format count --threads "$threads")
   printf '   %2s thread(s), --distinct: %s cubes, %s\n' "$threads" "$(bench_count)" "$t"
 done
+fi
+
+if part 5; then
+  echo
+  echo "== 5. The grid engine's strategies side by side, one thread, median of $rounds"
+  strategies=(--strategies fixed,later,fewest --rounds "$rounds")
+  bench_load
+  "$bin/grid_bench" --dic "$dic" --size 6 --rows 5 --from CUSSES --to CUSTER "${strategies[@]}"
+  bench_load
+  "$bin/grid_bench" --dic "$dic" --size 7 --rows 6 --from CLAMBER --to CLAMOUR "${strategies[@]}"
+  bench_load
+  "$bin/grid_bench" --dic "$dic" --size 6 --rows 5 \
+    --pattern 'H...../.E..../..A.../...R../....T.' "${strategies[@]}"
+  "$bin/grid_bench" --dic "$dic" --size 6 \
+    --pattern 'H...../.E..../..A.../...R../....T./.....S' "${strategies[@]}"
+  bench_load
+  "$bin/grid_bench" --dic "$dic" --size 6 --include HEARTS "${strategies[@]}"
+  bench_load
+  "$bin/grid_bench" --dic "$work/sgb.dic" --size 5 --cube "${strategies[@]}"
+fi
+
+if part 6; then
+  echo
+  echo "== 6. The 6 x 7 rectangles of wamerican-huge (6 rows of 7 letters, 13 distinct words)"
+  bench_load
+  share "$cores" "$sample" rectangles "$dic" --all 7 --rows 6
+fi
+
+if part 7; then
+  echo
+  echo "== 7. Symmetric cubes of order 6 of wbritish-insane, every core"
+  bench_load
+  share "$cores" "$cube_sample" cubes "$work/norm-insane.dic" --all 6 --cube
+  awk -F '\t' '$NF > 0 { print "   " $1 ": " $NF " cube(s)" }' "$work/last"
+fi

@@ -1,17 +1,25 @@
 #include "search/grid_engine.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace tessellon::search {
 
 void GridEngine::Reset(const GridShape& shape, std::string_view fixed,
                        const std::vector<const RowTrie*>& tries, const FastAlphabet& alphabet,
-                       const GridRules& rules) {
+                       const GridRules& rules, const GridStrategy& strategy) {
   cells_ = shape.cells;
   stopped_ = false;
   steps_ = 0;
+  placed_ = 0;
+  distinct_ = rules.distinct;
+  fewest_first_ = strategy.fewest_first;
   viable_ = cells_ > 0 && fixed.size() == static_cast<std::size_t>(cells_);
   for (int c = 0; c < FastAlphabet::kMaxSymbols; ++c) byte_[c] = alphabet.Byte(c);
   cells_data_.assign(static_cast<std::size_t>(cells_), Cell{});
   checks_.clear();
+  later_.clear();
+  sources_.clear();
   compare_.clear();
   letters_.assign(static_cast<std::size_t>(cells_), ' ');
   pending_.assign(static_cast<std::size_t>(cells_) + 1, 0);
@@ -137,6 +145,82 @@ void GridEngine::Reset(const GridShape& shape, std::string_view fixed,
       }
       hit.check_count = static_cast<std::uint32_t>(checks_.size()) - hit.check_at;
     }
+  }
+  if (fewest_first_) {
+    line_cells_ = shape.lines;
+    line_base_ = base;
+    same_length_.assign(line_count, {});
+    for (std::size_t l = 0; l < line_count; ++l) {
+      for (std::size_t o = 0; o < line_count; ++o) {
+        if (o != l && shape.lines[o].size() == shape.lines[l].size()) {
+          same_length_[l].push_back(static_cast<std::uint32_t>(o));
+        }
+      }
+    }
+    hit_line_.assign(static_cast<std::size_t>(cells_) * kMostLinesPerCell, 0);
+    hit_position_.assign(hit_line_.size(), 0);
+    for (int t = 0; t < cells_; ++t) {
+      for (std::size_t h = 0; h < through[t].size(); ++h) {
+        hit_line_[t * kMostLinesPerCell + h] = static_cast<std::uint32_t>(through[t][h].line);
+        hit_position_[t * kMostLinesPerCell + h] = through[t][h].position;
+      }
+    }
+    fill_.assign(line_count, 0);
+    order_.assign(static_cast<std::size_t>(cells_), 0);
+  } else if (strategy.later_lines) {
+    AddLaterLines(shape, base, line_trie);
+  }
+}
+
+void GridEngine::AddLaterLines(const GridShape& shape, const std::vector<std::uint32_t>& base,
+                               const std::vector<const RowTrie*>& line_trie) {
+  const std::size_t line_count = shape.lines.size();
+  std::size_t longest = 0;
+  for (const auto& line : shape.lines) longest = std::max(longest, line.size());
+  later_sets_.assign(longest + 1, 0);
+  walk_at_.assign(longest + 1, 0);
+  walk_rest_.assign(longest + 1, 0);
+  // The position of each cell in each line through it.
+  std::vector<std::vector<std::pair<std::size_t, std::size_t>>> through(
+      static_cast<std::size_t>(cells_));
+  for (std::size_t l = 0; l < line_count; ++l) {
+    for (std::size_t p = 0; p < shape.lines[l].size(); ++p) {
+      through[shape.lines[l][p]].push_back({l, p});
+    }
+  }
+  for (int t = 0; t < cells_; ++t) {
+    Cell& cell = cells_data_[t];
+    bool completes = false;
+    for (const auto& [l, p] : through[t]) completes = completes || p + 1 == shape.lines[l].size();
+    if (!completes) continue;
+    cell.later_at = static_cast<std::uint32_t>(later_.size());
+    for (std::size_t r = 0; r < line_count; ++r) {
+      const auto& line = shape.lines[r];
+      // The line begun next is searched next: only the ones after it.
+      if (line[0] <= t + 1) continue;
+      LaterLine later{};
+      later.trie = line_trie[r];
+      later.length = static_cast<std::uint32_t>(line.size());
+      later.source_at = static_cast<std::uint32_t>(sources_.size());
+      for (std::size_t q = 0; q < line.size(); ++q) {
+        for (const auto& [y, p] : through[line[q]]) {
+          if (y == r) continue;
+          const auto& cross = shape.lines[y];
+          std::size_t filled = 0;  // the crossing line's cells up to t
+          while (filled < cross.size() && cross[filled] <= t) ++filled;
+          if (filled == 0) continue;
+          Source source{};
+          source.trie = line_trie[y];
+          source.slot = base[y] + static_cast<std::uint32_t>(filled);
+          source.offset = static_cast<std::uint32_t>(p - filled);
+          source.position = static_cast<std::uint32_t>(q);
+          sources_.push_back(source);
+        }
+      }
+      later.source_count = static_cast<std::uint32_t>(sources_.size()) - later.source_at;
+      if (later.source_count > 0) later_.push_back(later);
+    }
+    cell.later_count = static_cast<std::uint32_t>(later_.size()) - cell.later_at;
   }
 }
 

@@ -19,6 +19,11 @@
 // hold different words is tested, and a word to include is followed (the number of lines that
 // can still hold it; none left ends the branch).
 //
+// A strategy may add, at each cell that completes a line, the later-line test: every line not
+// begun yet must still have a word that fits the letters its crossing lines allow at each of
+// its cells (their trees' letters ahead, at that line's depth), found by a walk of its tree
+// that stops at the first such word. It cuts branches only, so the grids and their order stay.
+//
 // Memory: the trees (shared, read only) and O(cells + letters of all lines) search state; the
 // search allocates nothing. No recursion.
 
@@ -41,6 +46,17 @@ struct GridRules {
   std::string include;
 };
 
+// How the engine searches (the grids and their order do not depend on it).
+struct GridStrategy {
+  // The later-line test at the cells that complete a line.
+  bool later_lines = false;
+  // Fill next, of the cells that come next in every line through them, the one with the
+  // fewest letters that continue those lines (the lowest such cell on a tie), instead of the
+  // cells in index order. The grids are the same but come in another order, and only the
+  // whole search is open (no prefixes); no look-ahead along the lines, no later-line test.
+  bool fewest_first = false;
+};
+
 // One search over shared tries. Not thread-safe; each thread uses its own engine.
 //
 // The Visitor of Search / SearchFrom / EnumeratePrefixes provides:
@@ -60,7 +76,7 @@ class alignas(64) GridEngine {
   // each built with `alphabet`; the engine keeps pointers to the shape, tries and alphabet.
   void Reset(const GridShape& shape, std::string_view fixed,
              const std::vector<const RowTrie*>& tries, const FastAlphabet& alphabet,
-             const GridRules& rules);
+             const GridRules& rules, const GridStrategy& strategy = {});
 
   // False when a line can hold no word at all (no grid).
   bool Viable() const { return viable_; }
@@ -73,10 +89,21 @@ class alignas(64) GridEngine {
 
   template <class Visitor>
   void Search(Visitor& visitor) {
-    if (viable_) Run(0, cells_, visitor);
+    if (!viable_) return;
+    if (fewest_first_) {
+      if (include_) {
+        WalkFewest<RowTrie::kBuiltWithPopcnt, true>(visitor);
+      } else {
+        WalkFewest<RowTrie::kBuiltWithPopcnt, false>(visitor);
+      }
+      return;
+    }
+    Run(0, cells_, visitor);
   }
+  // The letters placed (tried in a cell) since Reset.
+  std::uint64_t Placed() const { return placed_; }
   // Each way of filling cells 0..count-1 that the search would go on from, in order.
-  // REQUIRES: 1 <= count < Cells().
+  // REQUIRES: 1 <= count < Cells(), the strategy not fewest_first.
   template <class Visitor>
   void EnumeratePrefixes(int count, Visitor& visitor) {
     if (viable_) Run(0, count, visitor);
@@ -123,7 +150,80 @@ class alignas(64) GridEngine {
     int hit_count = 0;
     Hit hits[kMostLinesPerCell];
     bool ends_word = false;  // some hit completes its line (with distinct words)
+    // The later lines tested after this cell, later_at .. later_at + later_count in later_.
+    std::uint32_t later_at = 0;
+    std::uint32_t later_count = 0;
   };
+  // A line not begun, tested after a cell: its tree, its length and the letters its crossing
+  // lines allow, sources source_at .. source_at + source_count in sources_.
+  struct LaterLine {
+    const RowTrie* trie;
+    std::uint32_t length;
+    std::uint32_t source_at;
+    std::uint32_t source_count;
+  };
+  // The letters a crossing line allows at a position of a later line: its node's own letters
+  // (offset 0) or its letters ahead offset places further on.
+  struct Source {
+    const RowTrie* trie;
+    std::uint32_t slot;
+    std::uint32_t offset;
+    std::uint32_t position;  // in the later line
+  };
+
+  // True when every later line of the cell still has a word that fits.
+  template <bool kPopcnt>
+  bool LaterLinesFit(const Cell& cell, const std::uint32_t* node) {
+    std::uint32_t* const sets = later_sets_.data();
+    std::uint32_t* const at = walk_at_.data();
+    std::uint32_t* const rest = walk_rest_.data();
+    for (std::uint32_t l = 0; l < cell.later_count; ++l) {
+      const LaterLine& later = later_[cell.later_at + l];
+      const int m = static_cast<int>(later.length);
+      for (int q = 0; q < m; ++q) sets[q] = ~0u;
+      const Source* source = sources_.data() + later.source_at;
+      for (std::uint32_t k = 0; k < later.source_count; ++k, ++source) {
+        const std::uint32_t from = node[source->slot];
+        sets[source->position] &=
+            source->offset == 0
+                ? source->trie->Nodes()[from].mask
+                : source->trie->Ahead()[source->trie->AheadAt()[from] + source->offset - 1];
+      }
+      // Depth first through the line's tree, each position's letters narrowed by the set.
+      const RowTrie::Node* const nodes = later.trie->Nodes();
+      const std::uint32_t* const ahead_of = later.trie->Ahead();
+      const std::uint32_t* const ahead_at = later.trie->AheadAt();
+      int d = 0;
+      at[0] = 0;
+      rest[0] = nodes[0].mask & sets[0];
+      bool found = false;
+      while (!found) {
+        const std::uint32_t options = rest[d];
+        if (options == 0) {
+          if (d == 0) break;
+          --d;
+          continue;
+        }
+        rest[d] = options & (options - 1);
+        if (d + 1 == m) {
+          found = true;
+          break;
+        }
+        const std::uint32_t child =
+            RowTrie::Child<kPopcnt>(nodes, at[d], std::countr_zero(options));
+        // The child's letters further on must meet every set there.
+        const std::uint32_t* ahead = ahead_of + ahead_at[child];
+        bool fits = true;
+        for (int q = d + 2; q < m && fits; ++q) fits = (ahead[q - d - 2] & sets[q]) != 0;
+        if (!fits) continue;
+        ++d;
+        at[d] = child;
+        rest[d] = nodes[child].mask & sets[d];
+      }
+      if (!found) return false;
+    }
+    return true;
+  }
 
   template <bool kPopcnt>
   [[gnu::always_inline]] static std::uint32_t Options(const Cell& cell, const std::uint32_t* node,
@@ -147,9 +247,10 @@ class alignas(64) GridEngine {
 
   // Takes every line through cell t one letter on with code c; false when a completed
   // word repeats one of its length (distinct) or no line can hold the word to include.
+  // Takes every line through the cell one letter on with code c and follows the word to
+  // include from alive_[depth] to alive_[depth + 1]; false when no line can hold it.
   template <bool kPopcnt, bool kInclude>
-  [[gnu::always_inline]] bool Take(int t, int c, std::uint32_t* node) {
-    const Cell& cell = cells_data_[t];
+  [[gnu::always_inline]] bool Advance(const Cell& cell, int depth, int c, std::uint32_t* node) {
     int dropped = 0;
     for (int h = 0; h < cell.hit_count; ++h) {
       const Hit& hit = cell.hits[h];
@@ -161,9 +262,16 @@ class alignas(64) GridEngine {
       }
     }
     if constexpr (kInclude) {
-      alive_[t + 1] = alive_[t] - dropped;
-      if (alive_[t + 1] == 0) return false;
+      alive_[depth + 1] = alive_[depth] - dropped;
+      if (alive_[depth + 1] == 0) return false;
     }
+    return true;
+  }
+
+  template <bool kPopcnt, bool kInclude>
+  [[gnu::always_inline]] bool Take(int t, int c, std::uint32_t* node) {
+    const Cell& cell = cells_data_[t];
+    if (!Advance<kPopcnt, kInclude>(cell, t, c, node)) return false;
     if (cell.ends_word) {
       for (int h = 0; h < cell.hit_count; ++h) {
         const Hit& hit = cell.hits[h];
@@ -178,6 +286,9 @@ class alignas(64) GridEngine {
   }
 
   void Place(int t, int c);
+  // The later lines tested after each cell that completes a line.
+  void AddLaterLines(const GridShape& shape, const std::vector<std::uint32_t>& base,
+                     const std::vector<const RowTrie*>& line_trie);
 
   template <class Visitor>
   void Run(int base, int limit, Visitor& visitor) {
@@ -254,6 +365,7 @@ class alignas(64) GridEngine {
         ++(taken ? counts[t].nodes : counts[t].cut);
       }
       if (!taken) continue;
+      if (cells[t].later_count != 0 && !LaterLinesFit<kPopcnt>(cells[t], node)) continue;
       if (t + 1 == limit) {
         if (limit == cells_) {
           if constexpr (Visitor::kCountOnly) {
@@ -275,6 +387,112 @@ class alignas(64) GridEngine {
       }
       if constexpr (BranchingVisitor<Visitor>) pending[t] = visitor.Branch(t, pending[t]);
     }
+    placed_ += steps - steps_;
+    steps_ = steps;
+    stopped_ = stopped;
+  }
+
+  // Makes `depth`'s cell the open one with the fewest letters, its lines one cell further.
+  void ChooseFewest(int depth) {
+    const Cell* const cells = cells_data_.data();
+    const std::uint32_t* const node = node_.data();
+    int best = -1;
+    std::uint32_t best_mask = 0;
+    std::uint32_t best_count = ~0u;
+    for (std::size_t l = 0; l < line_cells_.size() && best_count != 0; ++l) {
+      const std::vector<int>& line = line_cells_[l];
+      const std::size_t filled = fill_[l];
+      if (filled == line.size()) continue;
+      const int c = line[filled];
+      const Cell& cell = cells[c];
+      bool open = true;
+      std::uint32_t mask = cell.fixed_mask;
+      for (int h = 0; h < cell.hit_count; ++h) {
+        const std::size_t x = static_cast<std::size_t>(c) * kMostLinesPerCell + h;
+        open = open && fill_[hit_line_[x]] == hit_position_[x];
+        mask &= cell.hits[h].nodes[node[cell.hits[h].in]].mask;
+      }
+      if (!open) continue;
+      const auto count = static_cast<std::uint32_t>(std::popcount(mask));
+      if (count < best_count || (count == best_count && c < best)) {
+        best = c;
+        best_mask = mask;
+        best_count = count;
+      }
+    }
+    order_[depth] = best;
+    pending_[depth] = best_mask;
+    const Cell& cell = cells[best];
+    for (int h = 0; h < cell.hit_count; ++h) ++fill_[hit_line_[best * kMostLinesPerCell + h]];
+  }
+
+  // Takes the lines through `depth`'s cell on with code c; false as Take.
+  template <bool kPopcnt, bool kInclude>
+  bool TakeFewest(int depth, int c) {
+    const int t = order_[depth];
+    const Cell& cell = cells_data_[t];
+    std::uint32_t* const node = node_.data();
+    if (!Advance<kPopcnt, kInclude>(cell, depth, c, node)) return false;
+    if (!distinct_) return true;
+    for (int h = 0; h < cell.hit_count; ++h) {
+      const std::size_t x = static_cast<std::size_t>(t) * kMostLinesPerCell + h;
+      const std::size_t l = hit_line_[x];
+      const std::size_t m = line_cells_[l].size();
+      if (hit_position_[x] + 1 != m) continue;
+      const std::uint32_t word = node[cell.hits[h].out];
+      for (const std::uint32_t o : same_length_[l]) {
+        if (fill_[o] == m && node[line_base_[o] + m] == word) return false;
+      }
+    }
+    return true;
+  }
+
+  template <bool kPopcnt, bool kInclude, class Visitor>
+  void WalkFewest(Visitor& visitor) {
+    const Cell* const cells = cells_data_.data();
+    std::uint8_t* const chosen = chosen_.data();
+    std::uint32_t steps = steps_;
+    bool stopped = stopped_;
+    int depth = 0;
+    ChooseFewest(0);
+    const int last = cells_ - 1;
+    for (;;) {
+      if constexpr (Visitor::kCountOnly && !kInclude) {
+        if (depth == last && !distinct_) {
+          visitor.Count(static_cast<int>(RowTrie::BitCount<kPopcnt>(pending_[depth])));
+          pending_[depth] = 0;
+        }
+      }
+      const std::uint32_t options = pending_[depth];
+      if (options == 0) {
+        const Cell& cell = cells[order_[depth]];
+        for (int h = 0; h < cell.hit_count; ++h) {
+          --fill_[hit_line_[order_[depth] * kMostLinesPerCell + h]];
+        }
+        if (depth == 0) break;
+        --depth;
+        continue;
+      }
+      pending_[depth] = options & (options - 1);
+      const int c = std::countr_zero(options);
+      chosen[depth] = static_cast<std::uint8_t>(c);
+      const bool taken = TakeFewest<kPopcnt, kInclude>(depth, c);
+      if ((++steps & (kPollInterval - 1)) == 0 && !stopped && visitor.Poll()) stopped = true;
+      if (!taken) continue;
+      if (depth == last) {
+        if constexpr (Visitor::kCountOnly) {
+          visitor.Count(1);
+        } else {
+          for (int k = 0; k < cells_; ++k) letters_[order_[k]] = byte_[chosen[k]];
+          if (visitor.Grid(letters_.data())) stopped = true;
+        }
+        continue;
+      }
+      if (stopped) continue;
+      ++depth;
+      ChooseFewest(depth);
+    }
+    placed_ += steps - steps_;
     steps_ = steps;
     stopped_ = stopped;
   }
@@ -284,10 +502,18 @@ class alignas(64) GridEngine {
   bool viable_ = false;
   bool stopped_ = false;
   bool include_ = false;
+  bool distinct_ = false;
+  bool fewest_first_ = false;
   std::uint32_t steps_ = 0;
+  std::uint64_t placed_ = 0;
   char byte_[FastAlphabet::kMaxSymbols] = {};
   std::vector<Cell> cells_data_;
   std::vector<Check> checks_;
+  std::vector<LaterLine> later_;
+  std::vector<Source> sources_;
+  std::vector<std::uint32_t> later_sets_;  // the walk of a later line: a set per position,
+  std::vector<std::uint32_t> walk_at_;     // the node at each depth
+  std::vector<std::uint32_t> walk_rest_;   // and the letters left to try there
   std::vector<std::uint32_t> compare_;
   std::vector<std::uint32_t> node_;  // a slot per line and prefix length
   std::vector<std::uint32_t> include_path_;
@@ -295,6 +521,16 @@ class alignas(64) GridEngine {
   std::vector<std::uint32_t> pending_;
   std::vector<std::uint8_t> chosen_;
   std::string letters_;
+  // The fewest-candidates walk: each line's cells and first slot, the lines of its length,
+  // the line and position of each cell's hits (kMostLinesPerCell a cell), each line's cells
+  // filled, and the cell of each depth.
+  std::vector<std::vector<int>> line_cells_;
+  std::vector<std::uint32_t> line_base_;
+  std::vector<std::vector<std::uint32_t>> same_length_;
+  std::vector<std::uint32_t> hit_line_;
+  std::vector<std::size_t> hit_position_;
+  std::vector<std::size_t> fill_;
+  std::vector<int> order_;
 };
 
 }  // namespace tessellon::search

@@ -59,6 +59,7 @@ std::vector<std::string> EngineGrids(const Words& words, const GridShape& shape,
   Collect all;
   all.shape = &shape;
   engine.Search(all);
+  const std::uint64_t placed = engine.Placed();
   Counter counter;
   engine.Search(counter);
   EXPECT_EQ(counter.count, all.found.size());
@@ -74,6 +75,37 @@ std::vector<std::string> EngineGrids(const Words& words, const GridShape& shape,
     }
     EXPECT_EQ(pieces.found, all.found) << "cut after " << split << " cells";
   }
+  // The later-line test cuts branches only: the same grids in the same order, also from
+  // prefixes. The fewest-candidates order finds the same grids in another order.
+  GridEngine later;
+  later.Reset(shape, fixed, words.tries, words.alphabet, rules, {.later_lines = true});
+  Collect later_grids;
+  later_grids.shape = &shape;
+  later.Search(later_grids);
+  EXPECT_EQ(later_grids.found, all.found) << "with the later-line test";
+  EXPECT_LE(later.Placed(), placed) << "the later-line test placed more letters";
+  if (split > 0 && split < shape.cells) {
+    Collect prefixes;
+    later.EnumeratePrefixes(split, prefixes);
+    Collect pieces;
+    pieces.shape = &shape;
+    for (const auto& codes : prefixes.prefixes) {
+      later.SearchFrom(codes.data(), static_cast<int>(codes.size()), pieces);
+    }
+    EXPECT_EQ(pieces.found, all.found) << "with the later-line test, cut after " << split;
+  }
+  GridEngine fewest;
+  fewest.Reset(shape, fixed, words.tries, words.alphabet, rules, {.fewest_first = true});
+  Collect fewest_grids;
+  fewest_grids.shape = &shape;
+  fewest.Search(fewest_grids);
+  Counter fewest_count;
+  fewest.Search(fewest_count);
+  EXPECT_EQ(fewest_count.count, all.found.size()) << "fewest candidates first";
+  std::vector<std::string> sorted = all.found;
+  std::sort(sorted.begin(), sorted.end());
+  std::sort(fewest_grids.found.begin(), fewest_grids.found.end());
+  EXPECT_EQ(fewest_grids.found, sorted) << "fewest candidates first";
   return all.found;
 }
 
@@ -216,6 +248,26 @@ TEST(GridEngine, CubesAgainstBruteForce) {
       }
     }
   }
+}
+
+TEST(GridEngine, LaterLineTestEndsBranchesEarly) {
+  // Rectangles of 3 rows of 2 letters on AB: the columns are ACE or AXE and BDF or BYF, so the
+  // third row would be EF, no word. Row by row the search tries each second row first; the
+  // later-line test sees at the end of the first row that no word can be the third.
+  const Words words({"AB", "CD", "CY", "XD", "XY", "ACE", "AXE", "BDF", "BYF"});
+  const GridShape shape = RectangleShape(3, 2);
+  const std::string fixed("AB\0\0\0\0", 6);
+  GridEngine fixed_order;
+  fixed_order.Reset(shape, fixed, words.tries, words.alphabet, {});
+  GridEngine later;
+  later.Reset(shape, fixed, words.tries, words.alphabet, {}, {.later_lines = true});
+  Collect grids;
+  grids.shape = &shape;
+  fixed_order.Search(grids);
+  later.Search(grids);
+  EXPECT_TRUE(grids.found.empty());
+  EXPECT_EQ(later.Placed(), 2u);             // the first row's letters only
+  EXPECT_EQ(fixed_order.Placed(), 2u + 6u);  // and C, D, Y, X, D, Y
 }
 
 TEST(GridEngine, KnownGrids) {
