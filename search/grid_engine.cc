@@ -161,8 +161,9 @@ void GridEngine::Reset(const GridShape& shape, std::string_view fixed,
     hit_position_.assign(hit_line_.size(), 0);
     for (int t = 0; t < cells_; ++t) {
       for (std::size_t h = 0; h < through[t].size(); ++h) {
-        hit_line_[t * kMostLinesPerCell + h] = static_cast<std::uint32_t>(through[t][h].line);
-        hit_position_[t * kMostLinesPerCell + h] = through[t][h].position;
+        const std::size_t x = HitIndex(t, static_cast<int>(h));
+        hit_line_[x] = static_cast<std::uint32_t>(through[t][h].line);
+        hit_position_[x] = through[t][h].position;
       }
     }
     fill_.assign(line_count, 0);

@@ -392,6 +392,11 @@ class alignas(64) GridEngine {
     stopped_ = stopped;
   }
 
+  // The place of a cell's hit h in hit_line_ and hit_position_.
+  static std::size_t HitIndex(int cell, int h) {
+    return static_cast<std::size_t>(cell) * kMostLinesPerCell + static_cast<std::size_t>(h);
+  }
+
   // Makes `depth`'s cell the open one with the fewest letters, its lines one cell further.
   void ChooseFewest(int depth) {
     const Cell* const cells = cells_data_.data();
@@ -408,7 +413,7 @@ class alignas(64) GridEngine {
       bool open = true;
       std::uint32_t mask = cell.fixed_mask;
       for (int h = 0; h < cell.hit_count; ++h) {
-        const std::size_t x = static_cast<std::size_t>(c) * kMostLinesPerCell + h;
+        const std::size_t x = HitIndex(c, h);
         open = open && fill_[hit_line_[x]] == hit_position_[x];
         mask &= cell.hits[h].nodes[node[cell.hits[h].in]].mask;
       }
@@ -423,7 +428,7 @@ class alignas(64) GridEngine {
     order_[depth] = best;
     pending_[depth] = best_mask;
     const Cell& cell = cells[best];
-    for (int h = 0; h < cell.hit_count; ++h) ++fill_[hit_line_[best * kMostLinesPerCell + h]];
+    for (int h = 0; h < cell.hit_count; ++h) ++fill_[hit_line_[HitIndex(best, h)]];
   }
 
   // Takes the lines through `depth`'s cell on with code c; false as Take.
@@ -435,7 +440,7 @@ class alignas(64) GridEngine {
     if (!Advance<kPopcnt, kInclude>(cell, depth, c, node)) return false;
     if (!distinct_) return true;
     for (int h = 0; h < cell.hit_count; ++h) {
-      const std::size_t x = static_cast<std::size_t>(t) * kMostLinesPerCell + h;
+      const std::size_t x = HitIndex(t, h);
       const std::size_t l = hit_line_[x];
       const std::size_t m = line_cells_[l].size();
       if (hit_position_[x] + 1 != m) continue;
@@ -467,7 +472,7 @@ class alignas(64) GridEngine {
       if (options == 0) {
         const Cell& cell = cells[order_[depth]];
         for (int h = 0; h < cell.hit_count; ++h) {
-          --fill_[hit_line_[order_[depth] * kMostLinesPerCell + h]];
+          --fill_[hit_line_[HitIndex(order_[depth], h)]];
         }
         if (depth == 0) break;
         --depth;
