@@ -5,6 +5,7 @@
 
 #include "dictionary/dic.h"
 #include "platform/ascii.h"
+#include "search/level_bound.h"
 #include "search/report.h"
 
 namespace tessellon::search {
@@ -133,17 +134,22 @@ BestResult BestSquares(const BulkContext& context, const WordLevels& levels,
   for (const int level : ladder) {
     BestOf best(options.k);
     ScoringSink sink(levels, bulk.double_squares, best, progress);
+    SharedBound bound(std::max<std::size_t>(options.k, 1));
     dictionary::TDic* dic = context.dic;
     if (level < dictionary::kUnlistedLevel) {
       dictionary::KeepWordsUpToLevel(*context.dic, levels, level, filtered);
       dic = &filtered;
     }
-    const BulkContext at_level{dic, context.stop, context.now};
+    BulkContext at_level{dic, context.stop, context.now};
+    if (options.bound && options.k > 0 && bulk.double_squares) {
+      at_level.levels = &levels;
+      at_level.bound = &bound;
+    }
     const BulkResult run = all_size > 0 ? BulkSearchAll(at_level, all_size, squares, sink)
                                         : BulkSearchWord(at_level, first_word, squares, sink);
     if (!run.taken) return BestResult{};
     result.taken = true;
-    result.steps.push_back({level, sink.found()});
+    result.steps.push_back({level, sink.found(), bound.cuts()});
     result.squares = best.Ranked();
     result.complete = run.complete;
     if (!run.complete || sink.found() >= options.k) break;
@@ -169,7 +175,13 @@ void AppendBestSquares(std::string& out, const BestResult& result, OutputFormat 
     AppendDecimal(out, static_cast<std::uint64_t>(step.level));
     out.append(": ");
     AppendDecimal(out, step.squares);
-    out.append(step.squares == 1 ? " square\n" : " squares\n");
+    out.append(step.squares == 1 ? " square" : " squares");
+    if (step.cuts > 0) {
+      out.append(" ranked, ");
+      AppendDecimal(out, step.cuts);
+      out.append(" cut by the bound");
+    }
+    out.push_back('\n');
   }
   out.push_back('\n');
   std::uint64_t number = 0;

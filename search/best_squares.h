@@ -12,7 +12,9 @@
 // at most L is found there, and every square not found has a word above L, so the K best
 // of those found are the K best of all: the answer is exact. The levels below the last cost
 // little beside it, as each has fewer words than the next. Only the levels that words of
-// the square's length have are searched.
+// the square's length have are searched. Within a level, a double square's search is a
+// branch and bound on the sum (level_bound.h), which drops only squares that rank after K
+// found, so the answer is the same.
 
 #include <cstddef>
 #include <cstdint>
@@ -59,12 +61,17 @@ struct BestOptions {
   std::size_t k = 1;
   // The highest level to search at (kUnlistedLevel: every word).
   int max_level = dictionary::kUnlistedLevel;
+  // Each level's search bounded (level_bound.h): once K squares are found, the partial
+  // squares that cannot rank among the K best are dropped. Double squares only; false
+  // searches each level whole.
+  bool bound = true;
 };
 
 // One level of the hunt: its level and the squares found there.
 struct BestStep {
   int level = 0;
-  std::uint64_t squares = 0;
+  std::uint64_t squares = 0;  // with the bound: those it let through
+  std::uint64_t cuts = 0;     // partial and whole squares the bound dropped
 };
 
 struct BestResult {
@@ -87,7 +94,8 @@ BestResult BestSquares(const BulkContext& context, const dictionary::WordLevels&
 // joined by single spaces, a tab, its rarest level, a tab and the sum of its levels.
 // kReport (`title` its first line):
 //   title
-//   "Words up to level %d: %d squares"       one line per level searched
+//   "Words up to level %d: %d squares"       one line per level searched; when the bound
+//                                            cut: "... %d squares ranked, %d cut by the bound"
 //   ""
 //   "" "#N rarest level %d, level sum %d"    and the n rows, per square, best first
 //   "No solutions found"                     only when there is none

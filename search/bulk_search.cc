@@ -8,11 +8,13 @@
 #include <optional>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/thread_pool.h"
 #include "search/candidate_list.h"
 #include "search/fast_search-inl.h"
 #include "search/fast_search.h"
 #include "search/first_words.h"
+#include "search/level_bound.h"
 #include "search/ordered_run.h"
 #include "search/search_host.h"
 #include "search/size_rows.h"
@@ -178,12 +180,29 @@ void SearchWith(FastEngine& engine, const std::uint8_t* prefix, int count, First
   engine.SearchFrom(prefix, count, visitor);
 }
 
+// A task's visitor that asks the bound at each row the walk completes.
+struct BoundedTaskVisitor : TaskVisitor<false, false> {
+  bool RowDone(int r, const std::uint32_t* rows, const std::uint32_t* columns) {
+    return bound->RowDone(r, rows, columns);
+  }
+  DoubleBound* bound = nullptr;
+};
+
 // Runs the engine (already set up) from `prefix` (count codes; 0 for the whole search),
-// counting into `profile` when there is one; returns whether it ran to its end.
+// counting into `profile` when there is one; returns whether it ran to its end. With
+// `bound`, bounded (never counting only, nor profiled).
 bool SearchTask(FastEngine& engine, const std::uint8_t* prefix, int count, bool count_only,
                 FirstWordReport* report, const std::atomic<bool>* stop, SearchProfile* profile,
-                TaskOutput& out) {
-  if (profile != nullptr) {
+                TaskOutput& out, DoubleBound* bound = nullptr) {
+  if (bound != nullptr) {
+    BoundedTaskVisitor visitor;
+    visitor.out = &out;
+    visitor.report = report;
+    visitor.grid_bytes = engine.GridBytes();
+    visitor.stop = stop;
+    visitor.bound = bound;
+    engine.SearchFrom(prefix, count, visitor);
+  } else if (profile != nullptr) {
     if (count_only) {
       SearchWith<true, true>(engine, prefix, count, report, stop, profile, out);
     } else {
@@ -196,6 +215,34 @@ bool SearchTask(FastEngine& engine, const std::uint8_t* prefix, int count, bool 
   }
   return !engine.Stopped();
 }
+
+// The bounds of a run's engines, one per worker: none unless the context asks for them and
+// the squares are double.
+class EngineBounds {
+ public:
+  EngineBounds(const BulkContext& context, const SizeRows& rows, int size,
+               const BulkOptions& options, std::size_t workers)
+      : levels_(context.levels) {
+    if (context.bound == nullptr || !options.double_squares || size < 2) return;
+    tree_.Build(rows.WholeTree(), rows.WholeWords(), size, *levels_);
+    for (std::size_t i = 0; i < workers; ++i) {
+      bounds_.push_back(
+          std::make_unique<DoubleBound>(tree_, rows.WholeTree(), size, *context.bound));
+    }
+  }
+
+  DoubleBound* For(std::size_t worker) { return bounds_.empty() ? nullptr : bounds_[worker].get(); }
+  void SetFirstWord(std::size_t worker, std::string_view word) {
+    if (!bounds_.empty()) {
+      bounds_[worker]->SetFirstLevel(levels_->LevelOf(platform::LowerAscii(word)));
+    }
+  }
+
+ private:
+  const dictionary::WordLevels* levels_;
+  TreeLevels tree_;
+  std::vector<std::unique_ptr<DoubleBound>> bounds_;
+};
 
 // Gathers the prefixes of rows 2..last_row, and counts the walk to them (listing them is a
 // small part of a search, so it always counts: into `profile`, or into its own when none is
@@ -328,7 +375,10 @@ class WordRun {
         writer_(out, /*positions=*/false),
         engines_(static_cast<std::size_t>(RunThreads(options))),
         tries_(engines_.size()),
-        set_up_(engines_.size(), 0) {}
+        set_up_(engines_.size(), 0),
+        bounds_(context, rows, static_cast<int>(first_word.size()), options, engines_.size()) {
+    for (std::size_t i = 0; i < engines_.size(); ++i) bounds_.SetFirstWord(i, first_word);
+  }
 
   // Whether it ran to its end. With options.profile, `profile` gets the counts of the search.
   bool Run(SearchProfile& profile) {
@@ -378,7 +428,7 @@ class WordRun {
       if (StopRequested(context_.stop) ||
           !SearchTask(engines_[index], fillings_.At(p), static_cast<int>(fillings_.length),
                       options_.format == OutputFormat::kCount, /*report=*/nullptr, context_.stop,
-                      profile, output)) {
+                      profile, output, bounds_.For(index))) {
         return false;
       }
     }
@@ -402,6 +452,7 @@ class WordRun {
   std::vector<FastEngine> engines_;
   std::vector<std::vector<const RowTrie*>> tries_;
   std::vector<char> set_up_;
+  EngineBounds bounds_;
   Fillings fillings_;
   TaskPlan plan_;
   std::size_t grid_bytes_ = 0;
@@ -428,7 +479,8 @@ class AllRun {
         grid_bytes_(static_cast<std::size_t>(size) * static_cast<std::size_t>(size + 1)),
         engines_(static_cast<std::size_t>(RunThreads(options))),
         engine_word_(engines_.size(), first_words_.size()),
-        tries_(engines_.size()) {
+        tries_(engines_.size()),
+        bounds_(context, rows, size, options, engines_.size()) {
     plan_.words = first_words_.size();
     plan_.pieces =
         options.double_squares && engines_.size() > 1 && size >= 3 ? kPiecesPerFirstWord : 1;
@@ -524,6 +576,7 @@ class AllRun {
     if (engine_word_[index] != w) {
       SetUp(engines_[index], *first_words_[w].word, rows_, options_, /*one_orientation=*/true,
             tries_[index]);
+      bounds_.SetFirstWord(index, *first_words_[w].word);
       engine_word_[index] = w;
     }
     return engines_[index];
@@ -544,7 +597,8 @@ class AllRun {
     FastEngine& engine = EngineFor(w, worker);
     if (!engine.Viable()) return true;
     return SearchTask(engine, nullptr, 0, options_.format == OutputFormat::kCount, report,
-                      context_.stop, profile, output);
+                      context_.stop, profile, output,
+                      bounds_.For(static_cast<std::size_t>(worker)));
   }
 
   // A piece of a first word's search: its squares unnumbered. Row 2 is one row: listing it is
@@ -567,7 +621,7 @@ class AllRun {
       if (StopRequested(context_.stop) ||
           !SearchTask(engine, fillings.At(p), static_cast<int>(fillings.length),
                       options_.format == OutputFormat::kCount, nullptr, context_.stop, profile,
-                      output)) {
+                      output, bounds_.For(static_cast<std::size_t>(worker)))) {
         return false;
       }
     }
@@ -638,6 +692,7 @@ class AllRun {
   std::vector<FastEngine> engines_;
   std::vector<std::size_t> engine_word_;
   std::vector<std::vector<const RowTrie*>> tries_;
+  EngineBounds bounds_;
   // The writer's state: the squares written, the first word whose lines have begun and its
   // report, the last task ended.
   std::uint64_t total_ = 0;

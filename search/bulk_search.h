@@ -27,12 +27,15 @@
 #include <vector>
 
 #include "dictionary/dic.h"
+#include "dictionary/word_levels.h"
 #include "search/first_words.h"
 #include "search/report.h"
 #include "search/search_stats.h"
 #include "search/tree_estimate.h"
 
 namespace tessellon::search {
+
+class SharedBound;
 
 struct BulkOptions {
   OutputFormat format = OutputFormat::kReport;
@@ -94,6 +97,12 @@ struct BulkContext {
   // Milliseconds since a fixed origin, called from any of the run's threads (empty: the
   // system's, SystemNowMilliseconds). Tests inject a clock here.
   std::function<std::int64_t()> now;
+  // A bounded search (level_bound.h), for the best squares of double squares: the partial
+  // squares that cannot become one of the best by these levels are dropped, and a square
+  // found is written only when it still can be (the order of those written is kept). Both
+  // null, or both set.
+  const dictionary::WordLevels* levels = nullptr;
+  SharedBound* bound = nullptr;
 };
 
 struct BulkResult {

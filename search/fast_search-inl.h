@@ -211,6 +211,13 @@ template <bool kDouble, bool kPopcnt, class Visitor>
         if constexpr (kCounts) ++counts[t].cut;
         continue;
       }
+      if constexpr (RowBoundingVisitor<Visitor>) {
+        if (level.ends_row &&
+            !visitor.RowDone(level.row, row_word_.data(), column + Slot(level.row, 0))) {
+          if constexpr (kCounts) ++counts[t].cut;
+          continue;
+        }
+      }
     }
     if constexpr (kCounts) ++counts[t].nodes;
     if (t + 1 == limit) {

@@ -152,6 +152,13 @@ struct DoubleRules {
   bool one_orientation = false;
 };
 
+// A visitor that bounds the search: asked at each row a double square's walk completes
+// (level_bound.h's DoubleBound::RowDone); false drops the partial square.
+template <class Visitor>
+concept RowBoundingVisitor = requires(Visitor& visitor, const std::uint32_t* words) {
+  { visitor.RowDone(2, words, words) } -> std::same_as<bool>;
+};
+
 // One search over prepared tries. Not thread-safe; each thread uses its own engine over
 // shared tries and alphabet.
 //
@@ -163,6 +170,11 @@ struct DoubleRules {
 //   bool Poll();                       // every kPollInterval steps: true stops the search
 // and, to have the walk count (search_stats.h), kProfile true and a SearchProfile* profile.
 //   and optionally Branch (BranchingVisitor).
+// It may also provide (RowBoundingVisitor), for double squares:
+//   bool RowDone(int r, const std::uint32_t* rows, const std::uint32_t* columns);
+//     row r (2..n) is whole: rows[i] the word (list index) of row i <= r (row 1's ~0u when
+//     the first row is no word), columns[j] column j's tree node after r rows (for r = n
+//     column j's word), j = 1..n; false drops the square being built at that row.
 // After a stop no new row is begun; the last row's words already being tried still give
 // their squares, as in the row-by-row search.
 class alignas(64) FastEngine {  // engines of several threads side by side share no line

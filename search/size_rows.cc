@@ -92,6 +92,15 @@ SizeRows::SizeRows(const dictionary::TDic& dic, int size, std::string_view lette
   for (const char b : built) ok_ = ok_ && b != 0;
 }
 
+std::vector<std::string> SizeRows::WholeWords() const {
+  std::vector<std::string> words;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    const std::vector<std::string>& list = List(letter).Words();
+    words.insert(words.end(), list.begin(), list.end());
+  }
+  return words;
+}
+
 void SizeRows::RowTries(std::string_view first_word, std::vector<const RowTrie*>& tries) const {
   tries.clear();
   for (std::size_t k = 1; k < first_word.size(); ++k) tries.push_back(Trie(first_word[k]));

@@ -2,6 +2,7 @@
 #define TESSELLON_SEARCH_SIZE_ROWS_H_
 
 #include <array>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -32,6 +33,9 @@ class SizeRows {
   // With whole_tree: the tree of every word, and their number.
   const RowTrie& WholeTree() const { return whole_; }
   std::size_t WholeCount() const { return whole_count_; }
+  // The words of the lists of A to Z one after the other: every word, in the whole tree's
+  // order. REQUIRES: A to Z were among the letters given.
+  std::vector<std::string> WholeWords() const;
   // The trees of rows 2..n of `first_word`. REQUIRES: its letters were given.
   void RowTries(std::string_view first_word, std::vector<const RowTrie*>& tries) const;
 
