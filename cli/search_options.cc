@@ -160,11 +160,6 @@ void CheckSearchOptions(const SearchOptions& options) {
   }
   if (options.best > 0) {
     if (!fast) throw UsageError("--best needs the fast engine");
-    if (shapes) {
-      throw UsageError(
-          "--best ranks symmetric and double squares only (not --rows, --pattern, "
-          "--include, --distinct or --cube)");
-    }
     if (options.bulk.format == search::OutputFormat::kCount) {
       throw UsageError("--best takes --format report or squares");
     }
@@ -329,10 +324,13 @@ std::vector<Option> SearchOptionTable(SearchOptions& o) {
        }},
       {"best", 0, "K",
        "with --levels: only the K best squares, best first: by the level of their rarest "
-       "word, then the sum of their words' levels (a double square's rows and columns), then "
-       "the order found. With --format squares each line ends in a tab, the rarest level, a "
-       "tab and the sum. The list is exact: the hunt runs at rising levels until K squares "
-       "are found, and no square left out is better than the last one listed.",
+       "word, then the sum of their words' levels, then the order found; in every shape. A "
+       "grid's words are its lines, each once: a symmetric square's rows, a double square's "
+       "or rectangle's rows and columns, a cube's n(n+1)/2 lines. With --format squares (the "
+       "shapes' form) each line ends in a tab, the rarest level, a tab and the sum. The list "
+       "is exact: the hunt runs at rising levels until K squares are found (a double square's "
+       "search dropping what cannot rank among the K best), and no square left out is better "
+       "than the last one listed.",
        [&o](std::string_view value) {
          o.best = static_cast<std::size_t>(
              NumberOption(value, 1, 1000000, "--best needs a number of squares from 1 to 1000000"));

@@ -249,26 +249,42 @@ bool HasHighBytes(std::string_view text) {
   return false;
 }
 
+// Writes a hunt's ranking (`title` its report's first line).
+void WriteRanking(const search::BestResult& result, search::OutputFormat format,
+                  std::string_view title, std::int64_t start, search::BulkSink& sink) {
+  if (!result.taken) {
+    throw platform::IoError("the dictionary holds characters that the fast engine cannot take");
+  }
+  std::string text;
+  search::AppendBestSquares(text, result, format, title, search::SystemNowMilliseconds() - start);
+  sink.SetPlain(!HasHighBytes(text));
+  sink.Write(text);
+}
+
+search::BestOptions BestOptionsOf(const SearchOptions& options) {
+  return {.k = options.best,
+          .max_level = options.max_level < 0 ? dictionary::kUnlistedLevel : options.max_level};
+}
+
 // --best: the ranked squares of `word`, or of every first word with --all (a stopped hunt
 // ranks the squares found so far).
 void WriteBest(const search::BulkContext& context, const dictionary::WordLevels& levels,
                const std::string& word, const SearchOptions& options, search::BulkSink& sink) {
   const std::int64_t start = search::SystemNowMilliseconds();
-  const search::BestResult result = search::BestSquares(
-      context, levels, word, options.all_size, options.bulk,
-      {.k = options.best,
-       .max_level = options.max_level < 0 ? dictionary::kUnlistedLevel : options.max_level},
-      &sink);
-  if (!result.taken) {
-    throw platform::IoError("the dictionary holds characters that the fast engine cannot take");
-  }
-  std::string text;
-  search::AppendBestSquares(
-      text, result, options.bulk.format,
-      search::BestTitle(options.best, word, options.all_size, options.bulk.double_squares),
-      search::SystemNowMilliseconds() - start);
-  sink.SetPlain(!HasHighBytes(text));
-  sink.Write(text);
+  WriteRanking(search::BestSquares(context, levels, word, options.all_size, options.bulk,
+                                   BestOptionsOf(options), &sink),
+               options.bulk.format,
+               search::BestTitle(options.best, word, options.all_size, options.bulk.double_squares),
+               start, sink);
+}
+
+// --best of a grid shape: the ranked grids of `request`, in the squares form.
+void WriteBestGrids(const search::BulkContext& context, const dictionary::WordLevels& levels,
+                    const search::ShapeRequest& request, const SearchOptions& options,
+                    search::BulkSink& sink) {
+  WriteRanking(
+      search::BestGrids(context, levels, request, options.bulk, BestOptionsOf(options), &sink),
+      search::OutputFormat::kSquares, "", search::SystemNowMilliseconds(), sink);
 }
 
 // --estimate: the estimate's lines instead of the run (the options checked it has one).
@@ -462,7 +478,17 @@ int Search(int argc, char** argv) {
     resume_position = result.resume_position;
     note(result);
   };
-  if (options.best > 0) {
+  if (options.best > 0 && plan.grid) {
+    if (every_first_word || !plan.request.pattern.empty()) {
+      WriteBestGrids(context, *levels, plan.request, options, sink);
+    } else {
+      for (std::size_t i = 0; i < words.size() && (i == 0 || !stop_requested); ++i) {
+        search::ShapeRequest request = plan.request;
+        request.first_word = words[i];
+        WriteBestGrids(context, *levels, request, options, sink);
+      }
+    }
+  } else if (options.best > 0) {
     if (options.all_size > 0) {
       WriteBest(context, *levels, "", options, sink);
     } else {

@@ -1,6 +1,7 @@
 #include "search/best_squares.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "dictionary/dic.h"
@@ -13,11 +14,14 @@ namespace {
 
 using dictionary::WordLevels;
 
+// Scores a square or grid given in the squares form.
+using Scorer = std::function<void(std::string_view line, int& rarest, int& sum)>;
+
 // Takes a search's squares (in the squares form, a line each) and scores them as they come.
 class ScoringSink final : public BulkSink {
  public:
-  ScoringSink(const WordLevels& levels, bool double_squares, BestOf& best, BulkSink* progress)
-      : levels_(levels), double_squares_(double_squares), best_(best), progress_(progress) {}
+  ScoringSink(const Scorer& score, BestOf& best, BulkSink* progress)
+      : score_(score), best_(best), progress_(progress) {}
 
   void SetPlain(bool /*plain*/) override {}
   void Write(std::string_view text) override {
@@ -28,7 +32,7 @@ class ScoringSink final : public BulkSink {
         RankedSquare square;
         square.rows = line;
         square.order = found_++;
-        ScoreSquare(line, double_squares_, levels_, square.rarest, square.sum);
+        score_(line, square.rarest, square.sum);
         best_.Offer(std::move(square));
       }
       if (end == std::string_view::npos) break;
@@ -41,12 +45,71 @@ class ScoringSink final : public BulkSink {
   std::uint64_t found() const { return found_; }
 
  private:
-  const WordLevels& levels_;
-  bool double_squares_;
+  const Scorer& score_;
   BestOf& best_;
   BulkSink* progress_;
   std::uint64_t found_ = 0;
 };
+
+// What a hunt at rising levels searches: the level its squares start from, the lengths of
+// their words, the search of one level (into a sink, on the dictionary of the context, with
+// the bound of the context when it takes one) and the scoring of a square.
+struct Hunt {
+  int lowest = dictionary::kMinWordLevel;
+  bool held = false;  // a word of that level is in every square: the lowest is searched
+  std::vector<int> lengths;
+  std::function<BulkResult(const BulkContext&, BulkSink&)> search;
+  Scorer score;
+  bool bounded = false;  // the search takes the context's bound
+};
+
+BestResult RunHunt(const BulkContext& context, const WordLevels& levels, const Hunt& hunt,
+                   const BestOptions& options, BulkSink* progress) {
+  BestResult result;
+  // The levels to search at: those of the words that can fill a line, from the lowest the
+  // squares can have; a level that adds no such word would find the squares of the level
+  // before it again.
+  std::vector<bool> has(dictionary::kMaxWordLevel + 1, false);
+  if (hunt.held) has[static_cast<std::size_t>(hunt.lowest)] = true;
+  context.dic->VisitWords([&](std::string_view word, bool, bool, bool) {
+    if (std::find(hunt.lengths.begin(), hunt.lengths.end(), static_cast<int>(word.size())) !=
+        hunt.lengths.end()) {
+      has[static_cast<std::size_t>(std::max(hunt.lowest, levels.LevelOf(word)))] = true;
+    }
+  });
+  std::vector<int> ladder;
+  for (int level = hunt.lowest; level <= std::min(options.max_level, dictionary::kMaxWordLevel);
+       ++level) {
+    if (has[static_cast<std::size_t>(level)]) ladder.push_back(level);
+  }
+  // A lowest level above the top level asked for: its squares are those of the words up to
+  // that level, all found in one search there.
+  if (ladder.empty()) ladder.push_back(options.max_level);
+  dictionary::TDic filtered{dictionary::TDic::WithoutDicIni{}};
+  for (const int level : ladder) {
+    BestOf best(options.k);
+    ScoringSink sink(hunt.score, best, progress);
+    SharedBound bound(std::max<std::size_t>(options.k, 1));
+    dictionary::TDic* dic = context.dic;
+    if (level < dictionary::kUnlistedLevel) {
+      dictionary::KeepWordsUpToLevel(*context.dic, levels, level, filtered);
+      dic = &filtered;
+    }
+    BulkContext at_level{dic, context.stop, context.now};
+    if (options.bound && options.k > 0 && hunt.bounded) {
+      at_level.levels = &levels;
+      at_level.bound = &bound;
+    }
+    const BulkResult run = hunt.search(at_level, sink);
+    if (!run.taken) return BestResult{};
+    result.taken = true;
+    result.steps.push_back({level, sink.found(), bound.cuts()});
+    result.squares = best.Ranked();
+    result.complete = run.complete;
+    if (!run.complete || sink.found() >= options.k) break;
+  }
+  return result;
+}
 
 }  // namespace
 
@@ -58,26 +121,34 @@ bool RanksBefore(const RankedSquare& a, const RankedSquare& b) {
 
 void ScoreSquare(std::string_view rows, bool double_squares, const WordLevels& levels, int& rarest,
                  int& sum) {
-  std::vector<std::string> words;
-  for (std::size_t at = 0; at <= rows.size();) {
-    std::size_t end = rows.find(' ', at);
-    if (end == std::string_view::npos) end = rows.size();
-    words.push_back(platform::LowerAscii(rows.substr(at, end - at)));
-    at = end + 1;
-  }
-  if (double_squares) {
-    const std::size_t n = words.size();
-    for (std::size_t column = 0; column < n; ++column) {
-      std::string word;
-      for (std::size_t row = 0; row < n; ++row) {
-        word.push_back(column < words[row].size() ? words[row][column] : ' ');
+  const auto n = static_cast<int>(std::count(rows.begin(), rows.end(), ' ') + 1);
+  ScoreGrid(double_squares ? RectangleShape(n, n) : SymmetricSquareShape(n), rows, levels, rarest,
+            sum);
+}
+
+void ScoreGrid(const GridShape& shape, std::string_view text, const WordLevels& levels, int& rarest,
+               int& sum) {
+  // The cells' letters, read as AppendGridText writes them (a short line leaves blanks).
+  std::string cells(static_cast<std::size_t>(shape.cells), ' ');
+  std::size_t at = 0;
+  for (std::size_t layer = 0; layer < shape.layers.size(); ++layer) {
+    if (layer > 0) at += 3;  // " / "
+    for (std::size_t row = 0; row < shape.layers[layer].size(); ++row) {
+      if (row > 0) ++at;  // ' '
+      for (const int cell : shape.layers[layer][row]) {
+        if (at < text.size()) cells[static_cast<std::size_t>(cell)] = text[at];
+        ++at;
       }
-      words.push_back(std::move(word));
     }
   }
   rarest = 0;
   sum = 0;
-  for (const std::string& word : words) {
+  std::string word;
+  for (const std::vector<int>& line : shape.lines) {
+    word.clear();
+    for (const int cell : line) {
+      word.push_back(platform::LowerAscii(cells[static_cast<std::size_t>(cell)]));
+    }
     const int level = levels.LevelOf(word);
     rarest = std::max(rarest, level);
     sum += level;
@@ -106,55 +177,56 @@ std::vector<RankedSquare> BestOf::Ranked() const {
 BestResult BestSquares(const BulkContext& context, const WordLevels& levels,
                        std::string_view first_word, int all_size, const BulkOptions& bulk,
                        const BestOptions& options, BulkSink* progress) {
-  BestResult result;
   BulkOptions squares = bulk;
   squares.format = OutputFormat::kSquares;
   squares.positions = false;
-  // The levels to search at: those of the words that can fill a row, from the first word's
-  // own (a square's rarest level is at least that); a level that adds no such word would
-  // find the squares of the level before it again.
-  const std::size_t n = all_size > 0 ? static_cast<std::size_t>(all_size) : first_word.size();
-  const int lowest =
+  const int n = all_size > 0 ? all_size : static_cast<int>(first_word.size());
+  Hunt hunt;
+  // A first word's squares hold it: their rarest level is at least its own.
+  hunt.lowest =
       all_size > 0 ? dictionary::kMinWordLevel : levels.LevelOf(platform::LowerAscii(first_word));
-  std::vector<bool> has(dictionary::kMaxWordLevel + 1, false);
-  if (all_size == 0) has[static_cast<std::size_t>(lowest)] = true;
-  context.dic->VisitWords([&](std::string_view word, bool, bool, bool) {
-    if (word.size() == n)
-      has[static_cast<std::size_t>(std::max(lowest, levels.LevelOf(word)))] = true;
-  });
-  std::vector<int> ladder;
-  for (int level = lowest; level <= std::min(options.max_level, dictionary::kMaxWordLevel);
-       ++level) {
-    if (has[static_cast<std::size_t>(level)]) ladder.push_back(level);
+  hunt.held = all_size == 0;
+  hunt.lengths = {n};
+  hunt.bounded = bulk.double_squares;
+  hunt.search = [&](const BulkContext& at_level, BulkSink& sink) {
+    return all_size > 0 ? BulkSearchAll(at_level, all_size, squares, sink)
+                        : BulkSearchWord(at_level, first_word, squares, sink);
+  };
+  const GridShape shape =
+      bulk.double_squares ? RectangleShape(n, n) : SymmetricSquareShape(std::max(n, 1));
+  hunt.score = [&](std::string_view line, int& rarest, int& sum) {
+    ScoreGrid(shape, line, levels, rarest, sum);
+  };
+  return RunHunt(context, levels, hunt, options, progress);
+}
+
+BestResult BestGrids(const BulkContext& context, const WordLevels& levels,
+                     const ShapeRequest& request, const BulkOptions& bulk,
+                     const BestOptions& options, BulkSink* progress) {
+  const ShapeSides sides = SidesOf(request);
+  if (sides.n < 1 || sides.n > 255 || sides.rows < 1 || sides.rows > 255) return {};
+  BulkOptions grids = bulk;
+  grids.format = OutputFormat::kSquares;
+  grids.positions = false;
+  Hunt hunt;
+  // A grid holds its first word, or the word it must include: its rarest level is at
+  // least that word's.
+  if (!request.first_word.empty()) {
+    hunt.lowest = levels.LevelOf(platform::LowerAscii(request.first_word));
   }
-  // No word to fill a row, or a first word above the top level asked for (its squares are
-  // those of the words up to that level, all found in one search there).
-  if (ladder.empty()) ladder.push_back(options.max_level);
-  dictionary::TDic filtered{dictionary::TDic::WithoutDicIni{}};
-  for (const int level : ladder) {
-    BestOf best(options.k);
-    ScoringSink sink(levels, bulk.double_squares, best, progress);
-    SharedBound bound(std::max<std::size_t>(options.k, 1));
-    dictionary::TDic* dic = context.dic;
-    if (level < dictionary::kUnlistedLevel) {
-      dictionary::KeepWordsUpToLevel(*context.dic, levels, level, filtered);
-      dic = &filtered;
-    }
-    BulkContext at_level{dic, context.stop, context.now};
-    if (options.bound && options.k > 0 && bulk.double_squares) {
-      at_level.levels = &levels;
-      at_level.bound = &bound;
-    }
-    const BulkResult run = all_size > 0 ? BulkSearchAll(at_level, all_size, squares, sink)
-                                        : BulkSearchWord(at_level, first_word, squares, sink);
-    if (!run.taken) return BestResult{};
-    result.taken = true;
-    result.steps.push_back({level, sink.found(), bound.cuts()});
-    result.squares = best.Ranked();
-    result.complete = run.complete;
-    if (!run.complete || sink.found() >= options.k) break;
+  if (!request.include.empty()) {
+    hunt.lowest = std::max(hunt.lowest, levels.LevelOf(platform::LowerAscii(request.include)));
   }
-  return result;
+  hunt.held = !request.first_word.empty() || !request.include.empty();
+  hunt.lengths = {sides.n, sides.rows};
+  hunt.search = [&](const BulkContext& at_level, BulkSink& sink) {
+    return ShapeSearch(at_level, request, grids, sink);
+  };
+  const GridShape shape = MakeShape(request, sides.n, sides.rows);
+  hunt.score = [&](std::string_view line, int& rarest, int& sum) {
+    ScoreGrid(shape, line, levels, rarest, sum);
+  };
+  return RunHunt(context, levels, hunt, options, progress);
 }
 
 void AppendBestSquares(std::string& out, const BestResult& result, OutputFormat format,
@@ -211,6 +283,50 @@ std::string BestTitle(std::size_t k, std::string_view first_word, int all_size,
   } else {
     title += "starting with ";
     title += first_word;
+  }
+  title += ", by word level";
+  return title;
+}
+
+std::string BestGridTitle(std::size_t k, const ShapeRequest& request) {
+  std::string title = "Best ";
+  AppendDecimal(title, k);
+  switch (request.kind) {
+    case ShapeRequest::Kind::kSymmetricSquare:
+      title += " word squares";
+      break;
+    case ShapeRequest::Kind::kRectangle: {
+      const ShapeSides sides = SidesOf(request);
+      if (sides.rows == sides.n) {
+        title += " double word squares";
+      } else {
+        title += " word rectangles of ";
+        AppendDecimal(title, static_cast<std::uint64_t>(sides.rows));
+        title += " rows";
+      }
+      break;
+    }
+    case ShapeRequest::Kind::kCube:
+      title += " word cubes";
+      break;
+  }
+  if (request.distinct && request.kind != ShapeRequest::Kind::kRectangle) {
+    title += " of distinct words";
+  }
+  if (!request.pattern.empty()) {
+    title += " of the pattern ";
+    title += PatternLabel(request.pattern);
+  } else if (!request.first_word.empty()) {
+    title += " starting with ";
+    title += request.first_word;
+  } else {
+    title += " of ";
+    AppendDecimal(title, static_cast<std::uint64_t>(request.all_size));
+    title += " letters";
+  }
+  if (!request.include.empty()) {
+    title += " holding ";
+    title += request.include;
   }
   title += ", by word level";
   return title;

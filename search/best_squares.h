@@ -2,9 +2,12 @@
 #define TESSELLON_SEARCH_BEST_SQUARES_H_
 
 // The best squares by word level (dictionary/word_levels.h): of one first word's squares, or
-// of every first word's of a length (--all), the K best by the rarest level among their words,
-// then the sum of their words' levels (a symmetric square's n rows; a double square's n rows
-// and n columns), then the order the search finds them in.
+// of every first word's of a length (--all), or of any grid shape (shape_search.h), the K best
+// by the rarest level among their words, then the sum of their words' levels, then the order
+// the search finds them in. A grid's words are its lines, each place of a line once
+// (grid_shape.h): a symmetric square's n rows (its columns are the same words); a double
+// square's or rectangle's rows and columns; a cube's n (n + 1) / 2 lines (every other line
+// of the cube repeats one of them).
 //
 // The hunt runs at rising levels, from the first word's own (which it takes whatever that
 // is) through each level that words have: at level L it searches only the words of at most
@@ -24,6 +27,8 @@
 
 #include "dictionary/word_levels.h"
 #include "search/bulk_search.h"
+#include "search/grid_shape.h"
+#include "search/shape_search.h"
 
 namespace tessellon::search {
 
@@ -41,6 +46,10 @@ bool RanksBefore(const RankedSquare& a, const RankedSquare& b);
 // spaces: of its rows, and for a double square also of its columns.
 void ScoreSquare(std::string_view rows, bool double_squares, const dictionary::WordLevels& levels,
                  int& rarest, int& sum);
+// The same of a grid of `shape` in the squares form (rows joined by single spaces, layers by
+// " / "): of its lines.
+void ScoreGrid(const GridShape& shape, std::string_view text, const dictionary::WordLevels& levels,
+               int& rarest, int& sum);
 
 // The K best of the squares offered so far, kept as they come.
 class BestOf {
@@ -89,6 +98,12 @@ struct BestResult {
 BestResult BestSquares(const BulkContext& context, const dictionary::WordLevels& levels,
                        std::string_view first_word, int all_size, const BulkOptions& bulk,
                        const BestOptions& options, BulkSink* progress);
+// The best grids of a shape's request (its first word, pattern or every first word of
+// all_size letters; --include and --distinct as it says), at rising levels as above.
+// bulk.format is not used; false `taken` as ShapeSearch's.
+BestResult BestGrids(const BulkContext& context, const dictionary::WordLevels& levels,
+                     const ShapeRequest& request, const BulkOptions& bulk,
+                     const BestOptions& options, BulkSink* progress);
 
 // The hunt's result as the tool writes it. kSquares: a line per square, best first: its rows
 // joined by single spaces, a tab, its rarest level, a tab and the sum of its levels.
@@ -107,6 +122,10 @@ void AppendBestSquares(std::string& out, const BestResult& result, OutputFormat 
 // word, "double word squares" for double squares.
 std::string BestTitle(std::size_t k, std::string_view first_word, int all_size,
                       bool double_squares);
+// For a shape: "Best K word rectangles of M rows", "word cubes", "word squares of distinct
+// words" ..., then "starting with W", "of N letters" or "of the pattern P", and "holding I"
+// for --include, then ", by word level".
+std::string BestGridTitle(std::size_t k, const ShapeRequest& request);
 
 }  // namespace tessellon::search
 

@@ -155,18 +155,6 @@ struct PrefixCollector {
   SearchProfile* profile = &own;
 };
 
-GridShape MakeShape(const ShapeRequest& request, int n, int rows) {
-  switch (request.kind) {
-    case ShapeRequest::Kind::kSymmetricSquare:
-      return SymmetricSquareShape(n);
-    case ShapeRequest::Kind::kRectangle:
-      return RectangleShape(rows, n);
-    case ShapeRequest::Kind::kCube:
-      break;
-  }
-  return CubeShape(n);
-}
-
 // The fixed letters of the cells: the first word along line 0, or the pattern's letters.
 std::string FixedCells(const GridShape& shape, std::string_view first_word,
                        const std::vector<std::string>& pattern) {
@@ -200,13 +188,9 @@ struct ShapeWork {
 void PrepareShape(const dictionary::TDic& dic, const ShapeRequest& request,
                   const BulkOptions& options, int threads, ShapeWork& work) {
   work.all = request.pattern.empty() && request.first_word.empty();
-  const int n = !request.pattern.empty() ? static_cast<int>(request.pattern[0].size())
-                : work.all               ? request.all_size
-                                         : static_cast<int>(request.first_word.size());
-  const int rows =
-      request.kind == ShapeRequest::Kind::kRectangle
-          ? (!request.pattern.empty() ? static_cast<int>(request.pattern.size()) : request.rows)
-          : n;
+  const ShapeSides sides = SidesOf(request);
+  const int n = sides.n;
+  const int rows = sides.rows;
   if (n < 1 || n > 255 || rows < 1 || rows > 255) return;
   work.n = n;
   work.shape = MakeShape(request, n, rows);
@@ -252,6 +236,32 @@ void AppendCountLine(std::string& text, std::string_view label, std::uint64_t co
 }
 
 }  // namespace
+
+GridShape MakeShape(const ShapeRequest& request, int n, int rows) {
+  switch (request.kind) {
+    case ShapeRequest::Kind::kSymmetricSquare:
+      return SymmetricSquareShape(n);
+    case ShapeRequest::Kind::kRectangle:
+      return RectangleShape(rows, n);
+    case ShapeRequest::Kind::kCube:
+      break;
+  }
+  return CubeShape(n);
+}
+
+ShapeSides SidesOf(const ShapeRequest& request) {
+  const bool all = request.pattern.empty() && request.first_word.empty();
+  ShapeSides sides;
+  sides.n = !request.pattern.empty() ? static_cast<int>(request.pattern[0].size())
+            : all                    ? request.all_size
+                                     : static_cast<int>(request.first_word.size());
+  sides.rows =
+      request.kind == ShapeRequest::Kind::kRectangle
+          ? (!request.pattern.empty() ? static_cast<int>(request.pattern.size()) : request.rows)
+          : sides.n;
+  if (sides.rows == 0) sides.rows = sides.n;
+  return sides;
+}
 
 std::string PatternLabel(const std::vector<std::string>& pattern) {
   std::string label;

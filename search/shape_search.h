@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "search/bulk_search.h"
+#include "search/grid_shape.h"
 
 namespace tessellon::search {
 
@@ -38,6 +39,16 @@ struct ShapeRequest {
   // Only grids that hold this word as a row or column (a line of a cube).
   std::string include;
 };
+
+// A request's grid: n letters a row (the pattern's width, all_size or the first word's
+// length) and its rows (a rectangle's own, else n).
+struct ShapeSides {
+  int n = 0;
+  int rows = 0;
+};
+ShapeSides SidesOf(const ShapeRequest& request);
+// The shape of a request's kind with those sides. REQUIRES: both 1 or more.
+GridShape MakeShape(const ShapeRequest& request, int n, int rows);
 
 // The label of a pattern in the count form: its rows joined by '/'.
 std::string PatternLabel(const std::vector<std::string>& pattern);

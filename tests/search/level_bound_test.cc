@@ -11,6 +11,7 @@
 #include "platform/ascii.h"
 #include "search/best_squares.h"
 #include "search/bulk_search.h"
+#include "tests/search/ranking_check.h"
 #include "tests/search/search_test_util.h"
 #include "tests/support/seeded_random.h"
 
@@ -168,24 +169,15 @@ TEST(LevelBoundTest, BoundedBestEqualsTheRankingOfEverySquare) {
       ScoreSquare(rows, true, levels, square.rarest, square.sum);
       all.push_back(square);
     }
-    std::stable_sort(all.begin(), all.end(), [](const RankedSquare& a, const RankedSquare& b) {
-      return a.rarest != b.rarest ? a.rarest < b.rarest : a.sum < b.sum;
-    });
+    ranking::SortByHand(all);
 
     for (const std::size_t k : {std::size_t{1}, std::size_t{2}, std::size_t{7}}) {
       for (const int threads : {1, 3, 8}) {
         bulk.threads = threads;
         const BestResult best =
             BestSquares(context, levels, first, first.empty() ? n : 0, bulk, {k}, nullptr);
-        ASSERT_TRUE(best.taken);
-        const std::size_t expected = std::min(k, all.size());
-        ASSERT_EQ(best.squares.size(), expected) << "K " << k << ", threads " << threads;
-        for (std::size_t i = 0; i < expected; ++i) {
-          EXPECT_EQ(best.squares[i].rows, all[i].rows)
-              << "K " << k << ", threads " << threads << ", place " << i;
-          EXPECT_EQ(best.squares[i].rarest, all[i].rarest);
-          EXPECT_EQ(best.squares[i].sum, all[i].sum);
-        }
+        ranking::ExpectFirstOf(best, all, k,
+                               "K " + std::to_string(k) + ", threads " + std::to_string(threads));
         for (const BestStep& step : best.steps) cuts += step.cuts;
       }
     }

@@ -40,6 +40,26 @@ std::string WithoutRunTimes(const std::string& out) {
   return cut;
 }
 
+using Ranked = std::vector<std::tuple<int, int, std::string>>;
+
+// Sorts squares (rarest level, sum, rows) by hand: by rarest, then sum, in the order found
+// among equals.
+void SortByHand(Ranked& ranked) {
+  std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+    return std::tie(std::get<0>(a), std::get<1>(a)) < std::tie(std::get<0>(b), std::get<1>(b));
+  });
+}
+
+// The first K of them as --best K --format squares writes them.
+std::string SquaresLines(const Ranked& ranked, std::size_t k) {
+  std::string lines;
+  for (std::size_t i = 0; i < std::min(k, ranked.size()); ++i) {
+    const auto& [rarest, sum, rows] = ranked[i];
+    lines += rows + "\t" + std::to_string(rarest) + "\t" + std::to_string(sum) + "\n";
+  }
+  return lines;
+}
+
 class LevelsToolTest : public tessellon::testing::TempFolderTest {
  protected:
   int Run(Args args) {
@@ -95,6 +115,10 @@ class LevelsToolTest : public tessellon::testing::TempFolderTest {
         words.push_back(column);
       }
     }
+    return ScoreWords(words);
+  }
+  // The rarest level and the sum of words in capitals, from the model's levels.
+  std::pair<int, int> ScoreWords(const std::vector<std::string>& words) const {
     int rarest = 0;
     int sum = 0;
     for (std::string word : words) {
@@ -176,26 +200,19 @@ TEST_F(LevelsToolTest, BestEqualsEverySquareSortedByHand) {
       if (double_squares) all.push_back("--double");
       all.insert(all.end(), mode.begin(), mode.end());
       ASSERT_EQ(Run(all), 0) << err_;
-      std::vector<std::tuple<int, int, std::string>> ranked;
+      Ranked ranked;
       for (const std::string& rows : Lines(out_)) {
         const auto [rarest, sum] = Score(rows, double_squares);
         ranked.emplace_back(rarest, sum, rows);
       }
-      std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
-        return std::tie(std::get<0>(a), std::get<1>(a)) < std::tie(std::get<0>(b), std::get<1>(b));
-      });
+      SortByHand(ranked);
       for (const std::size_t k : {std::size_t{1}, std::size_t{4}, ranked.size() + 1}) {
         SCOPED_TRACE("round " + std::to_string(round) + ", " + mode[0] + ", K " +
                      std::to_string(k));
         Args best = all;
         best.insert(best.end(), {"--levels", Path("levels.tsv"), "--best", std::to_string(k)});
         ASSERT_EQ(Run(best), 0) << err_;
-        std::string expected;
-        for (std::size_t i = 0; i < std::min(k, ranked.size()); ++i) {
-          const auto& [rarest, sum, rows] = ranked[i];
-          expected += rows + "\t" + std::to_string(rarest) + "\t" + std::to_string(sum) + "\n";
-        }
-        EXPECT_EQ(out_, expected);
+        EXPECT_EQ(out_, SquaresLines(ranked, k));
         // The report lists the same squares, numbered, with their figures.
         best.insert(best.end(), {"--format", "report"});
         ASSERT_EQ(Run(best), 0) << err_;
@@ -209,6 +226,68 @@ TEST_F(LevelsToolTest, BestEqualsEverySquareSortedByHand) {
           EXPECT_NE(out_.find(block), std::string::npos) << block;
         }
         EXPECT_EQ(out_.find("No solutions found") != std::string::npos, ranked.empty());
+      }
+    }
+  }
+}
+
+// --best in the grid shapes against every grid of the shape (the tool's own output) scored
+// here by its lines and sorted by hand: a rectangle's rows and columns, a cube's lines
+// (a, b) along the third axis, a <= b.
+TEST_F(LevelsToolTest, BestOfTheGridShapesEqualsEveryGridSortedByHand) {
+  tessellon::testing::SeededRandom random;
+  for (int round = 0; round < 3; ++round) {
+    MakeWords(random, 3, 40, "abc");
+    // Two-letter words for the rectangles' columns, with levels of their own.
+    std::string text = Get("words.txt");
+    std::string table = Get("levels.tsv");
+    for (const std::string word : {"aa", "ab", "ba", "bb", "ca", "cc", "ac"}) {
+      const int level = random() % 2 == 0 ? 10 : 35;
+      level_[word] = level;
+      text += word + "\n";
+      table += word + "\t" + std::to_string(level) + "\n";
+    }
+    Put("words.txt", text);
+    Put("levels.tsv", table);
+    for (const Args& shape : {Args{"--rows", "2", "--all", "3"}, Args{"--cube", "--all", "3"}}) {
+      const bool cube = shape[0] == "--cube";
+      Args all = {"--dic", Path("words.txt")};
+      all.insert(all.end(), shape.begin(), shape.end());
+      ASSERT_EQ(Run(all), 0) << err_;
+      Ranked ranked;
+      for (const std::string& grid : Lines(out_)) {
+        // The layers' rows.
+        std::vector<std::vector<std::string>> layers(1);
+        std::istringstream in(grid);
+        for (std::string word; in >> word;) {
+          if (word == "/") {
+            layers.emplace_back();
+          } else {
+            layers.back().push_back(word);
+          }
+        }
+        std::vector<std::string> words;
+        if (cube) {
+          for (std::size_t a = 0; a < 3; ++a) {
+            for (std::size_t b = a; b < 3; ++b) words.push_back(layers[a][b]);
+          }
+        } else {
+          words = layers[0];
+          for (std::size_t c = 0; c < 3; ++c) words.push_back({layers[0][0][c], layers[0][1][c]});
+        }
+        const auto [rarest, sum] = ScoreWords(words);
+        ranked.emplace_back(rarest, sum, grid);
+      }
+      // Nearly every word of three letters a to c is there: grids are many.
+      EXPECT_FALSE(ranked.empty()) << shape[0];
+      SortByHand(ranked);
+      for (const std::size_t k : {std::size_t{1}, std::size_t{5}}) {
+        SCOPED_TRACE("round " + std::to_string(round) + ", " + shape[0] + ", K " +
+                     std::to_string(k) + ", " + std::to_string(ranked.size()) + " grids");
+        Args best = all;
+        best.insert(best.end(), {"--levels", Path("levels.tsv"), "--best", std::to_string(k)});
+        ASSERT_EQ(Run(best), 0) << err_;
+        EXPECT_EQ(out_, SquaresLines(ranked, k));
       }
     }
   }
@@ -249,10 +328,8 @@ TEST_F(LevelsToolTest, BadInputIsOneLineAndStatusTwo) {
        "--best needs the fast engine" + see},
       {{"--levels", Path("good.tsv"), "--best", "2", "--all", "3", "--positions"},
        "--positions does not go with --best" + see},
-      {{"--levels", Path("good.tsv"), "--best", "2", "--cube", "BIT"},
-       "--best ranks symmetric and double squares only (not --rows, --pattern, --include, "
-       "--distinct or --cube)" +
-           see},
+      {{"--levels", Path("good.tsv"), "--best", "2", "--cube", "--format", "count", "BIT"},
+       "--best takes --format report or squares" + see},
       {{"--levels", Path("good.tsv"), "--best", "2", ""},
        "WORD needs 1 to 255 characters for --best"},
   };
