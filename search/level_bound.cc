@@ -108,6 +108,8 @@ void TreeLevels::Build(const RowTrie& tree, const std::vector<std::string>& word
 
 bool DoubleBound::RowDone(int r, const std::uint32_t* rows, const std::uint32_t* columns) {
   const std::uint32_t limit = shared_.Limit();
+  // No limit yet: nothing to cut before the square is whole.
+  if (r < n_ && limit == SharedBound::kNoLimit) return true;
   int rarest = first_level_;
   int sum = first_level_;
   auto add = [&](int level) {
@@ -125,8 +127,12 @@ bool DoubleBound::RowDone(int r, const std::uint32_t* rows, const std::uint32_t*
     shared_.Offer(key);
     return true;
   }
-  if (limit == SharedBound::kNoLimit) return true;
   for (int j = 1; j <= n_; ++j) add(tree_.Least(columns[j]));
+  // The cheap part first; then row by row, the rows not begun, each as it is added.
+  if (LevelKey(rarest, sum) > limit) {
+    ++cuts_;
+    return false;
+  }
   // Row k > r: at place j its letter is letter k of column j, one of those that the words
   // under column j's node have there (the node's own bit set for k = r + 1).
   const RowTrie::Node* nodes = trie_.Nodes();
@@ -142,10 +148,10 @@ bool DoubleBound::RowDone(int r, const std::uint32_t* rows, const std::uint32_t*
       least = std::max(least, static_cast<int>(tree_.LeastWithAny(j - 1, codes)));
     }
     add(least);
-  }
-  if (LevelKey(rarest, sum) > limit) {
-    ++cuts_;
-    return false;
+    if (LevelKey(rarest, sum) > limit) {
+      ++cuts_;
+      return false;
+    }
   }
   return true;
 }
