@@ -2,7 +2,9 @@
 // gives, through TDic::LoadDicFile and TDic::SaveDicFile.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,10 +12,12 @@
 #include "cli/exit_status.h"
 #include "cli/fold_options.h"
 #include "cli/streams.h"
+#include "cli/tool_levels.h"
 #include "cli/tool_main.h"
 #include "dictionary/dic.h"
 #include "dictionary/dic_edit.h"
 #include "dictionary/dic_file.h"
+#include "platform/file_replace.h"
 #include "platform/shown_text.h"
 
 namespace tessellon::cli {
@@ -25,9 +29,11 @@ struct ConvertJob {
   bool assume_yes = false;
   std::string mark_names;  // A, B or C: the marker of the words plain-text IN shows as names
   std::optional<dictionary::FoldOptions> fold;  // --fold
+  std::string levels;  // --levels SOURCE: OUT's levels written beside it; empty: none
 };
 
 int Convert(const ConvertJob& job) {
+  const std::optional<dictionary::WordLevels> levels = LoadToolLevels(job.levels);
   const CommandToolkit toolkit(job.assume_yes);
   const unsigned char mark = dictionary::MarkBitOf(job.mark_names);
   dictionary::TDic dic{dictionary::TDic::WithoutDicIni{}};  // names its files itself
@@ -66,6 +72,15 @@ int Convert(const ConvertJob& job) {
     line += ", " + std::to_string(marked) + " of them marked " +
             static_cast<char>(job.mark_names[0] & ~0x20);
   }
+  if (levels) {
+    // OUT's own levels beside it, for both tools to find.
+    const std::string table = dictionary::LevelsTable(dic, *levels);
+    const std::string beside = dictionary::LevelsBeside(job.out);
+    platform::WriteFileReplacing(beside, table);
+    line += "; the levels of " +
+            std::to_string(static_cast<std::size_t>(std::count(table.begin(), table.end(), '\n'))) +
+            " of them in " + beside;
+  }
   if (to_stdout) {
     std::fprintf(stderr, "%s\n", line.c_str());
     return kExitOk;
@@ -90,6 +105,11 @@ CommandRun ParseConvert(const DictCommand& command, int argc, char** argv) {
          job.mark_names = value;
        },
        "A, B or C"},
+      {"levels", 0, "SOURCE", "",
+       [&job](std::string_view value) {
+         if (value.empty()) throw UsageError("--levels needs a folder or a file");
+         job.levels = value;
+       }},
   };
   for (Option& option : FoldOptionTable(fold)) options.push_back(std::move(option));
   const ParsedLine line = ParseOptions(argc, argv, options);
@@ -104,6 +124,9 @@ CommandRun ParseConvert(const DictCommand& command, int argc, char** argv) {
   }
   job.in = line.operands[0];
   job.out = line.operands[1];
+  if (!job.levels.empty() && IsStandardOutput(job.out)) {
+    throw UsageError("--levels needs a file OUT, beside which its levels are written");
+  }
   if (!job.mark_names.empty() && dictionary::IsPlainWordListName(job.out)) {
     throw UsageError("--mark-names needs a compressed OUT: a plain word list holds no markers");
   }
@@ -128,7 +151,12 @@ const DictCommand kConvertCommand = {
     "and u with umlaut as ae, oe and ue. Words of another script are skipped. IN is read as "
     "UTF-8, or as ISO-8859-1 or -15 when it is not valid UTF-8; --encoding E says which "
     "(utf-8, iso-8859-1, iso-8859-15). The folded OUT loads in the window as any compressed "
-    "file.",
+    "file.\n\n"
+    "--levels SOURCE (a folder of NAME.LEVEL lists such as /usr/share/dict/scowl, or a "
+    "WORD<TAB>LEVEL file) writes OUT.levels beside OUT too: the level of each word of OUT "
+    "that has one, a WORD<TAB>LEVEL line each (replacing an OUT.levels that was there). Both "
+    "tools read it for OUT when no --levels is given, so --max-level and --best work on OUT "
+    "alone; OUT itself is the same file with or without it.",
     ParseConvert,
 };
 

@@ -1,11 +1,13 @@
 // tessellon-dict words FILE [RANGE]: the words of a letter and length range, in dictionary
 // order, each with its markers (and with --levels its level).
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "cli/dict_command.h"
 #include "cli/exit_status.h"
 #include "cli/streams.h"
+#include "cli/tool_levels.h"
 #include "cli/tool_main.h"
 #include "dictionary/dic.h"
 #include "dictionary/dic_edit.h"
@@ -48,28 +50,26 @@ std::uint8_t LengthOption(std::string_view option, std::string_view value) {
 }
 
 int Words(const WordsJob& job) {
-  dictionary::WordLevels levels;
-  if (!job.levels.empty()) {
-    try {
-      levels = dictionary::WordLevels::Load(job.levels);
-    } catch (const dictionary::BadLevels& error) {
-      throw ArgumentError(error.what());
-    }
-  }
+  std::optional<dictionary::WordLevels> levels = LoadToolLevels(job.levels);
   const CommandToolkit toolkit(/*assume_yes=*/false);
   dictionary::TDic dic{dictionary::TDic::WithoutDicIni{}};  // names its files itself
   if (!LoadInput(dic, job.file)) return kExitUsage;
+  if (!levels) levels = LoadToolLevelsBeside(job.file);
+  if (job.max_level >= 0 && !levels) {
+    throw UsageError("--max-level needs --levels or the file's " +
+                     platform::ShownText(dictionary::LevelsBeside(job.file)));
+  }
   DictOutput out;
   const auto print = [&](std::string_view word, bool a, bool b, bool c) {
     const bool* needs = job.needs;
     if (job.unmarked ? a || b || c : (needs[0] && !a) || (needs[1] && !b) || (needs[2] && !c)) {
       return;
     }
-    const int level = job.levels.empty() ? 0 : levels.LevelOf(word);
+    const int level = levels ? levels->LevelOf(word) : 0;
     if (job.max_level >= 0 && level > job.max_level) return;
     const char marks[] = {'\t', a ? 'A' : '-', b ? 'B' : '-', c ? 'C' : '-'};
     out << word << std::string_view(marks, sizeof(marks));
-    if (!job.levels.empty()) out << "\t" << std::to_string(level);
+    if (levels) out << "\t" << std::to_string(level);
     out << "\n";
   };
   if (job.any_length) {
@@ -141,7 +141,6 @@ CommandRun ParseWords(const DictCommand& command, int argc, char** argv) {
   if (job.unmarked && (job.needs[0] || job.needs[1] || job.needs[2])) {
     throw UsageError("--marked and --unmarked exclude each other");
   }
-  if (job.max_level >= 0 && job.levels.empty()) throw UsageError("--max-level needs --levels");
   job.file = line.operands[0];
   return [job] { return Words(job); };
 }
@@ -159,8 +158,10 @@ const DictCommand kWordsCommand = {
     "--unmarked those with no marker. --levels SOURCE adds a tab and each word's level (0 "
     "the most common, 100 the rarest and every word that no list holds): SOURCE is a folder "
     "of lists named NAME.LEVEL, such as SCOWL's /usr/share/dict/scowl, or a file of "
-    "WORD<TAB>LEVEL lines; a word takes the smallest level of a list that holds it. "
-    "--max-level L keeps the words at or below level L.",
+    "WORD<TAB>LEVEL lines; a word takes the smallest level of a list that holds it. Without "
+    "--levels, FILE's own FILE.levels beside it (such a table, as convert --levels writes "
+    "it) gives the levels, when it is there. --max-level L keeps the words at or below level "
+    "L.",
     ParseWords,
 };
 

@@ -155,9 +155,6 @@ void CheckSearchOptions(const SearchOptions& options) {
     throw UsageError("--repeats needs --double");
   }
   if (options.bulk.double_squares && !fast) throw UsageError("--double needs the fast engine");
-  if ((options.max_level >= 0 || options.best > 0) && options.levels.empty()) {
-    throw UsageError("--max-level and --best need --levels");
-  }
   if (options.best > 0) {
     if (!fast) throw UsageError("--best needs the fast engine");
     if (options.bulk.format == search::OutputFormat::kCount) {
@@ -307,7 +304,8 @@ std::vector<Option> SearchOptionTable(SearchOptions& o) {
        "word levels (0 the most common words, 100 the rarest): a folder of lists named "
        "NAME.LEVEL, such as SCOWL's /usr/share/dict/scowl, or a file of WORD<TAB>LEVEL lines. "
        "A word takes the smallest level of a list that holds it; a word that none holds is at "
-       "level 100.",
+       "level 100. Without --levels, a dictionary FILE's own FILE.levels beside it (such a "
+       "table, as tessellon-dict convert --levels writes it) gives the levels.",
        [&o](std::string_view value) {
          if (value.empty()) throw UsageError("--levels needs a folder or a file");
          o.levels = value;

@@ -24,6 +24,7 @@
 #include "cli/search_records.h"
 #include "cli/streams.h"
 #include "cli/terminal_encoding.h"
+#include "cli/tool_levels.h"
 #include "cli/tool_main.h"
 #include "dictionary/dic.h"
 #include "dictionary/dic_ini.h"
@@ -94,17 +95,18 @@ const char* SignalName(int signal_number) {
   }
 }
 
-// Loads the dictionary into PrimaryDic: `dic_file`, or the window's large dictionary. Throws
-// ArgumentError when there is none; false when the load failed (the toolkit has said why).
-// A plain-text dictionary keeps only the words of `lengths` when it is not empty.
+// Loads the dictionary into PrimaryDic: `dic_file`, or the window's large dictionary, whose
+// name `name` gets. Throws ArgumentError when there is none; false when the load failed (the
+// toolkit has said why). A plain-text dictionary keeps only the words of `lengths` when it is
+// not empty.
 bool LoadDictionary(const std::string& dic_file, const std::optional<dictionary::FoldOptions>& fold,
-                    const std::vector<std::size_t>& lengths) {
+                    const std::vector<std::size_t>& lengths, std::string& name) {
   if (dic_file.empty()) {
     dictionary::MakeDictionaries();  // reads Dic.ini as the window's start does
   } else {
     dictionary::MakeDictionaries(dictionary::TDic::WithoutDicIni{});  // the file is named
   }
-  std::string name = dic_file;
+  name = dic_file;
   if (name.empty()) {
     name = dictionary::PrimaryDic->LargeDicName;  // empty when the configured file is missing
     if (name.empty()) {
@@ -231,15 +233,6 @@ void WarnAboutOddCharacters(const std::string& given, const std::string& word, b
                     (positions.find(',') == std::string::npos ? " " : "s ") + positions +
                     (columns ? ": the columns there find no words to complete a square"
                              : ": the rows there find no words to complete a square"));
-}
-
-// The word levels of --levels; a source that cannot be used is the user's to mend.
-dictionary::WordLevels LoadLevels(const std::string& source) {
-  try {
-    return dictionary::WordLevels::Load(source);
-  } catch (const dictionary::BadLevels& error) {
-    throw ArgumentError(error.what());
-  }
 }
 
 bool HasHighBytes(std::string_view text) {
@@ -404,19 +397,25 @@ int Search(int argc, char** argv) {
                      " comes after --to " + platform::ShownText(options.to));
   }
 
-  std::optional<dictionary::WordLevels> levels;
-  if (!options.levels.empty()) levels = LoadLevels(options.levels);
+  std::optional<dictionary::WordLevels> levels = LoadToolLevels(options.levels);
 
   platform::ConsoleToolkit toolkit(/*assume_yes=*/false);
   toolkit.set_prefix(std::string(kProgram) + ": ");
   platform::ScopedToolkit use_console(toolkit);
   const std::int64_t load_start = search::SystemNowMilliseconds();
+  std::string dic_name;
   if (!LoadDictionary(options.dic_file, options.fold.Options(/*count_words=*/false),
-                      RunLengths(options, plan, words))) {
+                      RunLengths(options, plan, words), dic_name)) {
     return kExitUsage;  // gone since the test
   }
   const double load_seconds =
       static_cast<double>(search::SystemNowMilliseconds() - load_start) / 1000;
+  // Without --levels, the dictionary's own levels beside it, when it has them.
+  if (!levels) levels = LoadToolLevelsBeside(dic_name);
+  if ((options.max_level >= 0 || options.best > 0) && !levels) {
+    throw UsageError("--max-level and --best need --levels or the dictionary's " +
+                     platform::ShownText(dictionary::LevelsBeside(dic_name)));
+  }
   if (options.max_level >= 0 && options.best == 0) {
     // Both engines then search the same words.
     dictionary::KeepWordsUpToLevel(*dictionary::PrimaryDic, *levels, options.max_level,

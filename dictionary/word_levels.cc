@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <unordered_set>
 #include <utility>
 
 #include "dictionary/dic.h"
@@ -155,6 +156,27 @@ std::size_t KeepWordsUpToLevel(const TDic& source, const WordLevels& levels, int
   for (const auto& [word, marks] : kept) builder.Add(word, marks);
   builder.FinishInto(target);
   return kept.size();
+}
+
+std::string LevelsBeside(const std::string& dictionary_file) { return dictionary_file + ".levels"; }
+
+std::optional<WordLevels> LoadLevelsBeside(const std::string& dictionary_file) {
+  const std::string name = LevelsBeside(dictionary_file);
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(name, error)) return std::nullopt;
+  return WordLevels::Load(name);
+}
+
+std::string LevelsTable(const TDic& dic, const WordLevels& levels) {
+  std::string table;
+  std::unordered_set<std::string> listed;  // a word held twice is listed once
+  dic.VisitWords([&](std::string_view word, bool, bool, bool) {
+    const int level = levels.LevelOf(word);
+    if (level >= kUnlistedLevel || !listed.emplace(word).second) return;
+    table.append(word).push_back('\t');
+    table.append(std::to_string(level)).push_back('\n');
+  });
+  return table;
 }
 
 }  // namespace tessellon::dictionary

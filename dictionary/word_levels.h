@@ -15,6 +15,7 @@
 // level that names it: a word in several lists takes the smallest of their levels.
 
 #include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -74,6 +75,17 @@ class WordLevels {
 // `source`'s entries as they are.
 std::size_t KeepWordsUpToLevel(const TDic& source, const WordLevels& levels, int max_level,
                                TDic& target);
+
+// A dictionary file's own levels: the file beside it named as it is with ".levels" after
+// the name (Full.Dic.levels), a table of WORD<TAB>LEVEL lines, read by both tools when no
+// --levels is given. The dictionary file itself is not touched.
+std::string LevelsBeside(const std::string& dictionary_file);
+// The levels beside `dictionary_file` when that is a regular file, else none. Throws
+// BadLevels or platform::IoError as Load.
+std::optional<WordLevels> LoadLevelsBeside(const std::string& dictionary_file);
+// The table of the levels of `dic`'s words that have one (below kUnlistedLevel), one
+// WORD<TAB>LEVEL line each, in dictionary order, each word once.
+std::string LevelsTable(const TDic& dic, const WordLevels& levels);
 
 }  // namespace tessellon::dictionary
 

@@ -50,6 +50,38 @@ TEST_F(DictWordsLevelsTest, EachWordGetsItsLevelAndMaxLevelKeepsTheCommonOnes) {
   }
 }
 
+// convert --levels writes OUT's levels beside it, which words then reads without --levels:
+// the same lines as with --levels SOURCE; OUT itself is the file a convert without it makes.
+TEST_F(DictWordsLevelsTest, ConvertWritesTheLevelsBesideOutWhichWordsReads) {
+  for (const std::string out : {"own.dic", "own.txt"}) {
+    SCOPED_TRACE(out);
+    ProcessResult r = Run({"convert", Path("words.txt"), Path(out), "--levels", Path("scowl")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, Path(out) + ": 6 words written (" +
+                         (out == "own.txt" ? "plain word list" : "compressed form") +
+                         "); the levels of 5 of them in " + Path(out) + ".levels\n");
+    EXPECT_EQ(Get(out + ".levels"), "cat\t10\ncats\t35\ndog\t35\nemu\t50\nthe\t10\n");
+    ASSERT_EQ(Run({"convert", Path("words.txt"), Path("plain-" + out)}).status, 0);
+    EXPECT_EQ(Get(out), Get("plain-" + out));
+    for (const Args& range : {Args{}, Args{"--max-level", "35", "--min", "4"}}) {
+      Args own = {"words", Path(out)};
+      own.insert(own.end(), range.begin(), range.end());
+      Args given = {"words", Path("words.txt"), "--levels", Path("scowl")};
+      given.insert(given.end(), range.begin(), range.end());
+      const ProcessResult mine = Run(own);
+      EXPECT_EQ(mine.status, 0) << mine.err;
+      EXPECT_EQ(mine.out, Run(given).out);
+      EXPECT_NE(mine.out, "");
+    }
+  }
+  const ProcessResult r = Run({"convert", Path("words.txt"), "-", "--levels", Path("scowl")});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "tessellon-dict: --levels needs a file OUT, beside which its levels are written "
+            "(see tessellon-dict --help)\n");
+}
+
 TEST_F(DictWordsLevelsTest, BadLevelsAreOneLineAndStatusTwo) {
   Put("bad.tsv", "cat\t1o\n");
   const std::vector<std::pair<Args, std::string>> cases = {
@@ -60,7 +92,9 @@ TEST_F(DictWordsLevelsTest, BadLevelsAreOneLineAndStatusTwo) {
        Path("bad.tsv") + " line 1: the level \"1o\" is not a whole number from 0 to 100"},
       {{"--levels", Path("scowl"), "--max-level", "high"},
        "--max-level needs a level from 0 to 100, not \"high\" (see tessellon-dict --help)"},
-      {{"--max-level", "10"}, "--max-level needs --levels (see tessellon-dict --help)"},
+      {{"--max-level", "10"},
+       "--max-level needs --levels or the file's " + Path("words.txt") +
+           ".levels (see tessellon-dict --help)"},
   };
   for (const auto& [args, message] : cases) {
     Args argv = {"words", Path("words.txt")};

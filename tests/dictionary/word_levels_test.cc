@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cctype>
 #include <clocale>
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -127,6 +129,34 @@ TEST_F(WordLevelsFileTest, ATableFileGivesItsLevels) {
   EXPECT_EQ(levels.LevelOf("dog"), 20);
   EXPECT_EQ(levels.LevelOf("its"), kUnlistedLevel);
   EXPECT_EQ(levels.Count(), 2U);
+}
+
+// A dictionary's own levels: its table round-trips through the file beside it, which is
+// read only when it is a regular file.
+TEST_F(WordLevelsFileTest, TheLevelsBesideADictionaryAreItsTableReadBack) {
+  WordLevels levels;
+  levels.AddList("ace\nbat\ncab\n", 10);
+  levels.AddList("bat\ndab\nzoo\n", 35);
+  TDic dic{TDic::WithoutDicIni{}};
+  // bat twice, fig without a level, zoo not in the dictionary.
+  FillFromFileBytes(dic, "ace bat bat cab dab fig\n", "test");
+  const std::string table = LevelsTable(dic, levels);
+  EXPECT_EQ(table, "ace\t10\nbat\t10\ncab\t10\ndab\t35\n");
+  const std::string name = Path("words.dic");
+  EXPECT_EQ(LevelsBeside(name), name + ".levels");
+  EXPECT_FALSE(LoadLevelsBeside(name).has_value());
+  std::filesystem::create_directory(name + ".levels");  // a folder there is none
+  EXPECT_FALSE(LoadLevelsBeside(name).has_value());
+  std::filesystem::remove(name + ".levels");
+  Put("words.dic.levels", table);
+  const std::optional<WordLevels> read = LoadLevelsBeside(name);
+  ASSERT_TRUE(read.has_value());
+  dic.VisitWords([&](std::string_view word, bool, bool, bool) {
+    EXPECT_EQ(read->LevelOf(word), levels.LevelOf(word)) << word;
+  });
+  EXPECT_EQ(read->LevelOf("zoo"), kUnlistedLevel);  // the table holds the dictionary's words
+  Put("words.dic.levels", "ace\tcommon\n");
+  EXPECT_THROW(LoadLevelsBeside(name), BadLevels);
 }
 
 TEST_F(WordLevelsFileTest, BadSourcesAreRefusedWithTheirReason) {

@@ -293,6 +293,44 @@ TEST_F(LevelsToolTest, BestOfTheGridShapesEqualsEveryGridSortedByHand) {
   }
 }
 
+// The dictionary's own levels beside it stand for --levels: --best and --max-level give
+// what they give with --levels naming the same table, and --levels wins over them.
+TEST_F(LevelsToolTest, TheLevelsBesideTheDictionaryStandForLevels) {
+  tessellon::testing::SeededRandom random;
+  MakeWords(random, 3, 45, "abcd");
+  const std::string first = Upper(words_[random() % words_.size()]);
+  const std::vector<Args> modes = {{"--best", "3", "--all", "3"},
+                                   {"--best", "2", "--double", "--all", "3"},
+                                   {"--best", "2", "--pattern", ".../.../..."},
+                                   {"--max-level", "20", first},
+                                   {"--max-level", "35", "--all", "3", "--format", "squares"}};
+  Put("words.txt.levels", Get("levels.tsv"));
+  for (const Args& mode : modes) {
+    SCOPED_TRACE(mode[0] + " " + mode[1] + " " + mode[2]);
+    Args given = {"--dic", Path("words.txt"), "--levels", Path("levels.tsv")};
+    given.insert(given.end(), mode.begin(), mode.end());
+    ASSERT_EQ(Run(given), 0) << err_;
+    const std::string expected = WithoutRunTimes(out_);
+    EXPECT_NE(expected, "");
+    Args own = {"--dic", Path("words.txt")};
+    own.insert(own.end(), mode.begin(), mode.end());
+    ASSERT_EQ(Run(own), 0) << err_;
+    EXPECT_EQ(WithoutRunTimes(out_), expected);
+  }
+  // --levels names another table: that one counts.
+  Put("flat.tsv", "");
+  Args flat = {"--dic", Path("words.txt"), "--levels", Path("flat.tsv"), "--best",
+               "1",     "--all",           "3",        "--format",       "squares"};
+  ASSERT_EQ(Run(flat), 0) << err_;
+  EXPECT_NE(out_.find("\t100\t300\n"), std::string::npos) << out_;
+  // A bad table beside the dictionary is one line and status 2.
+  Put("words.txt.levels", "abc\tx\n");
+  EXPECT_EQ(Run({"--dic", Path("words.txt"), "--best", "1", "--all", "3"}), 2);
+  EXPECT_EQ(out_, "");
+  EXPECT_EQ(err_, "tessellon-search: " + Path("words.txt.levels") +
+                      " line 1: the level \"x\" is not a whole number from 0 to 100\n");
+}
+
 TEST_F(LevelsToolTest, BadInputIsOneLineAndStatusTwo) {
   Put("words.txt", "bit\nice\ntea\nten\n");
   Put("levels.tsv", "bit\t10\nice\tten\n");
@@ -316,8 +354,10 @@ TEST_F(LevelsToolTest, BadInputIsOneLineAndStatusTwo) {
        "--max-level needs a level from 0 to 100, not '101'" + see},
       {{"--levels", Path("good.tsv"), "--max-level", "-1", "BIT"},
        "--max-level needs a level from 0 to 100, not '-1'" + see},
-      {{"--max-level", "10", "BIT"}, "--max-level and --best need --levels" + see},
-      {{"--best", "3", "BIT"}, "--max-level and --best need --levels" + see},
+      {{"--max-level", "10", "BIT"},
+       "--max-level and --best need --levels or the dictionary's " + dic + ".levels" + see},
+      {{"--best", "3", "BIT"},
+       "--max-level and --best need --levels or the dictionary's " + dic + ".levels" + see},
       {{"--levels", Path("good.tsv"), "--best", "0", "BIT"},
        "--best needs a number of squares from 1 to 1000000" + see},
       {{"--levels", Path("good.tsv"), "--best", "many", "BIT"},
