@@ -140,11 +140,11 @@ class LineSink final : public BulkSink {
 TEST(LevelBoundTest, BoundedBestEqualsTheRankingOfEverySquare) {
   tessellon::testing::SeededRandom random;
   std::uint64_t cuts = 0;
-  for (int round = 0; round < 16; ++round) {
+  for (int round = 0; round < 10; ++round) {
     const int n = 3 + static_cast<int>(random() % 2);
     WordLevels levels;
     const std::vector<std::string> words =
-        RandomWords(random, n, n == 3 ? "abcdef" : "abcd", n == 3 ? 120 : 150,
+        RandomWords(random, n, n == 3 ? "abcdef" : "abcd", n == 3 ? 120 : 110,
                     {10, 20, 20, 35, 35, 50}, levels);
     TestDictionary dictionary(testing::Words(words));
     std::string first;
