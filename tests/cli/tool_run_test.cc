@@ -319,8 +319,11 @@ TEST_F(ToolRunTest, ProgressLineFitsTheTerminalAndLeavesNothing) {
         screen.Feed(std::string_view(chunk, static_cast<std::size_t>(got)));
       }
     };
-    // (Loading may take a second on a busy machine with the sanitizers.)
-    const Clock::time_point stop_at = Clock::now() + std::chrono::milliseconds(3500);
+    // Until the first progress line, however long loading takes on a busy machine with the
+    // sanitizers, then a little longer so that the line is redrawn.
+    const Clock::time_point give_up = Clock::now() + std::chrono::seconds(60);
+    while (screen.drawn.empty() && Clock::now() < give_up) read_terminal(50);
+    const Clock::time_point stop_at = Clock::now() + std::chrono::milliseconds(1500);
     while (Clock::now() < stop_at) read_terminal(50);
     kill(child.pid, SIGINT);
     EXPECT_EQ(Wait(child.pid), 130);
@@ -328,7 +331,7 @@ TEST_F(ToolRunTest, ProgressLineFitsTheTerminalAndLeavesNothing) {
     close(slave);
     close(master);
 
-    ASSERT_FALSE(screen.drawn.empty()) << "no progress line in 3.5 s";
+    ASSERT_FALSE(screen.drawn.empty()) << "no progress line in 60 s";
     for (const std::string& line : screen.drawn) {
       EXPECT_LT(line.size(), columns) << line;
       EXPECT_TRUE(std::regex_search(line, std::regex("^([^ ]+ )?[0-9]+( of |/)[0-9]+"))) << line;
