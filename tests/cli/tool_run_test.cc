@@ -749,7 +749,9 @@ TEST_F(ToolRunTest, ARunOnAPlainListSaysWhatItSaysOnTheWholeList) {
       {"--double", three},
       {"--all", "4", "--format", "squares"},
       {"--all", "3", "--double", "--format", "count"},
-      {"--rows", "3", "--format", "squares", four},
+      // (A first word may have no rectangle: its count is a line all the same.)
+      {"--rows", "3", "--format", "count", four},
+      {"--all", "4", "--rows", "3", "--format", "squares"},
       {"--rows", "2", "--all", "5", "--format", "count"},
       {"--include", three, "--format", "count"},
       {"--include", three, "--all", "4", "--format", "count"},
