@@ -41,10 +41,16 @@ bench_normalise() {
   for name in huge insane; do
     list=$huge
     [ $name = insane ] && list=$insane
-    tr A-Z a-z <"$list" | grep -x '[a-z][a-z]*' | sort -u >"$work/norm-$name.txt"
+    bench_normalise_list "$list" "$work/norm-$name.txt"
     "$tool" convert "$work/norm-$name.txt" "$work/norm-$name.dic" --yes >/dev/null
     echo "$name: $(wc -l <"$work/norm-$name.txt") words${note:+ $note}"
   done
+}
+
+# bench_normalise_list LIST OUT: writes LIST's normalised form (lower case, letters only,
+# sorted in byte order, unique) to OUT.
+bench_normalise_list() {
+  tr A-Z a-z <"$1" | grep -x '[a-z][a-z]*' | LC_ALL=C sort -u >"$2"
 }
 
 # bench_seconds COMMAND...: runs COMMAND with its output thrown away and prints its wall time

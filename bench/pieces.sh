@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# A long hunt in resumable pieces:
+#   bench/pieces.sh BIN_DIR OUT_DIR PACKAGE LIST SHARDS FIRST LAST SEARCH_OPTION...
+# normalises /usr/share/dict/LIST (Debian package PACKAGE; lower case, letters only, sorted,
+# unique) into OUT_DIR/LIST.txt and its compressed form OUT_DIR/words.Dic, then runs shards
+# FIRST..LAST of SHARDS one after the other,
+#   tessellon-search --dic OUT_DIR/words.Dic SEARCH_OPTION... --shard K/SHARDS
+# each piece with its certificate (OUT_DIR/shard-K.P.json), its profile (shard-K.P.stats) and
+# its output (shard-K.P.txt), at the priority of NICE (default 19). A shard whose last piece
+# ended is not run again; one that was stopped (Ctrl-C, a time limit: its certificate says
+# where) goes on from its resume word as the next piece P. At the end the certificates of
+# every piece so far are checked and their totals printed (first words that no piece has
+# covered yet show as a gap until the hunt is whole).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. bench/common.sh
+if [ $# -lt 8 ]; then
+  sed -n '2,12p' "$0" >&2
+  exit 2
+fi
+bin="$(bench_bin "$1" tessellon-search tessellon-dict)"
+out="$2"
+package="$3"
+list="$4"
+shards="$5"
+first="$6"
+last="$7"
+shift 7
+export LC_ALL=C
+mkdir -p "$out"
+if [ ! -s "$out/words.Dic" ]; then
+  scripts/install-packages "$package"
+  bench_normalise_list "/usr/share/dict/$list" "$out/$list.txt"
+  "$bin/tessellon-dict" convert "$out/$list.txt" "$out/words.Dic"
+fi
+for ((k = first; k <= last; k++)); do
+  piece=0
+  from=()
+  while [ -s "$out/shard-$k.$piece.json" ]; do
+    cert="$out/shard-$k.$piece.json"
+    grep -q '"ended": true' "$cert" && continue 2
+    from=(--from "$(sed -n 's/^ *"resume_word": "\([^"]*\)",$/\1/p' "$cert")")
+    piece=$((piece + 1))
+  done
+  name="$out/shard-$k.$piece"
+  echo "pieces: shard $k/$shards${from[*]:+ ${from[*]}}, from $(date -u +%H:%M:%S)"
+  start=$(date +%s)
+  nice -n "${NICE:-19}" "$bin/tessellon-search" --dic "$out/words.Dic" "$@" \
+    --shard "$k/$shards" "${from[@]}" --certificate "$name.json" --stats="$name.stats" \
+    >"$name.txt"
+  echo "pieces: shard $k/$shards done in $(($(date +%s) - start)) s," \
+    "$(grep -c . "$name.txt" || true) lines"
+done
+"$bin/tessellon-search" --check-certificates "$out"/shard-*.json || true
