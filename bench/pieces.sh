@@ -11,11 +11,15 @@
 # where) goes on from its resume word as the next piece P. At the end the certificates of
 # every piece so far are checked and their totals printed (first words that no piece has
 # covered yet show as a gap until the hunt is whole).
+# With CERTIFICATES=0 (for runs that take no certificate, such as --best) a shard runs whole
+# into shard-K.txt and is marked done by shard-K.done; a shard stopped before it is run again
+# from its start. The best squares of the whole list are then the best of the shards' lines:
+#   sort -t "$(printf '\t')" -k2,2n -k3,3n -k1,1 OUT_DIR/shard-*.txt | head -n K
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/common.sh
 if [ $# -lt 8 ]; then
-  sed -n '2,12p' "$0" >&2
+  sed -n '2,17p' "$0" >&2
   exit 2
 fi
 bin="$(bench_bin "$1" tessellon-search tessellon-dict)"
@@ -34,6 +38,17 @@ if [ ! -s "$out/words.Dic" ]; then
   "$bin/tessellon-dict" convert "$out/$list.txt" "$out/words.Dic"
 fi
 for ((k = first; k <= last; k++)); do
+  if [ "${CERTIFICATES:-1}" = 0 ]; then
+    [ -e "$out/shard-$k.done" ] && continue
+    echo "pieces: shard $k/$shards, from $(date -u +%H:%M:%S)"
+    start=$(date +%s)
+    nice -n "${NICE:-19}" "$bin/tessellon-search" --dic "$out/words.Dic" "$@" \
+      --shard "$k/$shards" >"$out/shard-$k.txt"
+    touch "$out/shard-$k.done"
+    echo "pieces: shard $k/$shards done in $(($(date +%s) - start)) s," \
+      "$(grep -c . "$out/shard-$k.txt" || true) lines"
+    continue
+  fi
   piece=0
   from=()
   while [ -s "$out/shard-$k.$piece.json" ]; do
@@ -51,4 +66,4 @@ for ((k = first; k <= last; k++)); do
   echo "pieces: shard $k/$shards done in $(($(date +%s) - start)) s," \
     "$(grep -c . "$name.txt" || true) lines"
 done
-"$bin/tessellon-search" --check-certificates "$out"/shard-*.json || true
+[ "${CERTIFICATES:-1}" = 0 ] || "$bin/tessellon-search" --check-certificates "$out"/shard-*.json || true
