@@ -45,28 +45,39 @@ else
 fi
 
 echo
-echo "== This build on every core against one thread: the same X..Y runs (median of $rounds)"
-bench_load
-for n in 6 7 8; do
-  one=()
-  all=()
-  for _ in $(seq "$rounds"); do
-    one+=("$(bench_timed "$bin/tessellon-search" --dic "$dic" --all $n --double --format count \
-      --from X --to Y --threads 1)")
+# speedup NAME ROUNDS ARGS...: this build's run of ARGS on one thread and on every core, in
+# interleaved rounds; prints the medians, their ratio against the goal, and whether the two
+# outputs agree.
+speedup() {
+  local name="$1" r="$2" t1 ta found same=no
+  shift 2
+  local -a one=() all=()
+  for _ in $(seq "$r"); do
+    one+=("$(bench_timed "$bin/tessellon-search" --dic "$dic" "$@" --threads 1)")
     found=$(bench_count)
     cp "$work/last" "$work/one"
-    all+=("$(bench_timed "$bin/tessellon-search" --dic "$dic" --all $n --double --format count \
-      --from X --to Y --threads "$cores")")
+    all+=("$(bench_timed "$bin/tessellon-search" --dic "$dic" "$@" --threads "$cores")")
   done
-  same=no
   cmp -s "$work/one" "$work/last" && same=yes
   t1=$(printf '%s\n' "${one[@]}" | bench_median)
   ta=$(printf '%s\n' "${all[@]}" | bench_median)
-  awk -v n=$n -v t1="$t1" -v ta="$ta" -v f="$found" -v c="$cores" -v same=$same 'BEGIN {
-    printf "order %d: %s squares; 1 thread %.3f s, %d threads %.3f s: %.1f x the one thread\n",
-      n, f, t1, c, ta, t1 / ta
+  awk -v name="$name" -v t1="$t1" -v ta="$ta" -v f="$found" -v c="$cores" -v same=$same 'BEGIN {
+    printf "%s: %s squares; 1 thread %.3f s, %d threads %.3f s: %.1f x the one thread\n",
+      name, f, t1, c, ta, t1 / ta
     printf "         (goal %.1f x), same output %s\n", 0.7 * c, same }'
+}
+
+echo "== This build on every core against one thread: the same X..Y runs (median of $rounds)"
+bench_load
+for n in 6 7 8; do
+  speedup "order $n" "$rounds" --all $n --double --format count --from X --to Y
 done
+echo
+echo "== The same on samples of census size (every 2000th or 1000th first row, median of 3;"
+echo "   the X..Y runs above are short enough for the start to weigh on every core)"
+bench_load
+speedup "order 7, --shard 0/2000" 3 --all 7 --double --format count --shard 0/2000
+speedup "order 8, --shard 0/1000" 3 --all 8 --double --format count --shard 0/1000
 
 echo
 echo "== POPCNT against the bits counted without it, the engine alone, one thread, X..Y"
