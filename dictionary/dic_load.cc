@@ -154,8 +154,9 @@ std::optional<FoldReport> LoadFoldedDicFile(TDic& dic, const std::string& name,
       report.compressed_file = true;
       return FillFromFileBytes(dic, data, file_name);
     }
-    std::string folded = FoldText(bytes, options, report);
-    FillFromPlainText(dic, std::span<char>(folded.data(), folded.size()), file_name, plain);
+    std::optional<std::string> folded = FoldTextInPlace(data, options, report);
+    FillFromPlainText(dic, folded ? std::span<char>(folded->data(), folded->size()) : data,
+                      file_name, plain);
     return CompressedReadReport{};
   });
   if (!loaded) {

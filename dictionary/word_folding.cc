@@ -6,6 +6,13 @@
 // clusters' forms one after the other. The transliterators fold letter by letter apart from
 // the letter case of a few two-letter forms (Æ as AE or Ae, after the next letter), which the
 // reader's lowering takes away; FoldWordByIcu folds whole words for the tests that show this.
+//
+// A fold is two steps. The scan finds the stretches of the text that change (a word with a
+// character outside ASCII, a character that is no part of a word) and the clusters of the
+// words, without the transliterator, which meanwhile is built on a thread of its own; then the
+// clusters met are folded (a few hundred in a large list) and each word's form made. The text
+// is written last: over its own bytes where every form fits (no copy of the list is made),
+// else as a copy.
 
 #include "dictionary/word_folding.h"
 
@@ -22,15 +29,23 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <future>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "platform/ascii.h"
 #include "platform/io_error.h"
+#include "platform/thread_pool.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tessellon::dictionary {
 namespace {
@@ -278,51 +293,89 @@ class Decoder {
   std::array<UChar32, 256> table_{};
 };
 
-// The folded forms of the clusters met so far.
-class ClusterCache {
+// The clusters of the words met (a letter with the combining marks after it), each held once
+// under a number, and, once the transliterator is there, their forms.
+class ClusterTable {
  public:
-  explicit ClusterCache(FoldRule rule) : transliterator_(rule) {}
-
-  // The form of the cluster, or nullptr when it cannot be folded.
-  const std::string* Fold(const UChar32* cluster, std::size_t length) {
+  // The number of the cluster, given the first time it is met.
+  std::uint32_t IdOf(const UChar32* cluster, std::size_t length) {
     if (length == 1 && cluster[0] < kDirect) {
       std::int32_t& slot = direct_[static_cast<std::size_t>(cluster[0])];
-      if (slot == kUnknown) {
-        slot = Store(FoldNew(cluster, length));
+      if (slot < 0) {
+        slot = static_cast<std::int32_t>(Add(cluster, length));
       }
-      return slot == kNotFoldable ? nullptr : &forms_[static_cast<std::size_t>(slot)];
+      return static_cast<std::uint32_t>(slot);
     }
     key_.assign(cluster, cluster + length);
-    auto found = other_.find(key_);
-    if (found == other_.end()) {
-      found = other_.emplace(key_, Store(FoldNew(cluster, length))).first;
+    const auto [found, added] = other_.try_emplace(key_, 0);
+    if (added) {
+      found->second = Add(cluster, length);
     }
-    return found->second == kNotFoldable ? nullptr
-                                         : &forms_[static_cast<std::size_t>(found->second)];
+    return found->second;
+  }
+
+  // Folds every cluster met by `transliterator`.
+  void FoldAll(const Transliterator& transliterator) {
+    forms_.clear();
+    for (std::size_t id = 0; id + 1 < starts_.size(); ++id) {
+      forms_.push_back(
+          transliterator.Fold(characters_.data() + starts_[id], starts_[id + 1] - starts_[id]));
+    }
+  }
+
+  // The form of cluster `id`, or nullptr when it cannot be folded.
+  // REQUIRES: FoldAll after the cluster was met.
+  const std::string* FormOf(std::uint32_t id) const {
+    const std::optional<std::string>& form = forms_[id];
+    return form ? &*form : nullptr;
   }
 
  private:
   static constexpr UChar32 kDirect = 0x3000;
-  static constexpr std::int32_t kUnknown = -2;
-  static constexpr std::int32_t kNotFoldable = -1;
 
-  std::optional<std::string> FoldNew(const UChar32* cluster, std::size_t length) const {
-    return transliterator_.Fold(cluster, length);
+  std::uint32_t Add(const UChar32* cluster, std::size_t length) {
+    characters_.insert(characters_.end(), cluster, cluster + length);
+    starts_.push_back(characters_.size());
+    return static_cast<std::uint32_t>(starts_.size() - 2);
   }
 
-  std::int32_t Store(std::optional<std::string> form) {
-    if (!form) {
-      return kNotFoldable;
-    }
-    forms_.push_back(std::move(*form));
-    return static_cast<std::int32_t>(forms_.size() - 1);
-  }
-
-  Transliterator transliterator_;
-  std::vector<std::int32_t> direct_ = std::vector<std::int32_t>(kDirect, kUnknown);
-  std::unordered_map<std::u32string, std::int32_t> other_;
+  std::vector<std::int32_t> direct_ = std::vector<std::int32_t>(kDirect, -1);
+  std::unordered_map<std::u32string, std::uint32_t> other_;
   std::u32string key_;
-  std::vector<std::string> forms_;
+  std::vector<UChar32> characters_;        // the clusters one after the other
+  std::vector<std::size_t> starts_ = {0};  // where each begins, and the end
+  std::vector<std::optional<std::string>> forms_;
+};
+
+// The transliterator of a rule, built on a thread of its own while the calling thread scans
+// the text, when the process may use more than one: ICU compiles the rule's few hundred rules
+// each time one is opened, which takes about 14 ms, as long as the whole plain-text load of a
+// 7 MB list for a search. On one thread (or when no thread can be started) it is built when
+// first asked for.
+class TransliteratorBuild {
+ public:
+  explicit TransliteratorBuild(FoldRule rule) : rule_(rule) {
+    if (platform::ThreadPool::Shared().ThreadLimit() > 1) {
+      try {
+        building_ = std::async(std::launch::async,
+                               [rule] { return std::make_unique<const Transliterator>(rule); });
+      } catch (const std::system_error&) {
+        // built on this thread below
+      }
+    }
+  }
+
+  const Transliterator& Get() {
+    if (built_ == nullptr) {
+      built_ = building_.valid() ? building_.get() : std::make_unique<const Transliterator>(rule_);
+    }
+    return *built_;
+  }
+
+ private:
+  FoldRule rule_;
+  std::future<std::unique_ptr<const Transliterator>> building_;  // waits for its thread
+  std::unique_ptr<const Transliterator> built_;
 };
 
 // A set of 64-bit hashes, open addressing with linear probing (std::unordered_set spends more
@@ -382,8 +435,18 @@ class HashSet {
   bool has_zero_ = false;
 };
 
-// The end of the run of ASCII bytes that begins at `pos`: eight bytes at a time.
+// The end of the run of ASCII bytes that begins at `pos`: sixteen bytes at a time.
 std::size_t AsciiRunEnd(std::string_view bytes, std::size_t pos) {
+#if defined(__SSE2__)
+  while (pos + 16 <= bytes.size()) {
+    const int high = _mm_movemask_epi8(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + pos)));
+    if (high != 0) {
+      return pos + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(high)));
+    }
+    pos += 16;
+  }
+#endif
   constexpr std::uint64_t kHighBits = 0x8080808080808080;
   while (pos + 8 <= bytes.size()) {
     std::uint64_t eight;
@@ -507,64 +570,120 @@ std::string FoldWordByIcu(std::string_view word, FoldRule rule) {
   return folded.value_or(std::string());
 }
 
-std::string FoldText(std::string_view bytes, const FoldOptions& options, FoldReport& report) {
+namespace {
+
+// A stretch of the text that the fold writes otherwise than as it stands: a character that is
+// no part of a word, or bytes not valid in the encoding (a blank takes its place), or a word
+// with a character outside ASCII, the ASCII letters before that character included (its form
+// takes its place, or a blank when it is skipped).
+struct FoldSpan {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  bool word = false;
+  bool foldable = false;          // (a word) it has a form
+  std::uint32_t first_piece = 0;  // (a word) its pieces in FoldPlan::pieces
+  std::uint32_t pieces = 0;
+  std::uint64_t key = 0;  // (a word, when words are counted) the hash of the word lowered
+  std::size_t form_at = 0;  // (a foldable word) its form in FoldPlan::forms
+  std::size_t form_length = 0;
+};
+
+// What the fold of a text writes: the stretches that change, in the order of the text, and
+// the words' forms.
+struct FoldPlan {
+  std::string_view bytes;  // the text up to its first Ctrl-Z
+  std::vector<FoldSpan> spans;
+  // A word's pieces: below 0x80 an ASCII letter lowered, else 0x80 + the number of a cluster.
+  std::vector<std::uint32_t> pieces;
+  std::string forms;
+  bool forms_fit = true;  // no form is longer than its word's bytes
+};
+
+constexpr std::uint32_t kClusterPiece = 0x80;
+
+// The words written as they stood (the runs of ASCII letters outside `plan`'s words) whose
+// lowered form is among `forms`, each counted once.
+std::size_t CountMergedAsciiWords(const FoldPlan& plan, const HashSet& forms) {
+  const std::hash<std::string_view> hash;
+  HashSet met;
+  std::size_t merged = 0;
+  std::string lowered;
+  std::size_t span = 0;
+  const std::string_view bytes = plan.bytes;
+  for (std::size_t i = 0; i < bytes.size();) {
+    while (span < plan.spans.size() && !plan.spans[span].word) {
+      ++span;
+    }
+    const std::size_t limit = span < plan.spans.size() ? plan.spans[span].begin : bytes.size();
+    if (i == limit && span < plan.spans.size()) {
+      i = plan.spans[span++].end;
+      continue;
+    }
+    if (!platform::IsAsciiLetter(bytes[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t j = i + 1;
+    while (j < limit && platform::IsAsciiLetter(bytes[j])) {
+      ++j;
+    }
+    lowered.assign(bytes.substr(i, j - i));
+    for (char& c : lowered) {
+      c = platform::LowerAscii(c);
+    }
+    const std::uint64_t h = hash(lowered);
+    if (forms.Contains(h) && met.Insert(h)) {
+      ++merged;
+    }
+    i = j;
+  }
+  return merged;
+}
+
+// Plans the fold of `bytes` (see the top of this file): the text is scanned for its words
+// with a character outside ASCII while the transliterator is built, then their clusters are
+// folded and their forms made. A text of ASCII alone opens no ICU.
+FoldPlan PlanFold(std::string_view bytes, const FoldOptions& options, FoldReport& report) {
   report = FoldReport{};
-  const std::size_t text_end = std::min(bytes.find(kEndOfText), bytes.size());
-  bytes = bytes.substr(0, text_end);
+  FoldPlan plan;
+  plan.bytes = bytes.substr(0, std::min(bytes.find(kEndOfText), bytes.size()));
+  bytes = plan.bytes;
+  const std::size_t first_high = AsciiRunEnd(bytes, 0);
+  if (first_high == bytes.size()) {
+    report.encoding =
+        options.encoding == TextEncoding::kDetect ? TextEncoding::kUtf8 : options.encoding;
+    return plan;
+  }
+  TransliteratorBuild transliterator(options.rule);
+  const Icu& icu = TheIcu();
   report.encoding =
       options.encoding == TextEncoding::kDetect ? DetectTextEncoding(bytes) : options.encoding;
-  const Icu& icu = TheIcu();
   const Decoder decoder(report.encoding);
-  ClusterCache cache(options.rule);
   CharacterClasses classes(icu);
-
-  // When words are counted, the output is lowered as it is written (the reader lowers A to Z
-  // all the same), so that the words written as they stood can be compared with the folded
-  // forms below.
-  std::string out;
-  out.reserve(bytes.size() + bytes.size() / 8);
-  // The distinct folded words (lowered), their forms and the distinct skipped words, each
-  // held as a 64-bit hash of its bytes (the counts are what is wanted, and two of some
-  // hundred thousand words share a hash about once in 10^9 lists); and where in `out` each
-  // folded word was written.
+  ClusterTable clusters;
   const std::hash<std::string_view> hash;
-  HashSet sources;
-  HashSet forms;
-  HashSet skipped;
-  std::vector<std::pair<std::size_t, std::size_t>> folded_spans;
 
   std::vector<UChar32> word;
   std::string key;
-  std::string form;
-  for (std::size_t pos = 0; pos < bytes.size();) {
-    // ASCII is the reader's own business: copied as it stands, lowered.
+  for (std::size_t pos = first_high; pos < bytes.size();) {
     if (static_cast<unsigned char>(bytes[pos]) < 0x80) {
-      const std::size_t end = AsciiRunEnd(bytes, pos);
-      const std::size_t at = out.size();
-      out.append(bytes.substr(pos, end - pos));
-      if (options.count_words) {
-        for (std::size_t i = at; i < out.size(); ++i) {
-          out[i] = platform::LowerAscii(out[i]);
-        }
-      }
-      pos = end;
+      pos = AsciiRunEnd(bytes, pos);
       continue;
     }
     std::size_t next = pos;
     const UChar32 c = decoder.Next(bytes, next);
     if (c < 0 || (!classes.IsWord(c) && !(c == kMiddleDot && JoinsDoubleL(bytes, pos, next)))) {
       report.invalid += c < 0 ? next - pos : 0;
-      out.push_back(' ');
+      plan.spans.push_back({.begin = pos, .end = next});
       pos = next;
       continue;
     }
-    // A word that holds a character outside ASCII: it begins with the ASCII letters just
-    // written, and goes on to the next character that is no letter or mark.
+    // A word that holds a character outside ASCII: it begins with the ASCII letters before
+    // it, and goes on to the next character that is no letter or mark.
     std::size_t start = pos;
     while (start > 0 && platform::IsAsciiLetter(bytes[start - 1])) {
       --start;
     }
-    out.resize(out.size() - (pos - start));
     word.clear();
     std::size_t end = start;
     while (end < bytes.size()) {
@@ -576,77 +695,141 @@ std::string FoldText(std::string_view bytes, const FoldOptions& options, FoldRep
       word.push_back(w);
       end = after;
     }
-    if (options.count_words) {
-      key.clear();
-      for (const UChar32 w : word) {
-        AppendUtf8(key, icu.to_lower(w));
-      }
-    }
-    form.clear();
-    bool foldable = true;
-    for (std::size_t i = 0; i < word.size() && foldable;) {
+    FoldSpan span{.begin = start, .end = end, .word = true};
+    span.first_piece = static_cast<std::uint32_t>(plan.pieces.size());
+    for (std::size_t i = 0; i < word.size();) {
       std::size_t j = i + 1;
       while (j < word.size() && classes.IsMark(word[j])) {
         ++j;
       }
       if (j == i + 1 && word[i] < 0x80) {
-        form.push_back(platform::LowerAscii(static_cast<char>(word[i])));
-      } else if (word[i] == kMiddleDot) {
-        // (only between two l: the word goes on only then)
-      } else if (const std::string* piece = cache.Fold(&word[i], j - i)) {
-        form += *piece;
-      } else {
-        foldable = false;
+        plan.pieces.push_back(
+            static_cast<std::uint32_t>(platform::LowerAscii(static_cast<char>(word[i]))));
+      } else if (word[i] != kMiddleDot) {  // (a dot only between two l: the word goes on)
+        plan.pieces.push_back(kClusterPiece + clusters.IdOf(&word[i], j - i));
       }
       i = j;
     }
-    if (foldable) {
-      folded_spans.emplace_back(out.size(), form.size());
-      out += form;
-      if (options.count_words && sources.Insert(hash(key))) {
-        forms.Insert(hash(form));
+    span.pieces = static_cast<std::uint32_t>(plan.pieces.size()) - span.first_piece;
+    if (options.count_words) {
+      key.clear();
+      for (const UChar32 w : word) {
+        AppendUtf8(key, icu.to_lower(w));
       }
-    } else {
-      out.push_back(' ');
-      if (options.count_words) {
-        skipped.Insert(hash(key));
-      }
+      span.key = hash(key);
     }
+    plan.spans.push_back(span);
     pos = end;
   }
-  if (!options.count_words) {
-    return out;
-  }
-  report.folded = sources.Size();
-  report.merged = sources.Size() - forms.Size();
-  report.skipped = skipped.Size();
 
-  // The words written as they stood whose form is also a folded word's: each is one more
-  // word merged (counted once).
-  HashSet met;
-  std::size_t span = 0;
-  for (std::size_t i = 0; i < out.size() && forms.Size() > 0;) {
-    if (span < folded_spans.size() && i == folded_spans[span].first) {
-      i += folded_spans[span].second;
-      ++span;
+  clusters.FoldAll(transliterator.Get());
+  // The distinct folded words (lowered), their forms and the distinct skipped words, each
+  // held as a 64-bit hash of its bytes (the counts are what is wanted, and two of some
+  // hundred thousand words share a hash about once in 10^9 lists).
+  HashSet sources;
+  HashSet forms;
+  HashSet skipped;
+  for (FoldSpan& span : plan.spans) {
+    if (!span.word) {
       continue;
     }
-    if (!platform::IsAsciiLower(out[i])) {
-      ++i;
+    span.form_at = plan.forms.size();
+    span.foldable = true;
+    for (std::uint32_t k = 0; k < span.pieces && span.foldable; ++k) {
+      const std::uint32_t piece = plan.pieces[span.first_piece + k];
+      if (piece < kClusterPiece) {
+        plan.forms.push_back(static_cast<char>(piece));
+      } else if (const std::string* form = clusters.FormOf(piece - kClusterPiece)) {
+        plan.forms += *form;
+      } else {
+        span.foldable = false;
+      }
+    }
+    if (!span.foldable) {
+      plan.forms.resize(span.form_at);
+      if (options.count_words) {
+        skipped.Insert(span.key);
+      }
       continue;
     }
-    const std::size_t limit = span < folded_spans.size() ? folded_spans[span].first : out.size();
-    std::size_t j = i + 1;
-    while (j < limit && platform::IsAsciiLower(out[j])) {
-      ++j;
+    span.form_length = plan.forms.size() - span.form_at;
+    plan.forms_fit = plan.forms_fit && span.form_length <= span.end - span.begin;
+    if (options.count_words && sources.Insert(span.key)) {
+      forms.Insert(hash(std::string_view(plan.forms).substr(span.form_at, span.form_length)));
     }
-    const std::uint64_t h = hash(std::string_view(out).substr(i, j - i));
-    if (forms.Contains(h) && met.Insert(h)) {
-      ++report.merged;
-    }
-    i = j;
   }
+  if (options.count_words) {
+    report.folded = sources.Size();
+    report.merged = sources.Size() - forms.Size();
+    report.skipped = skipped.Size();
+    // The words written as they stood whose form is also a folded word's: each is one more
+    // word merged.
+    if (forms.Size() > 0) {
+      report.merged += CountMergedAsciiWords(plan, forms);
+    }
+  }
+  return plan;
+}
+
+// The folded text of `plan`, its ASCII letters lowered when `lower`.
+std::string WriteFolded(const FoldPlan& plan, bool lower) {
+  std::string out;
+  out.reserve(plan.bytes.size() + plan.bytes.size() / 8);
+  std::size_t pos = 0;
+  const auto copy_to = [&](std::size_t end) {
+    const std::size_t at = out.size();
+    out.append(plan.bytes.substr(pos, end - pos));
+    if (lower) {
+      for (std::size_t i = at; i < out.size(); ++i) {
+        out[i] = platform::LowerAscii(out[i]);
+      }
+    }
+  };
+  for (const FoldSpan& span : plan.spans) {
+    copy_to(span.begin);
+    if (span.foldable) {
+      out.append(plan.forms, span.form_at, span.form_length);
+    } else {
+      out.push_back(' ');
+    }
+    pos = span.end;
+  }
+  copy_to(plan.bytes.size());
   return out;
+}
+
+// The same written over the text itself, which the reader then reads as it reads the text
+// WriteFolded makes: each stretch's form is followed by carriage returns up to the length of
+// its bytes (the reader drops them, as if the form stood alone), a blank by blanks; the bytes
+// after the Ctrl-Z stay, unread.
+// REQUIRES: plan.forms_fit, plan.bytes within `text`, from its start.
+void WriteFoldedInPlace(const FoldPlan& plan, std::span<char> text) {
+  for (const FoldSpan& span : plan.spans) {
+    char* const at = text.data() + span.begin;
+    const std::size_t length = span.end - span.begin;
+    if (span.foldable) {
+      std::memcpy(at, plan.forms.data() + span.form_at, span.form_length);
+      std::memset(at + span.form_length, '\r', length - span.form_length);
+    } else {
+      std::memset(at, ' ', length);
+    }
+  }
+}
+
+}  // namespace
+
+std::string FoldText(std::string_view bytes, const FoldOptions& options, FoldReport& report) {
+  return WriteFolded(PlanFold(bytes, options, report), options.count_words);
+}
+
+std::optional<std::string> FoldTextInPlace(std::span<char> text, const FoldOptions& options,
+                                           FoldReport& report) {
+  const FoldPlan plan = PlanFold(std::string_view(text.data(), text.size()), options, report);
+  if (!plan.forms_fit) {
+    return WriteFolded(plan, /*lower=*/false);
+  }
+  WriteFoldedInPlace(plan, text);
+  return std::nullopt;
 }
 
 }  // namespace tessellon::dictionary

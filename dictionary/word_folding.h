@@ -8,8 +8,11 @@
 // for the default rule, de-ASCII for German (ä ö ü as ae oe ue).
 //
 // Folding is a step before the plain-text reader: FoldText turns the list's bytes into a text
-// of ASCII bytes, which BuildEntriesFromText then reads by the plain-text rules as any other
-// list (so a folded list and a list written in a to z from the start load the same way).
+// of ASCII bytes (FoldTextInPlace mostly over the bytes themselves), which BuildEntriesFromText
+// then reads by the plain-text rules as any other list (so a folded list and a list written
+// in a to z from the start load the same way). Only the words with a byte above 127 are ICU's
+// business: a list of ASCII alone opens no ICU, and the transliterator (whose building is most
+// of a fold's cost on a large list of few such words) is built while the text is scanned.
 // What the reader sees of a word that has no byte outside ASCII is the word's own bytes, line
 // breaks, carriage returns and Ctrl-Z included.
 //
@@ -20,6 +23,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -79,6 +83,13 @@ TextEncoding DetectTextEncoding(std::string_view bytes);
 // The ASCII text of `bytes` folded by `options`, and in `report` what was done. Nothing after
 // a Ctrl-Z (byte 26) is read, as the reader reads nothing after it.
 std::string FoldText(std::string_view bytes, const FoldOptions& options, FoldReport& report);
+// The same fold written over `text` itself where every word's form is as long as its bytes
+// or shorter (a list in UTF-8, whose letters outside ASCII take two bytes or more): empty,
+// and `text` now reads as FoldText's text reads (a form is followed by carriage returns, which
+// the reader drops, a blank by blanks, as long as the bytes they take the place of). Else the
+// folded text (as FoldText's, not lowered), `text` unchanged.
+std::optional<std::string> FoldTextInPlace(std::span<char> text, const FoldOptions& options,
+                                           FoldReport& report);
 
 // One word (UTF-8) folded by `rule` in ICU as a whole and lowered: what FoldText makes of the
 // word. Empty when the word is skipped. For tests and for checks on whole lists.
