@@ -61,7 +61,14 @@ std::string CertifiedSearch(const SearchOptions& options, const ShapePlan& plan)
 }
 
 std::string LevelsText(const SearchOptions& options, const ShapePlan& plan, int n) {
-  if (plan.grid) return search::GridLevelsText();
+  if (plan.grid) {
+    // Several first words: the first one's length.
+    search::ShapeRequest request = plan.request;
+    if (request.pattern.empty() && request.first_word.empty() && request.all_size == 0) {
+      request.all_size = n;
+    }
+    return search::ShapeLevelsText(request);
+  }
   return search::SquareLevelsText(options.bulk.double_squares, n);
 }
 

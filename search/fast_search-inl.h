@@ -26,6 +26,12 @@ inline void FastEngine::EnumeratePrefixes(int last_row, Visitor& visitor) {
 }
 
 template <class Visitor>
+inline void FastEngine::EnumeratePrefixLevels(int count, Visitor& visitor) {
+  if (!viable_) return;
+  Run(0, count, visitor);
+}
+
+template <class Visitor>
 inline void FastEngine::SearchFrom(const std::uint8_t* codes, int count, Visitor& visitor) {
   if (!viable_) return;
   for (int t = 0; t < count; ++t) Place(t, codes[t]);
@@ -50,19 +56,22 @@ template <bool kPopcnt>
   }
   if (level.words & kEndsColumn) {
     const int j = level.column;
-    const std::uint32_t* const column_word = column + Slot(n_, 0);
+    const std::uint32_t* const column_word = column + Slot(rows_, 0);
     const std::uint32_t word = column_word[j];
     if (!repeats_) {
-      for (int i = 1; i < n_; ++i) {
-        if (row_word[i] == word) return false;
-      }
       for (int i = 1; i < j; ++i) {
         if (column_word[i] == word) return false;
       }
-      if (j == n_) {
-        // Row n is whole too.
-        for (int i = 1; i <= n_; ++i) {
-          if (column_word[i] == row_word[n_]) return false;
+      // Rows and columns of different lengths cannot hold one word.
+      if (same_lines_) {
+        for (int i = 1; i < rows_; ++i) {
+          if (row_word[i] == word) return false;
+        }
+        if (j == n_) {
+          // The last row is whole too.
+          for (int i = 1; i <= n_; ++i) {
+            if (column_word[i] == row_word[rows_]) return false;
+          }
         }
       }
     }

@@ -131,17 +131,19 @@ bool RowTrie::BuildFromLists(std::span<const std::vector<std::string>* const> li
   return true;
 }
 
-void FastEngine::Begin(std::string_view first_word, const FastAlphabet& alphabet, char row_end,
-                       bool double_shape, DoubleRules rules) {
+void FastEngine::Begin(std::string_view first_word, int rows, const FastAlphabet& alphabet,
+                       char row_end, bool double_shape, DoubleRules rules) {
   n_ = static_cast<int>(first_word.size());
+  rows_ = rows;
+  same_lines_ = true;
   double_ = double_shape;
   repeats_ = rules.repeats;
   one_orientation_ = rules.one_orientation;
   for (int c = 0; c < FastAlphabet::kMaxSymbols; ++c) byte_[c] = alphabet.Byte(c);
-  grid_.assign(static_cast<std::size_t>(n_) * (n_ + 1), row_end);
+  grid_.assign(static_cast<std::size_t>(rows_) * (n_ + 1), row_end);
   grid_.back() = '\n';
   for (int p = 0; p < n_; ++p) grid_[p] = first_word[p];  // row 1
-  column_.assign(static_cast<std::size_t>(n_ + 1) * (n_ + 1), 0);
+  column_.assign(static_cast<std::size_t>(rows_ + 1) * (n_ + 1), 0);
   viable_ = true;
 }
 
@@ -159,7 +161,8 @@ std::uint8_t FastEngine::StartLine(int m, const RowTrie::Node* nodes, std::strin
 void FastEngine::Reset(std::string_view first_word, const std::vector<const RowTrie*>& tries,
                        const FastAlphabet& alphabet, char row_end) {
   // No word is compared with another: the double square's rules do not apply.
-  Begin(first_word, alphabet, row_end, false, DoubleRules{.repeats = true});
+  Begin(first_word, static_cast<int>(first_word.size()), alphabet, row_end, false,
+        DoubleRules{.repeats = true});
   const auto stride = static_cast<std::size_t>(n_) + 1;
   for (int p = 0; p < n_; ++p) grid_[static_cast<std::size_t>(p) * stride] = first_word[p];
   row_nodes_.assign(n_ + 2, nullptr);
@@ -175,14 +178,24 @@ void FastEngine::Reset(std::string_view first_word, const std::vector<const RowT
 
 void FastEngine::ResetDouble(std::string_view first_word, const RowTrie& words,
                              const FastAlphabet& alphabet, char row_end, DoubleRules rules) {
-  Begin(first_word, alphabet, row_end, true, rules);
-  const RowTrie::Node* const nodes = words.Nodes();
-  row_nodes_.assign(n_ + 2, nodes);
+  ResetRectangle(first_word, words, words, static_cast<int>(first_word.size()), alphabet, row_end,
+                 rules);
+}
+
+void FastEngine::ResetRectangle(std::string_view first_word, const RowTrie& row_words,
+                                const RowTrie& column_words, int rows, const FastAlphabet& alphabet,
+                                char row_end, DoubleRules rules) {
+  Begin(first_word, rows, alphabet, row_end, true, rules);
+  // Rows and columns are words of one list only when they have one length.
+  same_lines_ = &row_words == &column_words;
+  if (!same_lines_) one_orientation_ = false;  // no transpose of that shape
+  const RowTrie::Node* const nodes = row_words.Nodes();
+  row_nodes_.assign(n_ + 2, column_words.Nodes());
   // Row 1's word, if it is one: rows and columns must differ from it.
-  row_word_.assign(n_ + 1, ~0u);
+  row_word_.assign(rows_ + 1, ~0u);
   std::uint32_t node = 0;
   for (int m = 1; m <= n_; ++m) {
-    const std::uint8_t code = StartLine(m, nodes, first_word, alphabet);  // column m
+    const std::uint8_t code = StartLine(m, column_words.Nodes(), first_word, alphabet);  // column m
     if (node != ~0u && code != FastAlphabet::kNone && (nodes[node].mask & (1u << code)) != 0) {
       node = RowTrie::Child(nodes, node, code);
     } else {
@@ -190,9 +203,9 @@ void FastEngine::ResetDouble(std::string_view first_word, const RowTrie& words,
     }
   }
   row_word_[1] = node;
-  std::vector<const RowTrie*> row_tries(n_ + 1, &words);
+  std::vector<const RowTrie*> row_tries(rows_ + 1, &row_words);
   BuildLevels(row_tries, true);
-  tied_.assign(n_ + 1, 0);
+  tied_.assign(rows_ + 1, 0);
   tied_[1] = 1;  // column 1 begins with row 1's first letter
   for (Level& level : level_) {
     if (level.words & kTieColumn) {
@@ -202,8 +215,8 @@ void FastEngine::ResetDouble(std::string_view first_word, const RowTrie& words,
       level.above_tie = one_orientation_ && code != FastAlphabet::kNone ? ~((1u << code) - 1) : ~0u;
     }
   }
-  if (one_orientation_ && row_word_[1] == ~0u) viable_ = false;
-  row_node_[0] = 0;
+  if ((one_orientation_ || rules.word_first_row) && row_word_[1] == ~0u) viable_ = false;
+  if (!level_.empty()) row_node_[0] = 0;
 }
 
 void FastEngine::BuildLevels(const std::vector<const RowTrie*>& row_tries, bool double_shape) {
@@ -211,13 +224,13 @@ void FastEngine::BuildLevels(const std::vector<const RowTrie*>& row_tries, bool 
   stopped_ = false;
   steps_ = 0;
   level_.clear();
-  row_start_.assign(n_ + 2, 0);
-  for (int r = 2; r <= n_; ++r) {
+  row_start_.assign(rows_ + 2, 0);
+  for (int r = 2; r <= rows_; ++r) {
     row_start_[r] = static_cast<int>(level_.size());
     // A symmetric square's row r is fixed up to its diagonal by the rows above it.
     for (int j = double_shape ? 1 : r; j <= n_; ++j) {
       Level level{};
-      level.row_nodes = row_nodes_[r];
+      level.row_nodes = row_tries[r]->Nodes();
       level.column_nodes = row_nodes_[j];
       level.column_in = Slot(r - 1, j);
       level.column_out = Slot(r, j);
@@ -232,9 +245,9 @@ void FastEngine::BuildLevels(const std::vector<const RowTrie*>& row_tries, bool 
       level.row = static_cast<std::uint16_t>(r);
       level.column = static_cast<std::uint16_t>(j);
       if (double_shape) {
-        if (j == 1) level.words |= kTieColumn;
+        if (j == 1 && same_lines_) level.words |= kTieColumn;
         if (j == n_) level.words |= kEndsWord;
-        if (r == n_) level.words |= kEndsColumn;
+        if (r == rows_) level.words |= kEndsColumn;
       }
       if (j < n_) {
         level.ahead = row_tries[r]->Ahead();
@@ -246,7 +259,7 @@ void FastEngine::BuildLevels(const std::vector<const RowTrie*>& row_tries, bool 
     }
   }
   levels_ = static_cast<int>(level_.size());
-  row_start_[n_ + 1] = levels_;
+  row_start_[rows_ + 1] = levels_;
   pending_.assign(levels_, 0);
   row_node_.assign(levels_, 0);
   chosen_.assign(levels_, 0);

@@ -150,6 +150,8 @@ struct DoubleRules {
   // repeats a symmetric square, its own transpose, is kept). Needs the first row to be a
   // word of the tree.
   bool one_orientation = false;
+  // Only squares whose first row is a word of the rows' tree (else it may be any letters).
+  bool word_first_row = false;
 };
 
 // A visitor that bounds the search: asked at each row a double square's walk completes
@@ -172,9 +174,9 @@ concept RowBoundingVisitor = requires(Visitor& visitor, const std::uint32_t* wor
 //   and optionally Branch (BranchingVisitor).
 // It may also provide (RowBoundingVisitor), for double squares:
 //   bool RowDone(int r, const std::uint32_t* rows, const std::uint32_t* columns);
-//     row r (2..n) is whole: rows[i] the word (list index) of row i <= r (row 1's ~0u when
-//     the first row is no word), columns[j] column j's tree node after r rows (for r = n
-//     column j's word), j = 1..n; false drops the square being built at that row.
+//     row r (2..Rows()) is whole: rows[i] the word (list index) of row i <= r (row 1's ~0u when
+//     the first row is no word), columns[j] column j's tree node after r rows (for the last
+//     row column j's word), j = 1..n; false drops the square being built at that row.
 // After a stop no new row is begun; the last row's words already being tried still give
 // their squares, as in the row-by-row search.
 class alignas(64) FastEngine {  // engines of several threads side by side share no line
@@ -191,11 +193,21 @@ class alignas(64) FastEngine {  // engines of several threads side by side share
   // every row and every column a word of `words`, a tree of all the words of length n.
   void ResetDouble(std::string_view first_word, const RowTrie& words, const FastAlphabet& alphabet,
                    char row_end, DoubleRules rules);
+  // Sets up a search for word rectangles of `rows` rows (2 <= rows <= 255) whose first row is
+  // `first_word` (n letters, 2 <= n <= 255): every row a word of `row_words` (the tree of the
+  // words of n letters) and every column one of `column_words` (of `rows` letters). The same
+  // tree for both is the double square of ResetDouble; with two trees rows and columns are
+  // never compared (words of different lengths) and one_orientation does not apply.
+  void ResetRectangle(std::string_view first_word, const RowTrie& row_words,
+                      const RowTrie& column_words, int rows, const FastAlphabet& alphabet,
+                      char row_end, DoubleRules rules);
 
   // False when some row has no word at all with its first letter: there is no square.
   bool Viable() const { return viable_; }
   int Size() const { return n_; }
-  // The square being built: n rows of n + 1 bytes, each row's letters then its row end.
+  // The rows of the grid: n but for a rectangle.
+  int Rows() const { return rows_; }
+  // The square being built: Rows() rows of n + 1 bytes, each row's letters then its row end.
   const char* Grid() const { return grid_.data(); }
   std::size_t GridBytes() const { return grid_.size(); }
   bool Stopped() const { return stopped_; }
@@ -204,6 +216,8 @@ class alignas(64) FastEngine {  // engines of several threads side by side share
   std::uint32_t Steps() const { return steps_; }
   // The number of codes that fix rows 2..last_row (for EnumeratePrefixes / SearchFrom).
   int PrefixLength(int last_row) const { return row_start_[last_row + 1]; }
+  // The letters the walk places: PrefixLength(Rows()).
+  int Levels() const { return levels_; }
 
   // Every square, in order. The walk's templates are in fast_search-inl.h, which the files
   // that run the engine include.
@@ -213,6 +227,9 @@ class alignas(64) FastEngine {  // engines of several threads side by side share
   // PrefixLength(last_row) codes. REQUIRES: 2 <= last_row < n.
   template <class Visitor>
   void EnumeratePrefixes(int last_row, Visitor& visitor);
+  // The same for the first `count` levels (1 <= count < Levels()), rows or not.
+  template <class Visitor>
+  void EnumeratePrefixLevels(int count, Visitor& visitor);
   // The squares that begin with a prefix from EnumeratePrefixes, in order. Searches from
   // one prefix after another need no Reset between them.
   template <class Visitor>
@@ -255,7 +272,7 @@ class alignas(64) FastEngine {  // engines of several threads side by side share
 
   // The part of Reset and ResetDouble that both shapes share: the shape and its rules, the
   // letters' bytes, the grid with row 1, the column slots cleared, viable until a line fails.
-  void Begin(std::string_view first_word, const FastAlphabet& alphabet, char row_end,
+  void Begin(std::string_view first_word, int rows, const FastAlphabet& alphabet, char row_end,
              bool double_shape, DoubleRules rules);
   // Row (symmetric) or column (double) m, 2 <= m <= n (double: 1 <= m), begins with letter m
   // of the first word: its node in `nodes` after row 1, or not viable when no word of the
@@ -292,7 +309,9 @@ class alignas(64) FastEngine {  // engines of several threads side by side share
   [[gnu::always_inline]] void Walk(int base, int limit, Visitor& visitor);
 
   int n_ = 0;
-  int levels_ = 0;  // symmetric: n (n - 1) / 2, from the diagonal on; double: n (n - 1)
+  int rows_ = 0;            // n but for a rectangle
+  int levels_ = 0;          // symmetric: n (n - 1) / 2, from the diagonal on; double: (rows - 1) n
+  bool same_lines_ = true;  // rows and columns are words of one tree
   bool viable_ = false;
   bool stopped_ = false;
   bool double_ = false;

@@ -8,6 +8,8 @@
 
 #include "platform/ascii.h"
 #include "search/candidate_list.h"
+#include "search/fast_search-inl.h"
+#include "search/fast_search.h"
 #include "search/grid_engine.h"
 #include "search/grid_shape.h"
 #include "search/ordered_run.h"
@@ -121,6 +123,17 @@ struct GridVisitor {
     out->MaybeSpill();
     return out->abandoned();
   }
+  // A grid of the row walk, as its rows joined by spaces and a '\n' (grid_bytes of them).
+  bool Square(const char* grid) {
+    if (write) {
+      out->text.append(tag);
+      out->text.append(grid, grid_bytes);
+    }
+    ++out->squares;
+    ++found;
+    out->MaybeSpill();
+    return out->abandoned();
+  }
   void Count(int grids) {
     out->squares += static_cast<std::uint64_t>(grids);
     found += static_cast<std::uint64_t>(grids);
@@ -137,6 +150,7 @@ struct GridVisitor {
   std::string tag;      // before each grid's line
   bool write = true;    // false: counts only
   int orientation = 0;  // n: of a double square of size n and its transpose, keep one
+  std::size_t grid_bytes = 0;
   SearchProfile* profile = nullptr;
 };
 
@@ -145,6 +159,7 @@ struct PrefixCollector {
   static constexpr bool kCountOnly = false;
   static constexpr bool kProfile = true;
   bool Grid(const char*) { return false; }
+  bool Square(const char*) { return false; }
   void Count(int) {}
   void Prefix(const std::uint8_t* codes, int count) { all.insert(all.end(), codes, codes + count); }
   bool Poll() { return StopRequested(stop) || all.size() > kMostPrefixBytes; }
@@ -174,7 +189,10 @@ std::string FixedCells(const GridShape& shape, std::string_view first_word,
 // What a request searches: its shape, words and rules, and the first words of --all.
 struct ShapeWork {
   bool all = false;
+  bool by_rows = false;  // on the row walk (SearchedByRows)
   int n = 0;
+  int rows = 0;
+  std::string first_word;  // the one grid's first row (by_rows, not all)
   GridShape shape;
   std::unique_ptr<ShapeWords> words;  // null when the grid's sides are not 1 to 255 letters
   GridRules rules;
@@ -193,6 +211,9 @@ void PrepareShape(const dictionary::TDic& dic, const ShapeRequest& request,
   const int rows = sides.rows;
   if (n < 1 || n > 255 || rows < 1 || rows > 255) return;
   work.n = n;
+  work.rows = rows;
+  work.by_rows = SearchedByRows(request);
+  work.first_word = request.first_word;
   work.shape = MakeShape(request, n, rows);
   std::vector<int> lengths{n};
   if (rows != n) lengths.push_back(rows);
@@ -205,22 +226,55 @@ void PrepareShape(const dictionary::TDic& dic, const ShapeRequest& request,
   work.first_words = ChooseFirstWords({&work.all_words}, ChoiceOfFirstWords(options));
 }
 
-// Sets `engine` up for first word `root` of an --all run, or for the one grid that `fixed`
-// fixes; false when its search has nothing to walk.
+// The root of the one grid's search (no --all).
+constexpr std::uint64_t kOneGrid = ~std::uint64_t{0};
+
+// Sets `engine` up for first word `root` of an --all run, or for the one grid (kOneGrid) that
+// `fixed` fixes; false when its search has nothing to walk.
 bool SetUpGrid(GridEngine& engine, const ShapeWork& work, const std::string& fixed,
                std::uint64_t root) {
   engine.Reset(work.shape,
-               work.all ? FixedCells(work.shape, *work.first_words[root].word, {}) : fixed,
+               root != kOneGrid ? FixedCells(work.shape, *work.first_words[root].word, {}) : fixed,
                work.words->tries(), work.words->alphabet(), work.rules);
   return engine.Viable();
 }
+bool SetUpGrid(FastEngine& engine, const ShapeWork& work, const std::string&, std::uint64_t root) {
+  const std::vector<const RowTrie*>& tries = work.words->tries();
+  engine.ResetRectangle(root != kOneGrid ? *work.first_words[root].word : work.first_word,
+                        *tries[work.n], *tries[work.rows], work.rows, work.words->alphabet(), ' ',
+                        {.repeats = !work.rules.distinct,
+                         .one_orientation = work.orientation > 0,
+                         .word_first_row = true});
+  return engine.Viable();
+}
 
-// How the engine walks the tree: a cell a level; the count walk leaves the last cell's
-// letters unplaced where no word there must differ.
+// The levels of the engines' walks, and the ones fixed before the first free one.
+int LevelsOf(const GridEngine& engine) { return engine.Cells(); }
+int LevelsOf(const FastEngine& engine) { return engine.Levels(); }
+int LeadOf(const GridEngine& engine) { return engine.FixedLead(); }
+int LeadOf(const FastEngine&) { return 0; }
+template <class Visitor>
+void ListPrefixes(GridEngine& engine, int count, Visitor& visitor) {
+  engine.EnumeratePrefixes(count, visitor);
+}
+template <class Visitor>
+void ListPrefixes(FastEngine& engine, int count, Visitor& visitor) {
+  engine.EnumeratePrefixLevels(count, visitor);
+}
+int WorkLevels(const ShapeWork& work) {
+  return work.by_rows ? (work.rows - 1) * work.n : work.shape.cells;
+}
+
+// How the engine walks the tree: a cell a level (the grid engine; its count walk leaves the
+// last cell's letters unplaced where no word there must differ), or a letter of rows 2 on.
 TreeWalk GridWalk(const ShapeWork& work, const BulkOptions& options) {
   TreeWalk walk;
-  walk.levels = work.shape.cells;
+  walk.levels = WorkLevels(work);
   walk.whole_from = std::max(0, walk.levels - work.n);
+  if (work.by_rows) {
+    walk.count_only = options.format == OutputFormat::kCount;
+    return walk;
+  }
   walk.count_only = options.format == OutputFormat::kCount && work.orientation == 0;
   if (walk.count_only && work.rules.include.empty() && !work.rules.distinct) {
     walk.step_cost.assign(static_cast<std::size_t>(walk.levels), 1.0);
@@ -236,6 +290,17 @@ void AppendCountLine(std::string& text, std::string_view label, std::uint64_t co
 }
 
 }  // namespace
+
+bool SearchedByRows(const ShapeRequest& request) {
+  const ShapeSides sides = SidesOf(request);
+  return request.kind == ShapeRequest::Kind::kRectangle && request.pattern.empty() &&
+         request.include.empty() && sides.n >= 2 && sides.rows >= 2;
+}
+
+std::string ShapeLevelsText(const ShapeRequest& request) {
+  if (SearchedByRows(request)) return SquareLevelsText(true, SidesOf(request).rows);
+  return GridLevelsText();
+}
 
 GridShape MakeShape(const ShapeRequest& request, int n, int rows) {
   switch (request.kind) {
@@ -288,38 +353,38 @@ std::string PatternMirrorClash(const std::vector<std::string>& pattern) {
   return {};
 }
 
-BulkResult ShapeSearch(const BulkContext& context, const ShapeRequest& request,
-                       const BulkOptions& options, BulkSink& out) {
+namespace {
+
+// ShapeSearch on an engine of the shape.
+template <class Engine>
+BulkResult SearchOn(const BulkContext& context, const ShapeRequest& request,
+                    const BulkOptions& options, const ShapeWork& prepared, BulkSink& out) {
   BulkResult result;
-  if (context.dic == nullptr) return result;
   const int threads = RunThreads(options);
-  ShapeWork prepared;
-  PrepareShape(RunDictionary(context), request, options, threads, prepared);
-  if (!prepared.ok()) return result;
   const bool all = prepared.all;
   const int n = prepared.n;
   const GridShape& shape = prepared.shape;
   const ShapeWords& words = *prepared.words;
-  const GridRules& rules = prepared.rules;
-  const int orientation = prepared.orientation;
+  // The grid engine's visitor keeps one orientation; the row walk keeps it itself.
+  const int orientation = prepared.by_rows ? 0 : prepared.orientation;
   const std::vector<FirstWord>& first_words = prepared.first_words;
   result.taken = true;
   out.SetPlain(!words.alphabet().HasHighBytes());
   const bool counting = options.format == OutputFormat::kCount;
   std::unique_ptr<WorkWeights> weights;
   if (all && options.weigh_progress && !first_words.empty()) {
-    const auto set_up = [&](GridEngine& engine, std::uint64_t root) {
+    const auto set_up = [&](Engine& engine, std::uint64_t root) {
       return SetUpGrid(engine, prepared, std::string(), root);
     };
     const TreeWalk walk = GridWalk(prepared, options);
     weights = std::make_unique<WorkWeights>(
-        EstimateEachRoot<GridEngine>(first_words.size(), set_up, walk,
-                                     ProbesPerRoot(first_words.size()), threads, /*seed=*/1,
-                                     std::chrono::steady_clock::now() + kWeighingTime),
+        EstimateEachRoot<Engine>(first_words.size(), set_up, walk,
+                                 ProbesPerRoot(first_words.size()), threads, /*seed=*/1,
+                                 std::chrono::steady_clock::now() + kWeighingTime),
         walk.levels);
   }
 
-  std::vector<GridEngine> engines(static_cast<std::size_t>(threads));
+  std::vector<Engine> engines(static_cast<std::size_t>(threads));
   std::vector<std::size_t> engine_task(engines.size(), ~std::size_t{0});
   // One grid: the tasks are runs of consecutive prefixes of its cells.
   std::vector<std::uint8_t> prefixes;
@@ -330,19 +395,19 @@ BulkResult ShapeSearch(const BulkContext& context, const ShapeRequest& request,
   SearchProfile listing;  // the walk that listed the prefixes
   if (!all) {
     fixed = FixedCells(shape, request.first_word, request.pattern);
-    GridEngine& first = engines[0];
-    first.Reset(shape, fixed, words.tries(), words.alphabet(), rules);
+    Engine& first = engines[0];
+    SetUpGrid(first, prepared, fixed, kOneGrid);
     engine_task[0] = 0;
     tasks = first.Viable() ? 1 : 0;
     if (threads > 1 && first.Viable()) {
       // Deeper prefixes until there are enough to share out.
-      const int deepest = std::min(shape.cells - 1, first.FixedLead() + 2 * n);
-      for (int d = first.FixedLead() + 1; d <= deepest; ++d) {
+      const int deepest = std::min(LevelsOf(first) - 1, LeadOf(first) + 2 * n);
+      for (int d = LeadOf(first) + 1; d <= deepest; ++d) {
         PrefixCollector collector;
         collector.stop = context.stop;
-        first.EnumeratePrefixes(d, collector);
+        ListPrefixes(first, d, collector);
         if (first.Stopped() || collector.all.size() > kMostPrefixBytes) {
-          first.Reset(shape, fixed, words.tries(), words.alphabet(), rules);
+          SetUpGrid(first, prepared, fixed, kOneGrid);
           break;
         }
         prefixes.swap(collector.all);
@@ -364,7 +429,7 @@ BulkResult ShapeSearch(const BulkContext& context, const ShapeRequest& request,
   // With options.profile each task counts into its own slot until its end is written.
   std::vector<std::unique_ptr<SearchProfile>> task_profiles(options.profile ? tasks : 0);
   auto search = [&](auto& visitor, std::size_t task, std::size_t index, TaskOutput& output) {
-    GridEngine& engine = engines[index];
+    Engine& engine = engines[index];
     if constexpr (std::decay_t<decltype(visitor)>::kProfile) {
       task_profiles[task] = std::make_unique<SearchProfile>();
       visitor.profile = task_profiles[task].get();
@@ -376,8 +441,8 @@ BulkResult ShapeSearch(const BulkContext& context, const ShapeRequest& request,
     visitor.orientation = orientation;
     if (all) {
       const FirstWord& first = first_words[task];
-      engine.Reset(shape, FixedCells(shape, *first.word, {}), words.tries(), words.alphabet(),
-                   rules);
+      SetUpGrid(engine, prepared, fixed, task);
+      if constexpr (std::is_same_v<Engine, FastEngine>) visitor.grid_bytes = engine.GridBytes();
       if (options.positions) {
         AppendDecimal(visitor.tag, first.position);
         visitor.tag.push_back('\t');
@@ -392,9 +457,10 @@ BulkResult ShapeSearch(const BulkContext& context, const ShapeRequest& request,
       return true;
     }
     if (engine_task[index] == ~std::size_t{0}) {
-      engine.Reset(shape, fixed, words.tries(), words.alphabet(), rules);
+      SetUpGrid(engine, prepared, fixed, kOneGrid);
       engine_task[index] = task;
     }
+    if constexpr (std::is_same_v<Engine, FastEngine>) visitor.grid_bytes = engine.GridBytes();
     if (prefix_length == 0) {
       engine.Search(visitor);
       return !engine.Stopped();
@@ -432,7 +498,7 @@ BulkResult ShapeSearch(const BulkContext& context, const ShapeRequest& request,
   std::uint64_t total = 0;
   std::size_t last_ended = 0;
   RunProfile& profile = result.profile;
-  profile.levels = shape.cells;
+  profile.levels = WorkLevels(prepared);
   profile.all = std::move(listing);
   const TaskEmit emit = [&](std::size_t task, std::string& buffer, std::uint64_t squares,
                             bool task_end) {
@@ -475,6 +541,19 @@ BulkResult ShapeSearch(const BulkContext& context, const ShapeRequest& request,
   return result;
 }
 
+}  // namespace
+
+BulkResult ShapeSearch(const BulkContext& context, const ShapeRequest& request,
+                       const BulkOptions& options, BulkSink& out) {
+  BulkResult result;
+  if (context.dic == nullptr) return result;
+  ShapeWork prepared;
+  PrepareShape(RunDictionary(context), request, options, RunThreads(options), prepared);
+  if (!prepared.ok()) return result;
+  if (prepared.by_rows) return SearchOn<FastEngine>(context, request, options, prepared, out);
+  return SearchOn<GridEngine>(context, request, options, prepared, out);
+}
+
 BulkEstimate EstimateShape(const BulkContext& context, const ShapeRequest& request,
                            const BulkOptions& options, const EstimateOptions& estimate) {
   BulkEstimate result;
@@ -494,15 +573,17 @@ BulkEstimate EstimateShape(const BulkContext& context, const ShapeRequest& reque
     result.estimate.prepare_seconds = prepare;
     return result;
   }
-  const auto set_up = [&](GridEngine& engine, std::uint64_t root) {
-    return SetUpGrid(engine, work, fixed, root);
+  const auto set_up = [&](auto& engine, std::uint64_t root) {
+    return SetUpGrid(engine, work, fixed, work.all ? root : kOneGrid);
   };
-  const int orientation = work.orientation;
+  const int orientation = work.by_rows ? 0 : work.orientation;
   const auto keep = [orientation](const char* letters) {
     return orientation == 0 || !ColumnsFirst(letters, orientation);
   };
   result.estimate =
-      EstimateTree<GridEngine>(roots, set_up, keep, GridWalk(work, options), estimate);
+      work.by_rows
+          ? EstimateTree<FastEngine>(roots, set_up, keep, GridWalk(work, options), estimate)
+          : EstimateTree<GridEngine>(roots, set_up, keep, GridWalk(work, options), estimate);
   result.estimate.prepare_seconds = prepare;
   return result;
 }

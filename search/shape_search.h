@@ -50,6 +50,13 @@ ShapeSides SidesOf(const ShapeRequest& request);
 // The shape of a request's kind with those sides. REQUIRES: both 1 or more.
 GridShape MakeShape(const ShapeRequest& request, int n, int rows);
 
+// Whether the request's grid is searched row by row as a double square is (a rectangle of 2
+// or more rows and columns, no pattern, no word to include); every other shape goes cell by
+// cell on the grid engine.
+bool SearchedByRows(const ShapeRequest& request);
+// What a level of the request's --stats profile is.
+std::string ShapeLevelsText(const ShapeRequest& request);
+
 // The label of a pattern in the count form: its rows joined by '/'.
 std::string PatternLabel(const std::vector<std::string>& pattern);
 

@@ -13,8 +13,6 @@
 #include "search/bulk_search.h"
 #include "search/fast_search-inl.h"
 #include "search/fast_search.h"
-#include "search/grid_engine.h"
-#include "search/grid_shape.h"
 #include "search/shape_search.h"
 #include "search/size_rows.h"
 #include "tests/search/search_test_util.h"
@@ -107,16 +105,10 @@ Exact ExactRectangleTree(const std::vector<std::string>& long_words,
   RowTrie short_trie;
   EXPECT_TRUE(long_trie.Build(long_words, n, alphabet));
   EXPECT_TRUE(short_trie.Build(short_words, rows, alphabet));
-  std::vector<const RowTrie*> tries(static_cast<std::size_t>(std::max(rows, n)) + 1, nullptr);
-  tries[n] = &long_trie;
-  tries[rows] = &short_trie;
-  const GridShape shape = RectangleShape(rows, n);
   Exact exact;
-  GridEngine engine;
+  FastEngine engine;  // the walk ShapeSearch runs rectangles on
   for (const std::string& word : long_words) {
-    std::string fixed(static_cast<std::size_t>(shape.cells), '\0');
-    for (int k = 0; k < n; ++k) fixed[shape.lines[0][k]] = word[k];
-    engine.Reset(shape, fixed, tries, alphabet, {.distinct = true, .include = {}});
+    engine.ResetRectangle(word, long_trie, short_trie, rows, alphabet, ' ', {});
     Counting counting;
     engine.Search(counting);
     exact.nodes += engine.Steps();
