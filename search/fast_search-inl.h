@@ -38,7 +38,7 @@ inline void FastEngine::SearchFrom(const std::uint8_t* codes, int count, Visitor
   Run(count, levels_, visitor);
 }
 
-template <bool kPopcnt>
+template <bool kPopcnt, bool kRectangle>
 [[gnu::always_inline]] inline bool FastEngine::Admit(int t, int c, const std::uint32_t* row_node,
                                                      const std::uint32_t* column) {
   const Level& level = level_[t];
@@ -54,24 +54,25 @@ template <bool kPopcnt>
     }
     row_word[r] = word;
   }
+  if constexpr (kRectangle) {
+    if (level.words & kEndsColumn) return RectangleColumnAdmitted(level.column, column);
+    return true;
+  }
   if (level.words & kEndsColumn) {
     const int j = level.column;
-    const std::uint32_t* const column_word = column + Slot(rows_, 0);
+    const std::uint32_t* const column_word = column + Slot(n_, 0);
     const std::uint32_t word = column_word[j];
     if (!repeats_) {
+      for (int i = 1; i < n_; ++i) {
+        if (row_word[i] == word) return false;
+      }
       for (int i = 1; i < j; ++i) {
         if (column_word[i] == word) return false;
       }
-      // Rows and columns of different lengths cannot hold one word.
-      if (same_lines_) {
-        for (int i = 1; i < rows_; ++i) {
-          if (row_word[i] == word) return false;
-        }
-        if (j == n_) {
-          // The last row is whole too.
-          for (int i = 1; i <= n_; ++i) {
-            if (column_word[i] == row_word[rows_]) return false;
-          }
+      if (j == n_) {
+        // Row n is whole too.
+        for (int i = 1; i <= n_; ++i) {
+          if (column_word[i] == row_word[n_]) return false;
         }
       }
     }
@@ -89,30 +90,34 @@ template <class Visitor>
 inline void FastEngine::Run(int base, int limit, Visitor& visitor) {
 #if defined(__x86_64__) || defined(__i386__)
   if (!RowTrie::kBuiltWithPopcnt && UsesPopcnt()) {
-    if (double_) {
-      WalkPopcnt<true>(base, limit, visitor);
+    if (!same_lines_) {
+      WalkPopcnt<true, true>(base, limit, visitor);
+    } else if (double_) {
+      WalkPopcnt<true, false>(base, limit, visitor);
     } else {
-      WalkPopcnt<false>(base, limit, visitor);
+      WalkPopcnt<false, false>(base, limit, visitor);
     }
     return;
   }
 #endif
-  if (double_) {
-    Walk<true, RowTrie::kBuiltWithPopcnt>(base, limit, visitor);
+  if (!same_lines_) {
+    Walk<true, RowTrie::kBuiltWithPopcnt, true>(base, limit, visitor);
+  } else if (double_) {
+    Walk<true, RowTrie::kBuiltWithPopcnt, false>(base, limit, visitor);
   } else {
-    Walk<false, RowTrie::kBuiltWithPopcnt>(base, limit, visitor);
+    Walk<false, RowTrie::kBuiltWithPopcnt, false>(base, limit, visitor);
   }
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-template <bool kDouble, class Visitor>
+template <bool kDouble, bool kRectangle, class Visitor>
 [[gnu::target("popcnt")]] inline void FastEngine::WalkPopcnt(int base, int limit,
                                                              Visitor& visitor) {
-  Walk<kDouble, true>(base, limit, visitor);
+  Walk<kDouble, true, kRectangle>(base, limit, visitor);
 }
 #endif
 
-template <bool kDouble, bool kPopcnt, class Visitor>
+template <bool kDouble, bool kPopcnt, bool kRectangle, class Visitor>
 [[gnu::always_inline]] inline void FastEngine::Walk(int base, int limit, Visitor& visitor) {
   constexpr bool kGrid = !Visitor::kCountOnly;
   const int last = levels_ - 1;
@@ -216,7 +221,7 @@ template <bool kDouble, bool kPopcnt, class Visitor>
     }
     step();
     if constexpr (kDouble) {
-      if (level.words != 0 && !Admit<kPopcnt>(t, c, row_node, column)) {
+      if (level.words != 0 && !Admit<kPopcnt, kRectangle>(t, c, row_node, column)) {
         if constexpr (kCounts) ++counts[t].cut;
         continue;
       }

@@ -265,6 +265,15 @@ void FastEngine::BuildLevels(const std::vector<const RowTrie*>& row_tries, bool 
   chosen_.assign(levels_, 0);
 }
 
+bool FastEngine::RectangleColumnAdmitted(int j, const std::uint32_t* column) const {
+  if (repeats_) return true;
+  const std::uint32_t* const column_word = column + Slot(rows_, 0);
+  for (int i = 1; i < j; ++i) {
+    if (column_word[i] == column_word[j]) return false;
+  }
+  return true;
+}
+
 void FastEngine::Place(int t, int c) {
   const Level& level = level_[t];
   std::uint32_t* column = column_.data();
@@ -277,7 +286,13 @@ void FastEngine::Place(int t, int c) {
     column[level.column_out] = RowTrie::Child(level.column_nodes, column[level.column_in], c);
   }
   // The prefix passed the tests when it was listed; this records the words it fixes.
-  if (double_ && level.words != 0) Admit<RowTrie::kBuiltWithPopcnt>(t, c, row_node_.data(), column);
+  if (double_ && level.words != 0) {
+    if (same_lines_) {
+      Admit<RowTrie::kBuiltWithPopcnt, false>(t, c, row_node_.data(), column);
+    } else {
+      Admit<RowTrie::kBuiltWithPopcnt, true>(t, c, row_node_.data(), column);
+    }
+  }
   if (t + 1 < levels_) {
     row_node_[t + 1] = level.ends_row ? column[level.next_row_node]
                                       : RowTrie::Child(level.row_nodes, row_node_[t], c);

@@ -285,9 +285,13 @@ class alignas(64) FastEngine {  // engines of several threads side by side share
   // A double square's tests at level t with code c just placed (the column nodes already
   // taken on): records row r's word, column 1's tie with row 1, and false when a word
   // repeats or (at the last letter) the transpose is the one to keep.
-  template <bool kPopcnt>
+  template <bool kPopcnt, bool kRectangle>
   [[gnu::always_inline]] bool Admit(int t, int c, const std::uint32_t* row_node,
                                     const std::uint32_t* column);
+  // A rectangle's test at the last row's letter of column j, now a word: false when it
+  // repeats a column before it (rows, of another length, hold other words). Out of the
+  // walk's loop: the last row's letters are few of those placed.
+  [[gnu::noinline]] bool RectangleColumnAdmitted(int j, const std::uint32_t* column) const;
 
   // Puts code c at level t: the letter into the grid, row/column j's node one letter
   // deeper, and the node where level t + 1 goes on.
@@ -299,13 +303,14 @@ class alignas(64) FastEngine {  // engines of several threads side by side share
 #if defined(__x86_64__) || defined(__i386__)
   // The walk compiled for processors with POPCNT (chosen at run time, so the build runs on
   // any x86-64).
-  template <bool kDouble, class Visitor>
+  template <bool kDouble, bool kRectangle, class Visitor>
   [[gnu::target("popcnt")]] void WalkPopcnt(int base, int limit, Visitor& visitor);
 #endif
   // The walk. Levels below `base` are placed already; at level `limit` a square (limit =
   // levels_) or a prefix is complete. The state is held in locals: the grid's char stores
   // could alias any member, which would have every member read again after each of them.
-  template <bool kDouble, bool kPopcnt, class Visitor>
+  // kRectangle: a double square's walk whose rows and columns have different lengths.
+  template <bool kDouble, bool kPopcnt, bool kRectangle, class Visitor>
   [[gnu::always_inline]] void Walk(int base, int limit, Visitor& visitor);
 
   int n_ = 0;
