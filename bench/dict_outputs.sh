@@ -7,9 +7,9 @@
 # `convert` writes (the compressed form) and `info`'s output, on all processors and on one
 # (taskset to one CPU, which the tools take as their thread limit); then the same with --fold
 # (German by --fold=de and by the default rule, the others by the default rule). The lists
-# of other languages are bench/languages.sh's (it installs them). Both builds must give the same bytes: cmp says so, case by
-# case. Prints one line per case and the number of cases that differ; the exit status is 1
-# when any does.
+# of other languages are bench/languages.sh's (it installs them). Both builds must give the
+# same bytes: cmp says so, case by case. Prints one line per case and the number of cases
+# that differ; the exit status is 1 when any does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/common.sh

@@ -15,6 +15,7 @@
 #include "platform/file_read.h"
 #include "platform/files.h"
 #include "platform/io_error.h"
+#include "platform/string_list.h"
 #include "platform/toolkit.h"
 
 namespace tessellon::dictionary {
@@ -101,14 +102,27 @@ CompressedReadReport FillFromFileBytes(TDic& dic, std::string data, const std::s
   return FillFromFileBytes(dic, std::span<char>(data.data(), data.size()), name);
 }
 
-void FillFromPlainText(TDic& dic, std::span<char> text, const std::string& name,
-                       const TextReadOptions& plain) {
+namespace {
+
+// Fills the entries and the letter index of `dic` by build(entries, index), which returns
+// false for a text of more letters than a dictionary can hold.
+template <typename Build>
+void FillEntries(TDic& dic, const std::string& name, Build&& build) {
   LetterIndex index;
-  if (!BuildEntriesFromText(text, dic.EntryList, &index, plain)) {
+  if (!build(dic.EntryList, index)) {
     throw platform::IoError("Dictionary file " + name +
                             " holds more than 4 GiB of letters, more than a dictionary can hold");
   }
   dic.SetLetterIndex(index);  // built with the entries
+}
+
+}  // namespace
+
+void FillFromPlainText(TDic& dic, std::span<char> text, const std::string& name,
+                       const TextReadOptions& plain) {
+  FillEntries(dic, name, [&](platform::CompactStringList& entries, LetterIndex& index) {
+    return BuildEntriesFromText(text, entries, &index, plain);
+  });
 }
 
 CompressedReadReport FillFromFileBytes(TDic& dic, std::span<char> data, const std::string& name) {
@@ -154,9 +168,9 @@ std::optional<FoldReport> LoadFoldedDicFile(TDic& dic, const std::string& name,
       report.compressed_file = true;
       return FillFromFileBytes(dic, data, file_name);
     }
-    std::optional<std::string> folded = FoldTextInPlace(data, options, report);
-    FillFromPlainText(dic, folded ? std::span<char>(folded->data(), folded->size()) : data,
-                      file_name, plain);
+    FillEntries(dic, file_name, [&](platform::CompactStringList& entries, LetterIndex& index) {
+      return BuildFoldedEntries(data, options, report, entries, &index, plain);
+    });
     return CompressedReadReport{};
   });
   if (!loaded) {

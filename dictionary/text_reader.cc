@@ -10,7 +10,8 @@
 // the first three letters puts them into buckets, each bucket is put in order (a bucket that
 // is ascending already is left, two ascending runs are merged, anything else sorted), and the
 // buckets go to the threads. The entries are then sized and written in place, from several
-// threads, in two passes over the sorted words: no string is made per word.
+// threads, in two passes over the sorted words: no string is made per word. TextScan holds the
+// words between the scan and the ordering, so that a fold can add the words it writes later.
 
 #include "dictionary/text_reader.h"
 
@@ -19,6 +20,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -137,10 +139,11 @@ struct Piece {
 // the word just before it (common in word lists: "cat" of "cat's" after "cat").
 class PieceWords {
  public:
-  PieceWords(const char* buffer, Piece& piece, const LengthFilter& keep)
+  // `bytes`: how many bytes the words are found in (0: the piece's).
+  PieceWords(const char* buffer, Piece& piece, const LengthFilter& keep, std::size_t bytes = 0)
       : buffer_(buffer), piece_(piece), keep_(keep) {
     piece.words.clear();
-    piece.words.reserve((piece.end - piece.begin) / 8 + 16);
+    piece.words.reserve((bytes > 0 ? bytes : piece.end - piece.begin) / 8 + 16);
     piece.ascending = true;
   }
   // The word of the letters [start, stop) of the buffer, all of them in the piece.
@@ -272,14 +275,16 @@ bool ScanPieceInPlace(char* buffer, Piece& piece, const LengthFilter& keep) {
 }
 #endif
 
-// The scan of one piece: its letters lowered, its words noted.
-void ScanPiece(char* buffer, Piece& piece, const LengthFilter& keep, bool in_place) {
+// The scan of one piece: its letters lowered, its words noted. False when its letters were
+// packed from its front (its words' offsets are then places in the packed letters).
+bool ScanPiece(char* buffer, Piece& piece, const LengthFilter& keep, bool in_place) {
 #if defined(__SSE2__)
-  if (in_place && ScanPieceInPlace(buffer, piece, keep)) return;
+  if (in_place && ScanPieceInPlace(buffer, piece, keep)) return true;
 #else
   (void)in_place;
 #endif
   ScanPiecePacking(buffer, piece, keep);
+  return false;
 }
 
 // Cuts the first `size` bytes of the text into at most `most` pieces of at least
@@ -507,32 +512,97 @@ void SetTextLetterLimitForTesting(std::size_t limit) {
   text_letter_limit.store(limit == 0 ? kMaxTextLetters : limit);
 }
 
-bool BuildEntriesFromText(std::span<char> text, platform::CompactStringList& entries,
-                          LetterIndex* index, const TextReadOptions& options) {
-  char* const buffer = text.data();
-  std::size_t size = text.size();
-  if (const void* end = std::memchr(buffer, 26, size); end != nullptr) {
-    size = static_cast<std::size_t>(static_cast<const char*>(end) - buffer);  // Ctrl-Z ends it
+struct TextScan::State {
+  explicit State(const TextReadOptions& options) : keep(options.lengths) {}
+  char* buffer = nullptr;  // the text, or `moved` once AddText has moved it
+  std::size_t size = 0;    // of the text up to its first Ctrl-Z
+  int threads = 1;
+  LengthFilter keep;
+  bool in_place = true;
+  std::vector<Piece> pieces;
+  platform::UninitializedVector<char> moved;
+};
+
+TextScan::TextScan(std::span<char> text, const TextReadOptions& options)
+    : state_(std::make_unique<State>(options)) {
+  State& s = *state_;
+  s.buffer = text.data();
+  s.size = text.size();
+  if (const void* end = std::memchr(s.buffer, 26, s.size); end != nullptr) {
+    s.size = static_cast<std::size_t>(static_cast<const char*>(end) - s.buffer);  // Ctrl-Z ends it
   }
   platform::ThreadPool& pool = platform::ThreadPool::Shared();
-  const int threads =
+  s.threads =
       options.threads > 0 ? std::min(options.threads, pool.ThreadLimit()) : pool.ThreadLimit();
   const std::size_t piece_bytes =
       options.piece_bytes > 0 ? options.piece_bytes : std::size_t{256} * 1024;
-  std::vector<Piece> pieces = CutPieces(
-      buffer, size, threads <= 1 ? 1 : 4 * static_cast<std::size_t>(threads), piece_bytes);
-  const LengthFilter keep(options.lengths);
+  s.pieces = CutPieces(s.buffer, s.size,
+                       s.threads <= 1 ? 1 : 4 * static_cast<std::size_t>(s.threads), piece_bytes);
   // The words' offsets are places in the text when it is at most 4 GiB (its letters lowered
   // in place), else places of its letters packed from the front.
-  const bool in_place = size <= kMaxTextLetters;
+  const bool in_place = s.size <= kMaxTextLetters;
+  std::atomic<bool> packed{false};
   pool.Run(
-      pieces.size(), [&](std::size_t k) { ScanPiece(buffer, pieces[k], keep, in_place); }, threads);
+      s.pieces.size(),
+      [&](std::size_t k) {
+        if (!ScanPiece(s.buffer, s.pieces[k], s.keep, in_place)) packed.store(true);
+      },
+      s.threads);
+  s.in_place = !packed.load();
+}
+
+TextScan::~TextScan() = default;
+
+bool TextScan::ScannedInPlace() const { return state_->in_place; }
+
+void TextScan::AddStretches(std::span<const std::pair<std::size_t, std::size_t>> stretches) {
+  State& s = *state_;
+  // One more piece, of the stretches' words: its bounds are the whole text's (the scan is over,
+  // so that a word's first eight bytes may be read past its piece).
+  Piece piece;
+  piece.end = s.size;
+  std::size_t bytes = 0;
+  for (const auto& [begin, end] : stretches) bytes += end - begin;
+  PieceWords words(s.buffer, piece, s.keep, bytes);
+  for (const auto& [begin, end] : stretches) {
+    std::size_t start = begin;
+    for (std::size_t i = begin; i < end; ++i) {
+      const unsigned char v = kLowered[static_cast<unsigned char>(s.buffer[i])];
+      if (v > kDropped) {
+        s.buffer[i] = static_cast<char>(v);
+        ++piece.letters;
+      } else {
+        if (i > start) words.Add(start, i);
+        start = i + 1;
+      }
+    }
+    if (end > start) words.Add(start, end);
+  }
+  s.pieces.push_back(std::move(piece));
+}
+
+void TextScan::AddText(std::string_view more) {
+  State& s = *state_;
+  platform::UninitializedVector<char> moved(s.size + more.size());
+  std::memcpy(moved.data(), s.buffer, s.size);
+  std::memcpy(moved.data() + s.size, more.data(), more.size());
+  const std::size_t begin = s.size;
+  s.size += more.size();
+  s.moved = std::move(moved);
+  s.buffer = s.moved.data();
+  AddStretches(std::vector<std::pair<std::size_t, std::size_t>>{{begin, s.size}});
+}
+
+bool TextScan::Finish(platform::CompactStringList& entries, LetterIndex* index) {
+  State& s = *state_;
+  char* const buffer = s.buffer;
+  std::vector<Piece>& pieces = s.pieces;
+  const int threads = s.threads;
   std::size_t letters = 0;
   for (const Piece& piece : pieces) letters += piece.letters;
   if (letters > text_letter_limit.load()) {
     return false;  // the offsets past the bound have wrapped: none is used
   }
-
   // In order already: each piece ascends, and begins after the last word before it.
   bool in_order = true;
   const WordRef* last = nullptr;
@@ -566,6 +636,11 @@ bool BuildEntriesFromText(std::span<char> text, platform::CompactStringList& ent
   }
   CodeStretches(buffer, stretches, entries, index, threads);
   return true;
+}
+
+bool BuildEntriesFromText(std::span<char> text, platform::CompactStringList& entries,
+                          LetterIndex* index, const TextReadOptions& options) {
+  return TextScan(text, options).Finish(entries, index);
 }
 
 }  // namespace tessellon::dictionary

@@ -39,6 +39,7 @@
 #include <utility>
 #include <vector>
 
+#include "dictionary/text_reader.h"
 #include "platform/ascii.h"
 #include "platform/io_error.h"
 #include "platform/thread_pool.h"
@@ -314,6 +315,8 @@ class ClusterTable {
     return found->second;
   }
 
+  bool Empty() const { return starts_.size() == 1; }
+
   // Folds every cluster met by `transliterator`.
   void FoldAll(const Transliterator& transliterator) {
     forms_.clear();
@@ -348,14 +351,15 @@ class ClusterTable {
 };
 
 // The transliterator of a rule, built on a thread of its own while the calling thread scans
-// the text, when the process may use more than one: ICU compiles the rule's few hundred rules
+// the text, when the fold may use more than one: ICU reads the list of its transliterators
+// (about 11 ms) and compiles the rule's few hundred rules
 // each time one is opened, which takes about 14 ms, as long as the whole plain-text load of a
 // 7 MB list for a search. On one thread (or when no thread can be started) it is built when
 // first asked for.
 class TransliteratorBuild {
  public:
-  explicit TransliteratorBuild(FoldRule rule) : rule_(rule) {
-    if (platform::ThreadPool::Shared().ThreadLimit() > 1) {
+  TransliteratorBuild(FoldRule rule, bool own_thread) : rule_(rule) {
+    if (own_thread) {
       try {
         building_ = std::async(std::launch::async,
                                [rule] { return std::make_unique<const Transliterator>(rule); });
@@ -364,6 +368,8 @@ class TransliteratorBuild {
       }
     }
   }
+
+  bool OnItsOwnThread() const { return building_.valid(); }
 
   const Transliterator& Get() {
     if (built_ == nullptr) {
@@ -439,8 +445,8 @@ class HashSet {
 std::size_t AsciiRunEnd(std::string_view bytes, std::size_t pos) {
 #if defined(__SSE2__)
   while (pos + 16 <= bytes.size()) {
-    const int high = _mm_movemask_epi8(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + pos)));
+    const int high =
+        _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + pos)));
     if (high != 0) {
       return pos + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(high)));
     }
@@ -581,255 +587,361 @@ struct FoldSpan {
   std::size_t end = 0;
   bool word = false;
   bool foldable = false;          // (a word) it has a form
-  std::uint32_t first_piece = 0;  // (a word) its pieces in FoldPlan::pieces
+  std::uint32_t first_piece = 0;  // (a word) its pieces in TextFold::pieces_
   std::uint32_t pieces = 0;
-  std::uint64_t key = 0;  // (a word, when words are counted) the hash of the word lowered
-  std::size_t form_at = 0;  // (a foldable word) its form in FoldPlan::forms
+  std::uint64_t key = 0;    // (a word, when words are counted) the hash of the word lowered
+  std::size_t form_at = 0;  // (a foldable word) its form in TextFold::forms_
   std::size_t form_length = 0;
 };
 
-// What the fold of a text writes: the stretches that change, in the order of the text, and
-// the words' forms.
-struct FoldPlan {
-  std::string_view bytes;  // the text up to its first Ctrl-Z
-  std::vector<FoldSpan> spans;
-  // A word's pieces: below 0x80 an ASCII letter lowered, else 0x80 + the number of a cluster.
-  std::vector<std::uint32_t> pieces;
-  std::string forms;
-  bool forms_fit = true;  // no form is longer than its word's bytes
-};
-
+// A word's pieces: below 0x80 an ASCII letter lowered, else 0x80 + the number of a cluster.
 constexpr std::uint32_t kClusterPiece = 0x80;
 
-// The words written as they stood (the runs of ASCII letters outside `plan`'s words) whose
-// lowered form is among `forms`, each counted once.
-std::size_t CountMergedAsciiWords(const FoldPlan& plan, const HashSet& forms) {
-  const std::hash<std::string_view> hash;
-  HashSet met;
-  std::size_t merged = 0;
-  std::string lowered;
-  std::size_t span = 0;
-  const std::string_view bytes = plan.bytes;
-  for (std::size_t i = 0; i < bytes.size();) {
-    while (span < plan.spans.size() && !plan.spans[span].word) {
-      ++span;
-    }
-    const std::size_t limit = span < plan.spans.size() ? plan.spans[span].begin : bytes.size();
-    if (i == limit && span < plan.spans.size()) {
-      i = plan.spans[span++].end;
-      continue;
-    }
-    if (!platform::IsAsciiLetter(bytes[i])) {
-      ++i;
-      continue;
-    }
-    std::size_t j = i + 1;
-    while (j < limit && platform::IsAsciiLetter(bytes[j])) {
-      ++j;
-    }
-    lowered.assign(bytes.substr(i, j - i));
-    for (char& c : lowered) {
-      c = platform::LowerAscii(c);
-    }
-    const std::uint64_t h = hash(lowered);
-    if (forms.Contains(h) && met.Insert(h)) {
-      ++merged;
-    }
-    i = j;
+// The fold of one text, in two steps (see the top of this file): the scan, when the object is
+// made, then Form. The text is written by the callers from spans() and forms().
+class TextFold {
+ public:
+  // `threads`: how many the fold may use.
+  TextFold(std::string_view bytes, const FoldOptions& options, FoldReport& report, int threads);
+  TextFold(const TextFold&) = delete;
+  TextFold& operator=(const TextFold&) = delete;
+
+  // The text up to its first Ctrl-Z.
+  std::string_view bytes() const { return bytes_; }
+  // The stretches that change, in the order of the text.
+  const std::vector<FoldSpan>& spans() const { return spans_; }
+  // Whether the transliterator is being built on a thread of its own.
+  bool Overlapped() const { return transliterator_ && transliterator_->OnItsOwnThread(); }
+
+  // Folds the clusters met (waiting for the transliterator) and makes each word's form; the
+  // report's counts when asked for.
+  void Form();
+  const std::string& forms() const { return forms_; }
+  // (after Form) no form is longer than its word's bytes
+  bool FormsFit() const { return forms_fit_; }
+
+ private:
+  void Scan();
+  void HashAsciiWords();
+
+  std::string_view bytes_;
+  const FoldOptions& options_;
+  FoldReport& report_;
+  std::optional<TransliteratorBuild> transliterator_;
+  ClusterTable clusters_;
+  std::vector<FoldSpan> spans_;
+  std::vector<std::uint32_t> pieces_;
+  // (words counted) the hashes of the words written as they stood (runs of ASCII letters
+  // outside the words of spans_), lowered
+  std::vector<std::uint64_t> ascii_words_;
+  std::string forms_;
+  bool forms_fit_ = true;
+};
+
+TextFold::TextFold(std::string_view bytes, const FoldOptions& options, FoldReport& report,
+                   int threads)
+    : bytes_(bytes.substr(0, std::min(bytes.find(kEndOfText), bytes.size()))),
+      options_(options),
+      report_(report) {
+  report_ = FoldReport{};
+  if (AsciiRunEnd(bytes_, 0) == bytes_.size()) {
+    report_.encoding =
+        options.encoding == TextEncoding::kDetect ? TextEncoding::kUtf8 : options.encoding;
+    return;  // ASCII alone: no ICU
   }
-  return merged;
+  transliterator_.emplace(options.rule, threads > 1);
+  report_.encoding =
+      options.encoding == TextEncoding::kDetect ? DetectTextEncoding(bytes_) : options.encoding;
+  Scan();
+  if (options_.count_words) {
+    HashAsciiWords();
+  }
 }
 
-// Plans the fold of `bytes` (see the top of this file): the text is scanned for its words
-// with a character outside ASCII while the transliterator is built, then their clusters are
-// folded and their forms made. A text of ASCII alone opens no ICU.
-FoldPlan PlanFold(std::string_view bytes, const FoldOptions& options, FoldReport& report) {
-  report = FoldReport{};
-  FoldPlan plan;
-  plan.bytes = bytes.substr(0, std::min(bytes.find(kEndOfText), bytes.size()));
-  bytes = plan.bytes;
-  const std::size_t first_high = AsciiRunEnd(bytes, 0);
-  if (first_high == bytes.size()) {
-    report.encoding =
-        options.encoding == TextEncoding::kDetect ? TextEncoding::kUtf8 : options.encoding;
-    return plan;
-  }
-  TransliteratorBuild transliterator(options.rule);
+void TextFold::Scan() {
   const Icu& icu = TheIcu();
-  report.encoding =
-      options.encoding == TextEncoding::kDetect ? DetectTextEncoding(bytes) : options.encoding;
-  const Decoder decoder(report.encoding);
+  const Decoder decoder(report_.encoding);
   CharacterClasses classes(icu);
-  ClusterTable clusters;
   const std::hash<std::string_view> hash;
-
   std::vector<UChar32> word;
   std::string key;
-  for (std::size_t pos = first_high; pos < bytes.size();) {
-    if (static_cast<unsigned char>(bytes[pos]) < 0x80) {
-      pos = AsciiRunEnd(bytes, pos);
+  for (std::size_t pos = AsciiRunEnd(bytes_, 0); pos < bytes_.size();) {
+    if (static_cast<unsigned char>(bytes_[pos]) < 0x80) {
+      pos = AsciiRunEnd(bytes_, pos);
       continue;
     }
     std::size_t next = pos;
-    const UChar32 c = decoder.Next(bytes, next);
-    if (c < 0 || (!classes.IsWord(c) && !(c == kMiddleDot && JoinsDoubleL(bytes, pos, next)))) {
-      report.invalid += c < 0 ? next - pos : 0;
-      plan.spans.push_back({.begin = pos, .end = next});
+    const UChar32 c = decoder.Next(bytes_, next);
+    if (c < 0 || (!classes.IsWord(c) && !(c == kMiddleDot && JoinsDoubleL(bytes_, pos, next)))) {
+      report_.invalid += c < 0 ? next - pos : 0;
+      spans_.push_back({.begin = pos, .end = next});
       pos = next;
       continue;
     }
     // A word that holds a character outside ASCII: it begins with the ASCII letters before
     // it, and goes on to the next character that is no letter or mark.
     std::size_t start = pos;
-    while (start > 0 && platform::IsAsciiLetter(bytes[start - 1])) {
+    while (start > 0 && platform::IsAsciiLetter(bytes_[start - 1])) {
       --start;
     }
     word.clear();
     std::size_t end = start;
-    while (end < bytes.size()) {
+    while (end < bytes_.size()) {
       std::size_t after = end;
-      const UChar32 w = decoder.Next(bytes, after);
-      if (w < 0 || (!classes.IsWord(w) && !(w == kMiddleDot && JoinsDoubleL(bytes, end, after)))) {
+      const UChar32 w = decoder.Next(bytes_, after);
+      if (w < 0 || (!classes.IsWord(w) && !(w == kMiddleDot && JoinsDoubleL(bytes_, end, after)))) {
         break;
       }
       word.push_back(w);
       end = after;
     }
     FoldSpan span{.begin = start, .end = end, .word = true};
-    span.first_piece = static_cast<std::uint32_t>(plan.pieces.size());
+    span.first_piece = static_cast<std::uint32_t>(pieces_.size());
     for (std::size_t i = 0; i < word.size();) {
       std::size_t j = i + 1;
       while (j < word.size() && classes.IsMark(word[j])) {
         ++j;
       }
       if (j == i + 1 && word[i] < 0x80) {
-        plan.pieces.push_back(
+        pieces_.push_back(
             static_cast<std::uint32_t>(platform::LowerAscii(static_cast<char>(word[i]))));
       } else if (word[i] != kMiddleDot) {  // (a dot only between two l: the word goes on)
-        plan.pieces.push_back(kClusterPiece + clusters.IdOf(&word[i], j - i));
+        pieces_.push_back(kClusterPiece + clusters_.IdOf(&word[i], j - i));
       }
       i = j;
     }
-    span.pieces = static_cast<std::uint32_t>(plan.pieces.size()) - span.first_piece;
-    if (options.count_words) {
+    span.pieces = static_cast<std::uint32_t>(pieces_.size()) - span.first_piece;
+    if (options_.count_words) {
       key.clear();
       for (const UChar32 w : word) {
         AppendUtf8(key, icu.to_lower(w));
       }
       span.key = hash(key);
     }
-    plan.spans.push_back(span);
+    spans_.push_back(span);
     pos = end;
   }
+}
 
-  clusters.FoldAll(transliterator.Get());
+void TextFold::HashAsciiWords() {
+  const std::hash<std::string_view> hash;
+  std::string lowered;
+  std::size_t span = 0;
+  for (std::size_t i = 0; i < bytes_.size();) {
+    while (span < spans_.size() && !spans_[span].word) {
+      ++span;
+    }
+    const std::size_t limit = span < spans_.size() ? spans_[span].begin : bytes_.size();
+    if (i == limit && span < spans_.size()) {
+      i = spans_[span++].end;
+      continue;
+    }
+    if (!platform::IsAsciiLetter(bytes_[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t j = i + 1;
+    while (j < limit && platform::IsAsciiLetter(bytes_[j])) {
+      ++j;
+    }
+    lowered.assign(bytes_.substr(i, j - i));
+    for (char& c : lowered) {
+      c = platform::LowerAscii(c);
+    }
+    ascii_words_.push_back(hash(lowered));
+    i = j;
+  }
+}
+
+void TextFold::Form() {
+  if (!transliterator_) {
+    return;
+  }
+  if (!clusters_.Empty()) {
+    clusters_.FoldAll(transliterator_->Get());
+  }
   // The distinct folded words (lowered), their forms and the distinct skipped words, each
   // held as a 64-bit hash of its bytes (the counts are what is wanted, and two of some
   // hundred thousand words share a hash about once in 10^9 lists).
+  const std::hash<std::string_view> hash;
   HashSet sources;
   HashSet forms;
   HashSet skipped;
-  for (FoldSpan& span : plan.spans) {
+  for (FoldSpan& span : spans_) {
     if (!span.word) {
       continue;
     }
-    span.form_at = plan.forms.size();
+    span.form_at = forms_.size();
     span.foldable = true;
     for (std::uint32_t k = 0; k < span.pieces && span.foldable; ++k) {
-      const std::uint32_t piece = plan.pieces[span.first_piece + k];
+      const std::uint32_t piece = pieces_[span.first_piece + k];
       if (piece < kClusterPiece) {
-        plan.forms.push_back(static_cast<char>(piece));
-      } else if (const std::string* form = clusters.FormOf(piece - kClusterPiece)) {
-        plan.forms += *form;
+        forms_.push_back(static_cast<char>(piece));
+      } else if (const std::string* form = clusters_.FormOf(piece - kClusterPiece)) {
+        forms_ += *form;
       } else {
         span.foldable = false;
       }
     }
     if (!span.foldable) {
-      plan.forms.resize(span.form_at);
-      if (options.count_words) {
+      forms_.resize(span.form_at);
+      if (options_.count_words) {
         skipped.Insert(span.key);
       }
       continue;
     }
-    span.form_length = plan.forms.size() - span.form_at;
-    plan.forms_fit = plan.forms_fit && span.form_length <= span.end - span.begin;
-    if (options.count_words && sources.Insert(span.key)) {
-      forms.Insert(hash(std::string_view(plan.forms).substr(span.form_at, span.form_length)));
+    span.form_length = forms_.size() - span.form_at;
+    forms_fit_ = forms_fit_ && span.form_length <= span.end - span.begin;
+    if (options_.count_words && sources.Insert(span.key)) {
+      forms.Insert(hash(std::string_view(forms_).substr(span.form_at, span.form_length)));
     }
   }
-  if (options.count_words) {
-    report.folded = sources.Size();
-    report.merged = sources.Size() - forms.Size();
-    report.skipped = skipped.Size();
-    // The words written as they stood whose form is also a folded word's: each is one more
-    // word merged.
-    if (forms.Size() > 0) {
-      report.merged += CountMergedAsciiWords(plan, forms);
+  if (!options_.count_words) {
+    return;
+  }
+  report_.folded = sources.Size();
+  report_.merged = sources.Size() - forms.Size();
+  report_.skipped = skipped.Size();
+  // The words written as they stood whose form is also a folded word's: each is one more
+  // word merged (counted once).
+  HashSet met;
+  for (const std::uint64_t h : ascii_words_) {
+    if (forms.Contains(h) && met.Insert(h)) {
+      ++report_.merged;
     }
   }
-  return plan;
 }
 
-// The folded text of `plan`, its ASCII letters lowered when `lower`.
-std::string WriteFolded(const FoldPlan& plan, bool lower) {
+// The folded text, its ASCII letters lowered when `lower`.
+// REQUIRES: fold.Form() done.
+std::string WriteFolded(const TextFold& fold, bool lower) {
+  const std::string_view bytes = fold.bytes();
   std::string out;
-  out.reserve(plan.bytes.size() + plan.bytes.size() / 8);
+  out.reserve(bytes.size() + bytes.size() / 8);
   std::size_t pos = 0;
   const auto copy_to = [&](std::size_t end) {
     const std::size_t at = out.size();
-    out.append(plan.bytes.substr(pos, end - pos));
+    out.append(bytes.substr(pos, end - pos));
     if (lower) {
       for (std::size_t i = at; i < out.size(); ++i) {
         out[i] = platform::LowerAscii(out[i]);
       }
     }
   };
-  for (const FoldSpan& span : plan.spans) {
+  for (const FoldSpan& span : fold.spans()) {
     copy_to(span.begin);
     if (span.foldable) {
-      out.append(plan.forms, span.form_at, span.form_length);
+      out.append(fold.forms(), span.form_at, span.form_length);
     } else {
       out.push_back(' ');
     }
     pos = span.end;
   }
-  copy_to(plan.bytes.size());
+  copy_to(bytes.size());
   return out;
 }
 
 // The same written over the text itself, which the reader then reads as it reads the text
-// WriteFolded makes: each stretch's form is followed by carriage returns up to the length of
-// its bytes (the reader drops them, as if the form stood alone), a blank by blanks; the bytes
-// after the Ctrl-Z stay, unread.
-// REQUIRES: plan.forms_fit, plan.bytes within `text`, from its start.
-void WriteFoldedInPlace(const FoldPlan& plan, std::span<char> text) {
-  for (const FoldSpan& span : plan.spans) {
+// WriteFolded makes: a form is followed by `pad` (a carriage return, which the reader drops as
+// if the form stood alone, or a blank) up to the length of its word's bytes, a blank by blanks;
+// the bytes after the Ctrl-Z stay, unread.
+// REQUIRES: fold.Form() done and fold.FormsFit(); `text` what fold.bytes() begins.
+void WriteFoldedInPlace(const TextFold& fold, std::span<char> text, char pad) {
+  for (const FoldSpan& span : fold.spans()) {
     char* const at = text.data() + span.begin;
     const std::size_t length = span.end - span.begin;
     if (span.foldable) {
-      std::memcpy(at, plan.forms.data() + span.form_at, span.form_length);
-      std::memset(at + span.form_length, '\r', length - span.form_length);
+      std::memcpy(at, fold.forms().data() + span.form_at, span.form_length);
+      std::memset(at + span.form_length, pad, length - span.form_length);
     } else {
       std::memset(at, ' ', length);
     }
   }
 }
 
+// Whether a carriage return in `bytes` is followed by an ASCII letter or a byte above 127: the
+// reader joins the letters on either side of it, so that a folded word may take in letters
+// from beyond its own bytes.
+bool ReturnJoinsLetters(std::string_view bytes) {
+  for (std::size_t at = bytes.find('\r'); at != std::string_view::npos;
+       at = bytes.find('\r', at + 1)) {
+    if (at + 1 < bytes.size() && (platform::IsAsciiLetter(bytes[at + 1]) ||
+                                  static_cast<unsigned char>(bytes[at + 1]) >= 0x80)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string FoldText(std::string_view bytes, const FoldOptions& options, FoldReport& report) {
-  return WriteFolded(PlanFold(bytes, options, report), options.count_words);
+  TextFold fold(bytes, options, report, platform::ThreadPool::Shared().ThreadLimit());
+  fold.Form();
+  return WriteFolded(fold, options.count_words);
 }
 
 std::optional<std::string> FoldTextInPlace(std::span<char> text, const FoldOptions& options,
                                            FoldReport& report) {
-  const FoldPlan plan = PlanFold(std::string_view(text.data(), text.size()), options, report);
-  if (!plan.forms_fit) {
-    return WriteFolded(plan, /*lower=*/false);
+  TextFold fold(std::string_view(text.data(), text.size()), options, report,
+                platform::ThreadPool::Shared().ThreadLimit());
+  fold.Form();
+  if (!fold.FormsFit()) {
+    return WriteFolded(fold, /*lower=*/false);
   }
-  WriteFoldedInPlace(plan, text);
+  WriteFoldedInPlace(fold, text, '\r');
   return std::nullopt;
+}
+
+bool BuildFoldedEntries(std::span<char> text, const FoldOptions& options, FoldReport& report,
+                        platform::CompactStringList& entries, LetterIndex* index,
+                        const TextReadOptions& plain) {
+  const int limit = platform::ThreadPool::Shared().ThreadLimit();
+  const int threads = plain.threads > 0 ? std::min(plain.threads, limit) : limit;
+  TextFold fold(std::string_view(text.data(), text.size()), options, report, threads);
+  if (fold.spans().empty()) {
+    return BuildEntriesFromText(text, entries, index, plain);
+  }
+  if (!fold.Overlapped() || ReturnJoinsLetters(fold.bytes())) {
+    fold.Form();
+    std::optional<std::string> copy;
+    if (fold.FormsFit()) {
+      WriteFoldedInPlace(fold, text, '\r');
+    } else {
+      copy = WriteFolded(fold, /*lower=*/false);
+    }
+    return BuildEntriesFromText(copy ? std::span<char>(copy->data(), copy->size()) : text, entries,
+                                index, plain);
+  }
+  // The text is read while the transliterator is built, with its changed stretches blank
+  // (with no carriage return joining letters, a word's form is a word or words of its own),
+  // on one thread fewer than the process may use; the forms are read after.
+  for (const FoldSpan& span : fold.spans()) {
+    std::memset(text.data() + span.begin, ' ', span.end - span.begin);
+  }
+  TextReadOptions scan_options = plain;
+  scan_options.threads = threads - 1;
+  TextScan scan(text, scan_options);
+  fold.Form();
+  if (fold.FormsFit() && scan.ScannedInPlace()) {
+    WriteFoldedInPlace(fold, text, ' ');
+    std::vector<std::pair<std::size_t, std::size_t>> stretches;
+    for (const FoldSpan& span : fold.spans()) {
+      if (span.foldable) {
+        stretches.emplace_back(span.begin, span.begin + span.form_length);
+      }
+    }
+    scan.AddStretches(stretches);
+  } else {
+    std::string more;
+    for (const FoldSpan& span : fold.spans()) {
+      if (span.foldable) {
+        more.append(fold.forms(), span.form_at, span.form_length).push_back('\n');
+      }
+    }
+    scan.AddText(more);
+  }
+  return scan.Finish(entries, index);
 }
 
 }  // namespace tessellon::dictionary

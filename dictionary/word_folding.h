@@ -28,7 +28,9 @@
 #include <string_view>
 
 #include "dictionary/dic.h"
+#include "dictionary/letter_index.h"
 #include "dictionary/text_reader.h"
+#include "platform/string_list.h"
 
 namespace tessellon::dictionary {
 
@@ -90,6 +92,16 @@ std::string FoldText(std::string_view bytes, const FoldOptions& options, FoldRep
 // folded text (as FoldText's, not lowered), `text` unchanged.
 std::optional<std::string> FoldTextInPlace(std::span<char> text, const FoldOptions& options,
                                            FoldReport& report);
+
+// FoldTextInPlace and BuildEntriesFromText in one: the entries (and `index`) of `text`
+// folded by `options`, which are those of the text FoldText makes; false as
+// BuildEntriesFromText. Where the process may use more than one thread, the text is read
+// while the transliterator is built: with its words of a byte above 127 blank, their forms
+// read after (unless a carriage return before a letter could join a form to letters around
+// it, when the text is folded first).
+bool BuildFoldedEntries(std::span<char> text, const FoldOptions& options, FoldReport& report,
+                        platform::CompactStringList& entries, LetterIndex* index,
+                        const TextReadOptions& plain = {});
 
 // One word (UTF-8) folded by `rule` in ICU as a whole and lowered: what FoldText makes of the
 // word. Empty when the word is skipped. For tests and for checks on whole lists.

@@ -7,8 +7,10 @@
 #include <cctype>
 #include <map>
 #include <random>
+#include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dictionary/compressed_reader.h"
@@ -286,6 +288,68 @@ TEST(PlainTextScanTest, PiecesAndThreadsGiveTheReferenceEntries) {
       ASSERT_EQ(Entries(list), expected);
       EXPECT_EQ(index.start, expected_index.start);
       EXPECT_EQ(index.longest, expected_index.longest);
+    }
+  }
+}
+
+// Words written into a text after its scan (as a fold writes its forms while the rest is
+// read) give the entries of the text that holds them from the start: written over blank
+// stretches of the text itself, where its scan left its bytes in place, or added after it.
+TEST(PlainTextScanTest, WordsAddedAfterTheScanGiveTheEntriesOfTheWholeText) {
+  tessellon::testing::SeededRandom rng;
+  for (int round = 0; round < 100; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::string text = RandomWordList(rng);
+    std::vector<std::string> added;
+    for (const std::string& w : RandomWords(rng, 1 + static_cast<int>(rng() % 40))) {
+      added.push_back(rng() % 3 == 0 ? w + "-" + w.substr(0, 1) : w);  // two words in one
+    }
+    std::vector<std::size_t> lengths;
+    if (rng() % 3 == 0) lengths = {2, 3, 5};
+    std::string whole = text + "\n";
+    std::string blank = text + "\n";
+    std::vector<std::pair<std::size_t, std::size_t>> stretches;
+    for (const std::string& w : added) {
+      stretches.emplace_back(whole.size(), whole.size() + w.size());
+      whole += w + (rng() % 2 == 0 ? "\n" : " ");
+      blank.resize(whole.size(), rng() % 2 == 0 ? ' ' : '\n');
+    }
+    const std::vector<std::string> expected =
+        ReferenceTextEntries(whole, std::set<std::size_t>(lengths.begin(), lengths.end()));
+    const bool joins = std::regex_search(text, std::regex("\r[A-Za-z]"));
+    for (const auto& [threads, piece_bytes] :
+         std::vector<std::pair<int, std::size_t>>{{1, 0}, {4, 1}, {3, 100}}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads, pieces of " + std::to_string(piece_bytes) +
+                   " bytes");
+      const TextReadOptions options{
+          .lengths = lengths, .threads = threads, .piece_bytes = piece_bytes};
+      std::string scratch = blank;
+      TextScan in_stretches(scratch, options);
+      EXPECT_EQ(in_stretches.ScannedInPlace(), !joins);
+      if (in_stretches.ScannedInPlace()) {
+        for (std::size_t k = 0; k < added.size(); ++k) {
+          scratch.replace(stretches[k].first, added[k].size(), added[k]);
+        }
+        in_stretches.AddStretches(stretches);
+        platform::CompactStringList list;
+        ASSERT_TRUE(in_stretches.Finish(list));
+        EXPECT_EQ(Entries(list), expected);
+      }
+      std::string moved = blank;
+      TextScan after(moved, options);
+      std::string more;
+      for (const std::string& w : added) more += w + "\r";  // a carriage return separates here
+      after.AddText(more);
+      platform::CompactStringList list;
+      LetterIndex index;
+      ASSERT_TRUE(after.Finish(list, &index));
+      EXPECT_EQ(Entries(list), expected);
+      std::string reread = whole;
+      platform::CompactStringList reference;
+      LetterIndex reference_index;
+      ASSERT_TRUE(BuildEntriesFromText(reread, reference, &reference_index, options));
+      EXPECT_EQ(index.start, reference_index.start);
+      EXPECT_EQ(index.longest, reference_index.longest);
     }
   }
 }

@@ -11,12 +11,16 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dictionary/dic.h"
-#include "dictionary/dic_load.h"
 #include "dictionary/dic_edit.h"
 #include "dictionary/dic_file.h"
+#include "dictionary/dic_load.h"
+#include "dictionary/letter_index.h"
+#include "dictionary/text_reader.h"
+#include "platform/string_list.h"
 #include "tests/dictionary/dic_test_util.h"
 #include "tests/support/seeded_random.h"
 
@@ -214,6 +218,62 @@ TEST(WordFoldingTest, RandomListsFoldAsTheModelFoldsEachWord) {
       const std::vector<std::string> loaded = LoadedWords(Fold(list, rule));
       EXPECT_EQ(std::vector<std::string>(model.begin(), model.end()), loaded)
           << "list \"" << list << "\" rule " << static_cast<int>(rule);
+    }
+  }
+}
+
+// The entries of a folded load (read while the transliterator is built, the changed words
+// blank and their forms read after, or folded over the list's own bytes, or as a copy where
+// a form is longer than its word) on one thread and on several, against the text FoldText
+// makes read by the plain reader; the same counts.
+TEST(WordFoldingTest, FoldedEntriesAreThoseOfTheFoldedText) {
+  tessellon::testing::SeededRandom random;
+  // Letters that fold shorter, as long and longer than their bytes (ⅷ as viii, and Latin-1's
+  // æ when a byte that is no UTF-8 makes the list Latin-1), carriage returns that join
+  // letters, a Ctrl-Z, letters of another script.
+  const std::vector<std::string> pieces = {
+      "a", "e", "l", "T",  "ä",    "Ö", "ß", "é", "Æ",        "ø",    "ł",  "\xE2\x85\xB7", "ﬃ",
+      "σ", "ж", " ", "\n", "\r\n", "'", "·", "-", "\xCC\x81", "\xE6", "\r", "\x1A"};
+  for (int round = 0; round < 150; ++round) {
+    // Half the lists without a lone carriage return or a Ctrl-Z, half without a Latin-1 byte.
+    const std::size_t last = pieces.size() - (round % 2 == 0 ? 2 : 0);
+    std::uniform_int_distribution<std::size_t> pick(0, last - 1);
+    std::string list;
+    for (std::size_t i = 1 + random() % 80; i > 0; --i) {
+      const std::string& piece = pieces[pick(random)];
+      if (round % 4 < 2 || piece != "\xE6") list += piece;
+    }
+    for (const FoldRule rule : {FoldRule::kDropAccents, FoldRule::kGerman}) {
+      SCOPED_TRACE("list \"" + list + "\" rule " + std::to_string(static_cast<int>(rule)));
+      const FoldOptions options{rule, TextEncoding::kDetect, /*count_words=*/true};
+      FoldReport expected_report;
+      std::string folded = FoldText(list, options, expected_report);
+      platform::CompactStringList expected;
+      ASSERT_TRUE(BuildEntriesFromText(folded, expected));
+      for (const auto& [threads, piece_bytes] :
+           std::vector<std::pair<int, std::size_t>>{{1, 0}, {4, 0}, {4, 5}}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        std::string scratch = list;
+        FoldReport report;
+        platform::CompactStringList entries;
+        LetterIndex index;
+        ASSERT_TRUE(
+            BuildFoldedEntries(scratch, options, report, entries, &index,
+                               {.lengths = {}, .threads = threads, .piece_bytes = piece_bytes}));
+        EXPECT_EQ(Entries(entries), Entries(expected));
+        EXPECT_EQ(report.encoding, expected_report.encoding);
+        EXPECT_EQ(report.folded, expected_report.folded);
+        EXPECT_EQ(report.merged, expected_report.merged);
+        EXPECT_EQ(report.skipped, expected_report.skipped);
+        EXPECT_EQ(report.invalid, expected_report.invalid);
+      }
+      std::string in_place = list;
+      FoldReport report;
+      std::optional<std::string> copy = FoldTextInPlace(in_place, options, report);
+      platform::CompactStringList entries;
+      ASSERT_TRUE(BuildEntriesFromText(copy ? *copy : in_place, entries));
+      EXPECT_EQ(Entries(entries), Entries(expected));
+      EXPECT_EQ(report.merged, expected_report.merged);
     }
   }
 }
