@@ -26,7 +26,7 @@ if [ -n "${LISTS:-}" ]; then
 else
   names=()
   for file in /usr/share/dict/*; do
-    [ -f "$file" ] && [ ! -L "$file" ] || continue
+    if [ ! -f "$file" ] || [ -L "$file" ]; then continue; fi
     case "$file" in *.gz | */README*) continue ;; esac
     names+=("$(basename "$file")")
   done

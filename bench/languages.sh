@@ -1,23 +1,27 @@
 #!/usr/bin/env bash
 # Word squares in the languages Debian ships word lists for, folded into a to z:
-#   bench/languages.sh [BIN_DIR] [BASELINE_BIN_DIR]     (defaults: build/bin, /work/baseline/bin)
+#   bench/languages.sh [BIN_DIR] [BASE_BIN_DIR]     (defaults: build/bin, /work/start/bin)
 # Environment: ROUNDS=N (default 5) for the times, WORK=DIR keeps the folded dictionaries,
-# LISTS="ngerman french ..." a part of the lists, SIZES="4 5" the square sizes counted.
+# LISTS="ngerman french ..." a part of the lists, SIZES="4 5" the square sizes counted (none:
+# SIZES=" "), CPUS="all one" the processors the times are taken on (one: taskset to one
+# CPU, which the tools take as their thread limit).
 #
 # For each list: the encoding taken, the words folded, merged and skipped (tessellon-dict info
 # --fold), the entries of the folded dictionary, and the number of squares of each size
 # (tessellon-search --all N --format count, summed over the first words). Then the first
 # 5 x 5 square of each list, and the time of `convert --fold` against a plain convert of the
-# same list (this build and the baseline build, interleaved rounds, medians, the load before
-# and after). German is folded with --fold=de (ä as ae), every other list with the default rule.
+# same list (this build and the base build, the base's fold too when it has --fold,
+# interleaved rounds, medians, the load before and after). German is folded with --fold=de
+# (ä as ae), every other list with the default rule.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/common.sh
 scripts/install-packages wngerman wfrench wspanish witalian wportuguese wbrazilian wdutch \
   wdanish wnorwegian wswedish wpolish wcatalan
 bin="$(bench_bin "${1:-build/bin}" tessellon-search tessellon-dict)"
-base="$(bench_bin "${2:-/work/baseline/bin}" tessellon-dict)"
+base="$(bench_bin "${2:-/work/start/bin}" tessellon-dict)"
 rounds="${ROUNDS:-5}"
+cpus_list="${CPUS:-all one}"
 sizes="${SIZES:-4 5}"
 lists="${LISTS:-ngerman french spanish italian portuguese brazilian dutch danish bokmaal nynorsk swedish polish catalan}"
 bench_work
@@ -63,34 +67,54 @@ wall_and_cpu() {
   t=$({ time "$@" >/dev/null 2>&1; } 2>&1)
   awk '{ printf "%.3f %.3f", $1, $2 + $3 }' <<<"$t"
 }
+builds="base-plain plain fold"
+if "$base/tessellon-dict" info --fold /usr/share/dict/spanish >/dev/null 2>&1; then
+  builds="base-plain base-fold plain fold"
+fi
 echo "load before: $(uptime)"
 declare -A wall cpu
 for ((round = 0; round < rounds; round++)); do
-  for name in $lists; do
-    list=/usr/share/dict/$name
-    for build in base plain fold; do
-      case $build in
-        base) run=("$base/tessellon-dict" convert "$list" "$work/t.dic" --yes) ;;
-        plain) run=("$bin/tessellon-dict" convert "$list" "$work/t.dic" --yes) ;;
-        fold) run=("$bin/tessellon-dict" convert "$(rule_of "$name")" "$list" "$work/t.dic" --yes) ;;
-      esac
-      read -r w c <<<"$(wall_and_cpu "${run[@]}")"
-      wall["$name|$build"]+="$w "
-      cpu["$name|$build"]+="$c "
+  for cpus in $cpus_list; do
+    pin=()
+    [ "$cpus" = one ] && pin=(taskset -c 0)
+    for name in $lists; do
+      list=/usr/share/dict/$name
+      for build in $builds; do
+        case $build in
+          base-plain) run=("$base/tessellon-dict" convert "$list" "$work/t.dic" --yes) ;;
+          base-fold) run=("$base/tessellon-dict" convert "$(rule_of "$name")" "$list" "$work/t.dic" --yes) ;;
+          plain) run=("$bin/tessellon-dict" convert "$list" "$work/t.dic" --yes) ;;
+          fold) run=("$bin/tessellon-dict" convert "$(rule_of "$name")" "$list" "$work/t.dic" --yes) ;;
+        esac
+        read -r w c <<<"$(wall_and_cpu "${pin[@]}" "${run[@]}")"
+        wall["$cpus|$name|$build"]+="$w "
+        cpu["$cpus|$name|$build"]+="$c "
+      done
     done
   done
 done
 echo "load after:  $(uptime)"
-printf '%-11s %20s %20s %20s %16s\n' list 'baseline wall/CPU' 'plain wall/CPU' 'fold wall/CPU' \
-  'fold/plain CPU'
-for name in $lists; do
-  line=$(printf '%-11s' "$name")
-  for build in base plain fold; do
-    line+=$(printf ' %9s/%-10s' "$(bench_median <<<"${wall["$name|$build"]}")" \
-      "$(bench_median <<<"${cpu["$name|$build"]}")")
+for cpus in $cpus_list; do
+  echo "-- on $cpus processor(s): wall/CPU seconds; the fold over the plain convert of each build"
+  line=$(printf '%-11s' list)
+  for build in $builds; do line+=$(printf ' %17s' "$build"); done
+  echo "$line   fold/plain wall, CPU (base; this build)"
+  for name in $lists; do
+    line=$(printf '%-11s' "$name")
+    for build in $builds; do
+      line+=$(printf ' %8s/%-8s' "$(bench_median <<<"${wall["$cpus|$name|$build"]}")" \
+        "$(bench_median <<<"${cpu["$cpus|$name|$build"]}")")
+    done
+    ratios=""
+    for side in base- ""; do
+      [[ " $builds " == *" ${side}fold "* ]] || continue
+      ratios+=$(awk -v fw="$(bench_median <<<"${wall["$cpus|$name|${side}fold"]}")" \
+        -v pw="$(bench_median <<<"${wall["$cpus|$name|${side}plain"]}")" \
+        -v fc="$(bench_median <<<"${cpu["$cpus|$name|${side}fold"]}")" \
+        -v pc="$(bench_median <<<"${cpu["$cpus|$name|${side}plain"]}")" \
+        'BEGIN { printf "   %.2f x, %.2f x", fw / pw, fc / pc }')
+    done
+    echo "$line$ratios"
   done
-  p=$(bench_median <<<"${cpu["$name|plain"]}")
-  f=$(bench_median <<<"${cpu["$name|fold"]}")
-  echo "$line $(awk -v f="$f" -v p="$p" 'BEGIN { printf "%15.2f x", f / p }')"
 done
-echo "this build: $bin; baseline: $base"
+echo "this build: $bin; base: $base"

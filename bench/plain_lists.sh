@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Plain word lists: their load, the runs of tessellon-search on them, and folding, this build
-# beside the baseline build in interleaved rounds; each figure is the median over the rounds
+# beside a base build in interleaved rounds; each figure is the median over the rounds
 # (milliseconds), the ratio the new build's over the base build's, the load stated before and
 # after.
 #   bench/plain_lists.sh [BASE_BIN] [NEW_BIN] [ROUNDS]
-# Defaults: /work/baseline/bin, build/bin, 11 rounds. WORK=DIR keeps the normalised lists.
+# Defaults: /work/start/bin, build/bin, 11 rounds. WORK=DIR keeps the normalised lists.
 #
 # - dictionary_bench on british-english-insane and american-english-huge: reading the file's
 #   bytes into memory, the window's plain-text load, and (the new build only) reading the
@@ -14,13 +14,15 @@
 #   word (QUIET) and --all 3, on british-english-insane as Debian ships it and on its
 #   normalised text (lower case, letters only, sorted, unique: what a solver that keeps the
 #   lines of one length reads), and on the normalised text's compressed form;
-# - folding: the fixed-word run and `tessellon-dict info` with --fold against the same
-#   without it (the new build; the base build has no --fold).
+# - folding (when the base build has --fold, for both builds): the fixed-word run,
+#   `tessellon-dict info` and `tessellon-dict convert` of british-english-insane with --fold
+#   against the same without it, on all processors and on one (taskset to one CPU, which the
+#   tools take as their thread limit).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/common.sh
 scripts/install-packages wbritish-insane wamerican-huge
-base="$(bench_bin "${1:-/work/baseline/bin}" dictionary_bench tessellon-dict tessellon-search)"
+base="$(bench_bin "${1:-/work/start/bin}" dictionary_bench tessellon-dict tessellon-search)"
 new="$(bench_bin "${2:-build/bin}" dictionary_bench tessellon-dict tessellon-search)"
 rounds="${3:-11}"
 export LC_ALL=C
@@ -42,6 +44,8 @@ timed() {
 # take OUTPUT PATTERN: the number that PATTERN (sed, one group) takes out of OUTPUT.
 take() { sed -n "s/$2/\1/p" <<<"$1" | head -1; }
 
+base_folds=
+"$base/tessellon-dict" info --fold "$work/norm-huge.txt" >/dev/null 2>&1 && base_folds=yes
 echo "load before: $(uptime)"
 for _ in $(seq "$rounds"); do
   for side in base new; do
@@ -66,10 +70,21 @@ for _ in $(seq "$rounds"); do
     done
     timed "$side dic word" "$bin/tessellon-search" --dic "$work/norm-insane.dic" --format count QUIET
     timed "$side dic all3" "$bin/tessellon-search" --dic "$work/norm-insane.dic" --format count --all 3
-    if [ "$side" = new ]; then
-      timed "new fold word" "$bin/tessellon-search" --fold --dic "$insane" --format count QUIET
-      timed "new info" "$bin/tessellon-dict" info "$insane"
-      timed "new fold info" "$bin/tessellon-dict" info --fold "$insane"
+    if [ "$side" = new ] || [ -n "$base_folds" ]; then
+      for cpus in all one; do
+        pin=()
+        [ $cpus = one ] && pin=(taskset -c 0)
+        for fold in plain fold; do
+          key=$cpus
+          folding=()
+          [ $fold = fold ] && key+=" fold" && folding=(--fold)
+          timed "$side $key word" "${pin[@]}" "$bin/tessellon-search" "${folding[@]}" \
+            --dic "$insane" --format count QUIET
+          timed "$side $key info" "${pin[@]}" "$bin/tessellon-dict" info "${folding[@]}" "$insane"
+          timed "$side $key convert" "${pin[@]}" "$bin/tessellon-dict" convert "${folding[@]}" \
+            "$insane" "$work/convert.dic" --yes
+        done
+      done
     fi
   done
 done
@@ -105,12 +120,21 @@ row "search --all 3, its normalised text" "norm all3"
 row "  (processor time)" "norm all3 cpu"
 row "search --all 3, the normalised text compressed" "dic all3"
 row "  (processor time)" "dic all3 cpu"
-row "search --fold QUIET, british-english-insane" "fold word"
-row "  (processor time)" "fold word cpu"
-row "tessellon-dict info, british-english-insane" "info"
-row "  (processor time)" "info cpu"
-row "tessellon-dict info --fold, british-english-insane" "fold info"
-row "  (processor time)" "fold info cpu"
+for cpus in all one; do
+  on="all processors"
+  [ $cpus = one ] && on="one processor"
+  for what in word info convert; do
+    case $what in
+      word) label="search QUIET" ;;
+      info) label="tessellon-dict info" ;;
+      convert) label="tessellon-dict convert" ;;
+    esac
+    row "$label, british-english-insane, $on" "$cpus $what"
+    row "  (processor time)" "$cpus $what cpu"
+    row "  the same with --fold" "$cpus fold $what"
+    row "  (processor time)" "$cpus fold $what cpu"
+  done
+done
 echo
 for list in insane huge; do
   r=$(median "new $list read-large")
@@ -124,8 +148,17 @@ for what in word all3; do
     -v bc="$(median "base norm $what cpu")" -v nc="$(median "new norm $what cpu")" -v w="$what" \
     'BEGIN { printf "search %s on the normalised text: %.3f of the base build (wall), %.3f (processor)\n", w, n / b, nc / bc }'
 done
-awk -v f="$(median "new fold word")" -v p="$(median "new insane word")" \
-  -v fi="$(median "new fold info")" -v pi="$(median "new info")" \
-  -v fc="$(median "new fold word cpu")" -v pc="$(median "new insane word cpu")" \
-  -v fic="$(median "new fold info cpu")" -v pic="$(median "new info cpu")" \
-  'BEGIN { printf "folding: search %.2f x the plain run (processor %.2f x), info %.2f x (processor %.2f x)\n", f / p, fc / pc, fi / pi, fic / pic }'
+# fold_ratio SIDE: each folded run over the same run without --fold, wall and processor time.
+fold_ratio() {
+  local cpus what
+  for cpus in all one; do
+    for what in word info convert; do
+      awk -v s="$1" -v c="$cpus" -v w="$what" \
+        -v f="$(median "$1 $cpus fold $what")" -v p="$(median "$1 $cpus $what")" \
+        -v fc="$(median "$1 $cpus fold $what cpu")" -v pc="$(median "$1 $cpus $what cpu")" \
+        'BEGIN { if (p > 0 && pc > 0) printf "folding (%s, %s processors): %s --fold %.2f x without (processor time %.2f x)\n", s, c, w, f / p, fc / pc }'
+    done
+  done
+}
+if [ -n "$base_folds" ]; then fold_ratio base; fi
+fold_ratio new
