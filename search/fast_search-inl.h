@@ -88,34 +88,14 @@ template <bool kPopcnt, bool kRectangle>
 
 template <class Visitor>
 inline void FastEngine::Run(int base, int limit, Visitor& visitor) {
-#if defined(__x86_64__) || defined(__i386__)
-  if (!RowTrie::kBuiltWithPopcnt && UsesPopcnt()) {
-    if (!same_lines_) {
-      WalkPopcnt<true, true>(base, limit, visitor);
-    } else if (double_) {
-      WalkPopcnt<true, false>(base, limit, visitor);
-    } else {
-      WalkPopcnt<false, false>(base, limit, visitor);
-    }
-    return;
-  }
-#endif
-  if (!same_lines_) {
-    Walk<true, RowTrie::kBuiltWithPopcnt, true>(base, limit, visitor);
-  } else if (double_) {
-    Walk<true, RowTrie::kBuiltWithPopcnt, false>(base, limit, visitor);
-  } else {
-    Walk<false, RowTrie::kBuiltWithPopcnt, false>(base, limit, visitor);
-  }
+  // The forms: 0 a rectangle, 1 a double square, 2 a symmetric one.
+  const auto walk = [](auto& engine, auto kind, auto popcnt, int from, int to, Visitor& v)
+      __attribute__((always_inline)) {
+    constexpr int kKind = decltype(kind)::value;
+    engine.template Walk<kKind != 2, decltype(popcnt)::value, kKind == 0>(from, to, v);
+  };
+  RunWalk<3>(!same_lines_ ? 0 : double_ ? 1 : 2, walk, *this, base, limit, visitor);
 }
-
-#if defined(__x86_64__) || defined(__i386__)
-template <bool kDouble, bool kRectangle, class Visitor>
-[[gnu::target("popcnt")]] inline void FastEngine::WalkPopcnt(int base, int limit,
-                                                             Visitor& visitor) {
-  Walk<kDouble, true, kRectangle>(base, limit, visitor);
-}
-#endif
 
 template <bool kDouble, bool kPopcnt, bool kRectangle, class Visitor>
 [[gnu::always_inline]] inline void FastEngine::Walk(int base, int limit, Visitor& visitor) {

@@ -292,28 +292,13 @@ class alignas(64) GridEngine {
 
   template <class Visitor>
   void Run(int base, int limit, Visitor& visitor) {
-#if defined(__x86_64__) || defined(__i386__)
-    if (!RowTrie::kBuiltWithPopcnt && FastEngine::UsesPopcnt()) {
-      if (include_) {
-        WalkPopcnt<true>(base, limit, visitor);
-      } else {
-        WalkPopcnt<false>(base, limit, visitor);
-      }
-      return;
-    }
-#endif
-    if (include_) {
-      Walk<RowTrie::kBuiltWithPopcnt, true>(base, limit, visitor);
-    } else {
-      Walk<RowTrie::kBuiltWithPopcnt, false>(base, limit, visitor);
-    }
+    // The forms: 1 with a word to include, 0 without.
+    const auto walk = [](auto& engine, auto kind, auto popcnt, int from, int to, Visitor& v)
+        __attribute__((always_inline)) {
+      engine.template Walk<decltype(popcnt)::value, decltype(kind)::value == 1>(from, to, v);
+    };
+    RunWalk<2>(include_ ? 1 : 0, walk, *this, base, limit, visitor);
   }
-#if defined(__x86_64__) || defined(__i386__)
-  template <bool kInclude, class Visitor>
-  [[gnu::target("popcnt")]] void WalkPopcnt(int base, int limit, Visitor& visitor) {
-    Walk<true, kInclude>(base, limit, visitor);
-  }
-#endif
 
   // Cells below `base` are placed already; at `limit` a grid (limit = cells_) or a prefix is
   // complete.

@@ -487,5 +487,48 @@ TEST(FastEngineTest, SearchFromEachPrefixGivesTheWholeSearch) {
   EXPECT_EQ(pieces.squares, full.squares);
 }
 
+// Without POPCNT (as on a processor that lacks it) the walk counts bits in its own way: the
+// same squares in the same order, and the same letters placed, for both shapes.
+TEST(FastEngineTest, TheSameSquaresWithAndWithoutPopcnt) {
+  tessellon::testing::SeededRandom random;
+  std::vector<std::string> words;
+  for (int code = 0; code < 4 * 4 * 4 * 4; ++code) {
+    if (random() % 100 >= 40) continue;
+    std::string word;
+    for (int k = 0, rest = code; k < 4; ++k, rest /= 4) word.insert(word.begin(), "ABCD"[rest % 4]);
+    words.push_back(word);
+  }
+  ASSERT_FALSE(words.empty());
+  const OneTree rows(words);
+  struct Run {
+    std::vector<std::string> squares;
+    std::uint32_t steps;
+  };
+  const auto run = [&](const std::string& first, bool double_shape, bool popcnt) {
+    FastEngine::AllowPopcnt(popcnt);
+    FastEngine engine;
+    if (double_shape) {
+      engine.ResetDouble(first, rows.trie, rows.alphabet, ' ', {});
+    } else {
+      engine.Reset(first, rows.tries, rows.alphabet, ' ');
+    }
+    StopAtPoll visitor;
+    engine.Search(visitor);
+    FastEngine::AllowPopcnt(true);
+    return Run{visitor.squares, engine.Steps()};
+  };
+  std::size_t squares = 0;
+  for (const std::string& first : words) {
+    for (const bool double_shape : {false, true}) {
+      const Run with = run(first, double_shape, true);
+      const Run without = run(first, double_shape, false);
+      EXPECT_EQ(without.squares, with.squares) << first << (double_shape ? " double" : "");
+      EXPECT_EQ(without.steps, with.steps) << first << (double_shape ? " double" : "");
+      squares += with.squares.size();
+    }
+  }
+  EXPECT_GT(squares, 0u);
+}
+
 }  // namespace
 }  // namespace tessellon::search

@@ -60,6 +60,18 @@ std::vector<std::string> EngineGrids(const Words& words, const GridShape& shape,
   all.shape = &shape;
   engine.Search(all);
   const std::uint64_t placed = engine.Placed();
+  {
+    // Without POPCNT (as on a processor that lacks it): the same grids and letters placed.
+    FastEngine::AllowPopcnt(false);
+    GridEngine plain;
+    plain.Reset(shape, fixed, words.tries, words.alphabet, rules);
+    Collect plain_grids;
+    plain_grids.shape = &shape;
+    plain.Search(plain_grids);
+    FastEngine::AllowPopcnt(true);
+    EXPECT_EQ(plain_grids.found, all.found) << "without POPCNT";
+    EXPECT_EQ(plain.Placed(), placed) << "without POPCNT";
+  }
   Counter counter;
   engine.Search(counter);
   EXPECT_EQ(counter.count, all.found.size());
