@@ -218,7 +218,7 @@ int main(int argc, char** argv) {
         for (const std::string& fixed : fixed_cells) {
           engine.Reset(shape, fixed, tries, alphabet, rules, variant.strategy);
           engine.Search(counter);
-          placed += engine.Placed();
+          placed += engine.Steps();
         }
         variant.times.push_back(Seconds(start));
         variant.grids = counter.total;

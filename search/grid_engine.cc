@@ -11,7 +11,6 @@ void GridEngine::Reset(const GridShape& shape, std::string_view fixed,
   cells_ = shape.cells;
   stopped_ = false;
   steps_ = 0;
-  placed_ = 0;
   distinct_ = rules.distinct;
   fewest_first_ = strategy.fewest_first;
   viable_ = cells_ > 0 && fixed.size() == static_cast<std::size_t>(cells_);

@@ -82,8 +82,9 @@ class alignas(64) GridEngine {
   bool Viable() const { return viable_; }
   int Cells() const { return cells_; }
   bool Stopped() const { return stopped_; }
-  // The letters placed since the last Reset, modulo 2^32.
-  std::uint32_t Steps() const { return steps_; }
+  // The letters placed (tried in a cell) since the last Reset: the steps of the search (its
+  // cost, as the tree estimate and the fill-order benchmark count it).
+  std::uint64_t Steps() const { return steps_; }
   // The cells before the first free one (fixed by a first word or a pattern).
   int FixedLead() const { return fixed_lead_; }
 
@@ -100,8 +101,6 @@ class alignas(64) GridEngine {
     }
     Run(0, cells_, visitor);
   }
-  // The letters placed (tried in a cell) since Reset.
-  std::uint64_t Placed() const { return placed_; }
   // Each way of filling cells 0..count-1 that the search would go on from, in order.
   // REQUIRES: 1 <= count < Cells(), the strategy not fewest_first.
   template <class Visitor>
@@ -309,7 +308,7 @@ class alignas(64) GridEngine {
     std::uint32_t* const node = node_.data();
     std::uint32_t* const pending = pending_.data();
     std::uint8_t* const chosen = chosen_.data();
-    std::uint32_t steps = steps_;
+    std::uint64_t steps = steps_;
     bool stopped = stopped_;
     constexpr bool kCounts = kProfiled<Visitor>;
     LevelCounts* counts = nullptr;
@@ -372,7 +371,6 @@ class alignas(64) GridEngine {
       }
       if constexpr (BranchingVisitor<Visitor>) pending[t] = visitor.Branch(t, pending[t]);
     }
-    placed_ += steps - steps_;
     steps_ = steps;
     stopped_ = stopped;
   }
@@ -441,7 +439,7 @@ class alignas(64) GridEngine {
   void WalkFewest(Visitor& visitor) {
     const Cell* const cells = cells_data_.data();
     std::uint8_t* const chosen = chosen_.data();
-    std::uint32_t steps = steps_;
+    std::uint64_t steps = steps_;
     bool stopped = stopped_;
     int depth = 0;
     ChooseFewest(0);
@@ -482,7 +480,6 @@ class alignas(64) GridEngine {
       ++depth;
       ChooseFewest(depth);
     }
-    placed_ += steps - steps_;
     steps_ = steps;
     stopped_ = stopped;
   }
@@ -494,8 +491,7 @@ class alignas(64) GridEngine {
   bool include_ = false;
   bool distinct_ = false;
   bool fewest_first_ = false;
-  std::uint32_t steps_ = 0;
-  std::uint64_t placed_ = 0;
+  std::uint64_t steps_ = 0;
   char byte_[FastAlphabet::kMaxSymbols] = {};
   std::vector<Cell> cells_data_;
   std::vector<Check> checks_;

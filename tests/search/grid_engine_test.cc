@@ -59,7 +59,7 @@ std::vector<std::string> EngineGrids(const Words& words, const GridShape& shape,
   Collect all;
   all.shape = &shape;
   engine.Search(all);
-  const std::uint64_t placed = engine.Placed();
+  const std::uint64_t placed = engine.Steps();
   {
     // Without POPCNT (as on a processor that lacks it): the same grids and letters placed.
     FastEngine::AllowPopcnt(false);
@@ -70,7 +70,7 @@ std::vector<std::string> EngineGrids(const Words& words, const GridShape& shape,
     plain.Search(plain_grids);
     FastEngine::AllowPopcnt(true);
     EXPECT_EQ(plain_grids.found, all.found) << "without POPCNT";
-    EXPECT_EQ(plain.Placed(), placed) << "without POPCNT";
+    EXPECT_EQ(plain.Steps(), placed) << "without POPCNT";
   }
   Counter counter;
   engine.Search(counter);
@@ -95,7 +95,7 @@ std::vector<std::string> EngineGrids(const Words& words, const GridShape& shape,
   later_grids.shape = &shape;
   later.Search(later_grids);
   EXPECT_EQ(later_grids.found, all.found) << "with the later-line test";
-  EXPECT_LE(later.Placed(), placed) << "the later-line test placed more letters";
+  EXPECT_LE(later.Steps(), placed) << "the later-line test placed more letters";
   if (split > 0 && split < shape.cells) {
     Collect prefixes;
     later.EnumeratePrefixes(split, prefixes);
@@ -278,8 +278,8 @@ TEST(GridEngine, LaterLineTestEndsBranchesEarly) {
   fixed_order.Search(grids);
   later.Search(grids);
   EXPECT_TRUE(grids.found.empty());
-  EXPECT_EQ(later.Placed(), 2u);             // the first row's letters only
-  EXPECT_EQ(fixed_order.Placed(), 2u + 6u);  // and C, D, Y, X, D, Y
+  EXPECT_EQ(later.Steps(), 2u);             // the first row's letters only
+  EXPECT_EQ(fixed_order.Steps(), 2u + 6u);  // and C, D, Y, X, D, Y
 }
 
 TEST(GridEngine, KnownGrids) {
