@@ -359,6 +359,47 @@ void PutSquares(FirstWordReport& report, std::string& grids, std::uint64_t squar
   }
 }
 
+// Runs `run`'s tasks on the run's threads through the ordered writer: run.Work(task, worker,
+// output) searches a task, run.Emit(task, buffer, squares, task_end) writes its output in task
+// order. Returns whether every task ran to its end.
+template <class Run>
+bool RunTasks(Run& run, std::size_t tasks, const BulkOptions& options) {
+  return RunInOrder(
+      tasks, RunOptions(options),
+      [&run](std::size_t task, int worker, TaskOutput& output) {
+        return run.Work(task, worker, output);
+      },
+      [&run](std::size_t task, std::string& buffer, std::uint64_t squares, bool task_end) {
+        run.Emit(task, buffer, squares, task_end);
+      });
+}
+
+// With options.profile, each task's counts in a slot of its own (tasks run on several threads
+// at once), until the run adds them up in output order; without, no slots.
+class TaskProfiles {
+ public:
+  // Slots for `tasks` tasks with options.profile, else none.
+  void Plan(const BulkOptions& options, std::size_t tasks) {
+    slots_.clear();
+    if (options.profile) slots_.resize(tasks);
+  }
+
+  // A new slot for `task`'s counts, or null without profiles.
+  SearchProfile* Open(std::size_t task) {
+    if (slots_.empty()) return nullptr;
+    slots_[task] = std::make_unique<SearchProfile>();
+    return slots_[task].get();
+  }
+  // `task`'s counts, taken out of its slot: null when the task did not run or without
+  // profiles.
+  std::unique_ptr<SearchProfile> Take(std::size_t task) {
+    return slots_.empty() ? nullptr : std::move(slots_[task]);
+  }
+
+ private:
+  std::vector<std::unique_ptr<SearchProfile>> slots_;
+};
+
 // The search of one first word of 2..255 letters on the run's threads: its fillings cut into
 // tasks that the ordered writer runs and writes in order, the squares numbered as they are
 // written.
@@ -390,25 +431,21 @@ class WordRun {
     plan_.words = 1;
     plan_.pieces = PiecesToShare(fillings_.Count(), RunThreads(options_), kTasksPerThread);
     grid_bytes_ = first.GridBytes();
-    if (options_.profile) task_profiles_.resize(plan_.Tasks());
-    const bool complete = RunInOrder(
-        plan_.Tasks(), RunOptions(options_),
-        [this](std::size_t task, int worker, TaskOutput& output) {
-          return Work(task, worker, output);
-        },
-        [this](std::size_t task, std::string& buffer, std::uint64_t squares, bool task_end) {
-          Emit(task, buffer, squares, task_end);
-        });
-    if (options_.profile) {
-      profile.Add(fillings_.listing);
-      for (const std::unique_ptr<SearchProfile>& task : task_profiles_) {
-        if (task) profile.Add(*task);
+    task_profiles_.Plan(options_, plan_.Tasks());
+    const bool complete = RunTasks(*this, plan_.Tasks(), options_);
+    if (options_.profile) profile.Add(fillings_.listing);
+    for (std::size_t task = 0; task < plan_.Tasks(); ++task) {
+      if (const std::unique_ptr<SearchProfile> counts = task_profiles_.Take(task)) {
+        profile.Add(*counts);
       }
     }
     return complete;
   }
 
  private:
+  template <class Run>
+  friend bool RunTasks(Run& run, std::size_t tasks, const BulkOptions& options);
+
   void SetUpEngine(std::size_t index) {
     SetUp(engines_[index], first_word_, rows_, options_, /*one_orientation=*/false, tries_[index]);
     set_up_[index] = 1;
@@ -419,11 +456,7 @@ class WordRun {
     const auto index = static_cast<std::size_t>(worker);
     if (!set_up_[index]) SetUpEngine(index);
     const FillingRange range = PieceFillings(plan_.Piece(task), plan_.pieces, fillings_.Count());
-    SearchProfile* profile = nullptr;
-    if (options_.profile) {
-      task_profiles_[task] = std::make_unique<SearchProfile>();  // each task its own slot
-      profile = task_profiles_[task].get();
-    }
+    SearchProfile* const profile = task_profiles_.Open(task);
     for (std::size_t p = range.begin; p < range.end; ++p) {
       if (StopRequested(context_.stop) ||
           !SearchTask(engines_[index], fillings_.At(p), static_cast<int>(fillings_.length),
@@ -457,7 +490,7 @@ class WordRun {
   TaskPlan plan_;
   std::size_t grid_bytes_ = 0;
   std::string text_;
-  std::vector<std::unique_ptr<SearchProfile>> task_profiles_;  // with options.profile
+  TaskProfiles task_profiles_;
 };
 
 // The search of every chosen first word of one size. A first word is one task, which gives
@@ -485,7 +518,7 @@ class AllRun {
     plan_.pieces =
         options.double_squares && engines_.size() > 1 && size >= 3 ? kPiecesPerFirstWord : 1;
     task_state_.assign(plan_.Tasks(), kNotRun);
-    if (options.profile) task_profiles_.resize(plan_.Tasks());
+    task_profiles_.Plan(options, plan_.Tasks());
     if (plan_.pieces > 1) words_ = std::make_unique<WordState[]>(first_words_.size());
     for (std::size_t w = 0; w < plan_.words && words_; ++w) words_[w].pieces_left = plan_.pieces;
     if (options.weigh_progress && size >= 2 && !first_words_.empty()) {
@@ -505,14 +538,7 @@ class AllRun {
   // Whether every task ran to its end; else the first word whose output is not whole. With
   // options.profile, result.profile counts the first words whose output is whole.
   bool Run(BulkResult& result) {
-    const bool complete = RunInOrder(
-        plan_.Tasks(), RunOptions(options_),
-        [this](std::size_t task, int worker, TaskOutput& output) {
-          return Work(task, worker, output);
-        },
-        [this](std::size_t task, std::string& buffer, std::uint64_t squares, bool task_end) {
-          Emit(task, buffer, squares, task_end);
-        });
+    const bool complete = RunTasks(*this, plan_.Tasks(), options_);
     if (!complete && !first_words_.empty()) {
       const FirstWord& word = first_words_[plan_.Word(last_ended_)];
       result.resume_word = *word.word;
@@ -524,6 +550,9 @@ class AllRun {
   }
 
  private:
+  template <class Run>
+  friend bool RunTasks(Run& run, std::size_t tasks, const BulkOptions& options);
+
   // What became of a task, for its emit at the end.
   enum : std::uint8_t { kNotRun, kStopped, kComplete };
   // A first word searched in pieces: its fillings of row 2, listed by the first of its pieces
@@ -542,11 +571,7 @@ class AllRun {
     if (StopRequested(context_.stop)) return false;
     const std::size_t w = plan_.Word(task);
     const std::string& word = *first_words_[w].word;
-    SearchProfile* profile = nullptr;
-    if (options_.profile) {
-      task_profiles_[task] = std::make_unique<SearchProfile>();  // each task its own slot
-      profile = task_profiles_[task].get();
-    }
+    SearchProfile* const profile = task_profiles_.Open(task);
     bool complete = true;
     if (plan_.pieces == 1) {
       const std::int64_t start = options_.format == OutputFormat::kReport ? Now(context_) : 0;
@@ -632,7 +657,7 @@ class AllRun {
   // At a task's end, in output order: its counts join its first word's, and a first word
   // whose pieces all ran to their end joins the run's profile.
   void CountTask(std::size_t task) {
-    std::unique_ptr<SearchProfile> counts = std::move(task_profiles_[task]);
+    const std::unique_ptr<SearchProfile> counts = task_profiles_.Take(task);
     if (task_state_[task] != kComplete || !counts) return;
     word_profile_.Add(*counts);
     if (!plan_.LastPiece(task)) return;
@@ -702,7 +727,7 @@ class AllRun {
   std::string text_;
   // With options.profile: each task's counts until its end is written, those of the first
   // word being written, and the run's.
-  std::vector<std::unique_ptr<SearchProfile>> task_profiles_;
+  TaskProfiles task_profiles_;
   SearchProfile word_profile_;
   RunProfile profile_;
 };
