@@ -103,6 +103,12 @@ std::string Shown(const SearchProfile& profile) {
   return text;
 }
 
+// Whether `counts` are `expected`, both shown when not.
+::testing::AssertionResult SameCounts(const SearchProfile& counts, const SearchProfile& expected) {
+  if (counts.SameCounts(expected)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << Shown(counts) << "\nagainst\n" << Shown(expected);
+}
+
 constexpr Case kCases[] = {
     {"symmetric 4 x 4", Shape::kSymmetric, 4},
     {"symmetric 5 x 5", Shape::kSymmetric, 5},
@@ -119,15 +125,24 @@ std::vector<std::string> CaseWords(std::mt19937& random, const Case& c) {
   return RandomWords(random, {c.size}, percent);
 }
 
-TEST(SearchStatsTest, CountsDoNotDependOnThreadsFormOrShards) {
+// Calls test(c, dic, options) for each case, on a dictionary of its own and with options of
+// `format` on `threads` threads (the seed is printed when a test fails).
+template <class Test>
+void ForEachCase(OutputFormat format, int threads, Test test) {
   tessellon::testing::SeededRandom random;
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     testing::TestDictionary dic(testing::Words(CaseWords(random, c)));
     BulkOptions options;
-    options.format = OutputFormat::kSquares;
-    options.threads = 1;
-    const BulkResult whole = Profiled(dic.dic(), c, options);
+    options.format = format;
+    options.threads = threads;
+    test(c, dic.dic(), options);
+  }
+}
+
+TEST(SearchStatsTest, CountsDoNotDependOnThreadsFormOrShards) {
+  const auto test = [](const Case& c, dictionary::TDic& dic, BulkOptions options) {
+    const BulkResult whole = Profiled(dic, c, options);
     const SearchProfile& counts = whole.profile.all;
     ASSERT_FALSE(counts.levels().empty());
     EXPECT_GT(counts.Totals().nodes, 0u);
@@ -135,11 +150,9 @@ TEST(SearchStatsTest, CountsDoNotDependOnThreadsFormOrShards) {
       for (const OutputFormat format : {OutputFormat::kSquares, OutputFormat::kCount}) {
         options.threads = threads;
         options.format = format;
-        const BulkResult again = Profiled(dic.dic(), c, options);
-        EXPECT_TRUE(again.profile.all.SameCounts(counts))
-            << threads << " threads, form " << static_cast<int>(format) << ":\n"
-            << Shown(again.profile.all) << "\nagainst\n"
-            << Shown(counts);
+        const BulkResult again = Profiled(dic, c, options);
+        EXPECT_TRUE(SameCounts(again.profile.all, counts))
+            << threads << " threads, form " << static_cast<int>(format);
         EXPECT_EQ(again.profile.first_words, whole.profile.first_words);
       }
     }
@@ -151,25 +164,20 @@ TEST(SearchStatsTest, CountsDoNotDependOnThreadsFormOrShards) {
       options.format = OutputFormat::kSquares;
       options.shard_index = k;
       options.shard_count = 4;
-      const BulkResult shard = Profiled(dic.dic(), c, options);
+      const BulkResult shard = Profiled(dic, c, options);
       sum.Add(shard.profile.all);
       first_words += shard.profile.first_words;
     }
-    EXPECT_TRUE(sum.SameCounts(counts)) << Shown(sum) << "\nagainst\n" << Shown(counts);
+    EXPECT_TRUE(SameCounts(sum, counts));
     EXPECT_EQ(first_words, whole.profile.first_words);
-  }
+  };
+  ForEachCase(OutputFormat::kSquares, 1, test);
 }
 
 TEST(SearchStatsTest, LevelsFirstWordsAndGrids) {
-  tessellon::testing::SeededRandom random;
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    testing::TestDictionary dic(testing::Words(CaseWords(random, c)));
-    BulkOptions options;
-    options.format = OutputFormat::kSquares;
-    options.threads = 3;
+  const auto test = [](const Case& c, dictionary::TDic& dic, BulkOptions options) {
     options.profile_each = true;
-    const BulkResult result = Profiled(dic.dic(), c, options);
+    const BulkResult result = Profiled(dic, c, options);
     const std::vector<LevelCounts>& levels = result.profile.all.levels();
     ASSERT_EQ(levels.size(), static_cast<std::size_t>(result.profile.levels));
     // Every square is a node of the last level (the distinct squares' last cell already tests
@@ -201,37 +209,32 @@ TEST(SearchStatsTest, LevelsFirstWordsAndGrids) {
       sum.Add(first.profile);
     }
     EXPECT_EQ(result.profile.by_first_word.size(), result.profile.first_words);
-    EXPECT_TRUE(sum.SameCounts(result.profile.all));
-  }
+    EXPECT_TRUE(SameCounts(sum, result.profile.all));
+  };
+  ForEachCase(OutputFormat::kSquares, 3, test);
 }
 
 TEST(SearchStatsTest, AStoppedRunCountsItsWholeFirstWordsAndAResumedRunTheRest) {
-  tessellon::testing::SeededRandom random;
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    testing::TestDictionary dic(testing::Words(CaseWords(random, c)));
-    BulkOptions options;
-    options.format = OutputFormat::kCount;  // a line for every first word
-    options.threads = 1;
-    const BulkResult whole = Profiled(dic.dic(), c, options);
+  const auto test = [](const Case& c, dictionary::TDic& dic, BulkOptions options) {
+    const BulkResult whole = Profiled(dic, c, options);
     ASSERT_GT(whole.order.size, 6u);
     std::atomic<bool> stop{false};
     StoppingSink out;
     out.stop = &stop;
     out.position = 3;
     options.positions = true;
-    const BulkResult stopped = Profiled(dic.dic(), c, options, out, &stop);
+    const BulkResult stopped = Profiled(dic, c, options, out, &stop);
     ASSERT_FALSE(stopped.complete);
     EXPECT_GT(stopped.resume_position, 3u);
     EXPECT_EQ(stopped.profile.first_words, stopped.resume_position);
     options.from = stopped.resume_word;
-    const BulkResult rest = Profiled(dic.dic(), c, options);
+    const BulkResult rest = Profiled(dic, c, options);
     SearchProfile sum = stopped.profile.all;
     sum.Add(rest.profile.all);
-    EXPECT_TRUE(sum.SameCounts(whole.profile.all)) << Shown(sum) << "\nagainst\n"
-                                                   << Shown(whole.profile.all);
+    EXPECT_TRUE(SameCounts(sum, whole.profile.all));
     EXPECT_EQ(stopped.profile.first_words + rest.profile.first_words, whole.profile.first_words);
-  }
+  };
+  ForEachCase(OutputFormat::kCount, 1, test);  // a line for every first word
 }
 
 TEST(SearchStatsTest, ProfileText) {
