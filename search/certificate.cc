@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <map>
+#include <optional>
 
 namespace tessellon::search {
 
@@ -359,22 +360,36 @@ void CertificateCheck::Check() {
     errors_.push_back(entries_[pair.second].name + ": overlaps " + entries_[pair.first].name +
                       ": both cover the first word at position " + std::to_string(position));
   }
-  // A stopped run is at fault for the gap it leaves; any other gap is the set's.
+  // A stopped run is at fault for the gap it leaves; any other gap is the set's. When another
+  // run goes on from where it stopped (its first word of the rest is covered), the gap is
+  // after that run, which is named: it may have stopped too, and then says where to go on.
   std::vector<char> blamed(order, 0);
-  for (const Entry& entry : entries_) {
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const Entry& entry = entries_[i];
     const Certificate& c = entry.certificate;
     if (!entry.usable || c.ended) continue;
-    bool left = false;
+    std::optional<std::uint64_t> first_left;
+    std::optional<std::size_t> going_on;
     for (std::uint64_t p = c.resume_position; p < c.range_end; ++p) {
-      if (p % c.shard_count != c.shard_index || owner_[p] != 0) continue;
-      left = true;
+      if (p % c.shard_count != c.shard_index) continue;
+      if (owner_[p] != 0) {
+        if (!first_left && !going_on && owner_[p] != i + 1) going_on = owner_[p] - 1;
+        continue;
+      }
+      if (!first_left) first_left = p;
       blamed[p] = 1;
     }
-    if (left) {
-      errors_.push_back(entry.name + ": the run was stopped at " + c.resume_word + " (position " +
-                        std::to_string(c.resume_position) +
-                        ") and no certificate covers the rest: go on with --from " + c.resume_word);
+    if (!first_left) continue;
+    std::string message = entry.name + ": the run was stopped at " + c.resume_word + " (position " +
+                          std::to_string(c.resume_position) + ") and ";
+    if (going_on) {
+      message += entries_[*going_on].name +
+                 " goes on from there, but no certificate covers the rest from position " +
+                 std::to_string(*first_left);
+    } else {
+      message += "no certificate covers the rest: go on with --from " + c.resume_word;
     }
+    errors_.push_back(message);
   }
   std::uint64_t gaps = 0;
   std::uint64_t first_gap = 0;

@@ -120,6 +120,30 @@ TEST(CertificateTest, TheCheckOfASet) {
        {Part(0, 2), Stopped(Part(1, 2), 7, "DOG")},
        {"c1: the run was stopped at DOG (position 7) and no certificate covers the rest: go on "
         "with --from DOG"}},
+      {"a stopped run whose resumption was stopped too",
+       {Part(0, 2), Stopped(Part(1, 2), 7, "DOG"), Stopped(Part(1, 2, 7, 12), 9, "EMU")},
+       {"c1: the run was stopped at DOG (position 7) and c2 goes on from there, but no "
+        "certificate covers the rest from position 9",
+        "c2: the run was stopped at EMU (position 9) and no certificate covers the rest: go on "
+        "with --from EMU"}},
+      {"a stopped run resumed and stopped twice",
+       {Stopped(Part(0, 1), 2, "BEE"), Stopped(Part(0, 1, 2, 12), 5, "COD"),
+        Stopped(Part(0, 1, 5, 12), 8, "DOG")},
+       {"c0: the run was stopped at BEE (position 2) and c1 goes on from there, but no "
+        "certificate covers the rest from position 8",
+        "c1: the run was stopped at COD (position 5) and c2 goes on from there, but no "
+        "certificate covers the rest from position 8",
+        "c2: the run was stopped at DOG (position 8) and no certificate covers the rest: go on "
+        "with --from DOG"}},
+      {"a stopped run resumed up to a word before its end",
+       {Part(0, 2), Stopped(Part(1, 2), 7, "DOG"), Part(1, 2, 7, 10)},
+       {"c1: the run was stopped at DOG (position 7) and c2 goes on from there, but no "
+        "certificate covers the rest from position 11"}},
+      {"a stopped run and a gap after its rest",
+       {Part(0, 1, 0, 9), Stopped(Part(0, 1, 9, 11), 10, "EMU")},
+       {"c1: the run was stopped at EMU (position 10) and no certificate covers the rest: go on "
+        "with --from EMU",
+        "gap: 1 of the 12 first words are covered by no certificate, the first at position 11"}},
       {"another dictionary",
        {Part(0, 2), OtherDictionary(Part(1, 2))},
        {"c1: of another dictionary than c0",
