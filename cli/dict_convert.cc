@@ -77,9 +77,9 @@ int Convert(const ConvertJob& job) {
     const std::string table = dictionary::LevelsTable(dic, *levels);
     const std::string beside = dictionary::LevelsBeside(job.out);
     platform::WriteFileReplacing(beside, table);
-    line += "; the levels of " +
-            std::to_string(static_cast<std::size_t>(std::count(table.begin(), table.end(), '\n'))) +
-            " of them in " + beside;
+    // A line per word with a level, after the line that names the dictionary.
+    const auto lines = static_cast<std::size_t>(std::count(table.begin(), table.end(), '\n'));
+    line += "; the levels of " + std::to_string(lines - 1) + " of them in " + beside;
   }
   if (to_stdout) {
     std::fprintf(stderr, "%s\n", line.c_str());
@@ -154,9 +154,11 @@ const DictCommand kConvertCommand = {
     "file.\n\n"
     "--levels SOURCE (a folder of NAME.LEVEL lists such as /usr/share/dict/scowl, or a "
     "WORD<TAB>LEVEL file) writes OUT.levels beside OUT too: the level of each word of OUT "
-    "that has one, a WORD<TAB>LEVEL line each (replacing an OUT.levels that was there). Both "
-    "tools read it for OUT when no --levels is given, so --max-level and --best work on OUT "
-    "alone; OUT itself is the same file with or without it.",
+    "that has one, a WORD<TAB>LEVEL line each, after a line that names OUT's words (their "
+    "number and SHA-256), replacing an OUT.levels that was there. Both tools read it for OUT "
+    "when no --levels is given, so --max-level and --best work on OUT alone, and pass it over "
+    "with a warning once OUT holds other words; OUT itself is the same file with or without "
+    "it.",
     ParseConvert,
 };
 

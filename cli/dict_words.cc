@@ -54,7 +54,7 @@ int Words(const WordsJob& job) {
   const CommandToolkit toolkit(/*assume_yes=*/false);
   dictionary::TDic dic{dictionary::TDic::WithoutDicIni{}};  // names its files itself
   if (!LoadInput(dic, job.file)) return kExitUsage;
-  if (!levels) levels = LoadToolLevelsBeside(job.file);
+  if (!levels) levels = LoadToolLevelsBeside(job.file, dic, kDictProgram);
   if (job.max_level >= 0 && !levels) {
     throw UsageError("--max-level needs --levels or the file's " +
                      platform::ShownText(dictionary::LevelsBeside(job.file)));

@@ -6,15 +6,16 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "cli/exit_status.h"
 #include "cli/tool_main.h"
 #include "dictionary/dic.h"
+#include "dictionary/dic_digest.h"
 #include "platform/fd_closer.h"
 #include "platform/file_read.h"
 #include "platform/file_replace.h"
 #include "platform/io_error.h"
-#include "platform/sha256.h"
 #include "platform/shown_text.h"
 #include "platform/version.h"
 
@@ -23,20 +24,6 @@ namespace tessellon::cli {
 namespace {
 
 constexpr char kProgram[] = "tessellon-search";
-
-// The SHA-256 of the words the search takes (those without MarkA and MarkB), in the
-// dictionary's order, each followed by a line feed; and their number.
-std::string DictionaryDigest(const dictionary::TDic& dic, std::uint64_t& words) {
-  platform::Sha256 sha;
-  words = 0;
-  dic.VisitWords([&](std::string_view word, bool mark_a, bool mark_b, bool) {
-    if (mark_a || mark_b) return;
-    sha.Update(word);
-    sha.Update("\n");
-    ++words;
-  });
-  return sha.HexDigest();
-}
 
 }  // namespace
 
@@ -77,7 +64,10 @@ search::Certificate MakeCertificate(const SearchOptions& options, const ShapePla
                                     const search::CertifyingSink& certifying) {
   search::Certificate certificate;
   certificate.version = std::string(kProgram) + " " + platform::kVersion;
-  certificate.dictionary_sha256 = DictionaryDigest(dic, certificate.dictionary_words);
+  // The words the search takes name the dictionary.
+  dictionary::WordsDigest words = DigestOfWords(dic, dictionary::DigestedWords::kSearched);
+  certificate.dictionary_sha256 = std::move(words.sha256);
+  certificate.dictionary_words = words.words;
   certificate.search = CertifiedSearch(options, plan);
   certificate.levels = result.profile.levels;
   certificate.order = result.order.size;

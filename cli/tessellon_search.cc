@@ -129,7 +129,10 @@ bool LoadDictionary(const std::string& dic_file, const std::optional<dictionary:
 // searches take (1 to 255).
 std::vector<std::size_t> RunLengths(const SearchOptions& options, const ShapePlan& plan,
                                     const std::vector<std::string>& words) {
-  if (options.best > 0 || !options.levels.empty() || !options.certificate.empty()) return {};
+  if (options.best > 0 || options.max_level >= 0 || !options.levels.empty() ||
+      !options.certificate.empty()) {
+    return {};
+  }
   std::vector<std::size_t> lengths(words.size());
   for (std::size_t i = 0; i < words.size(); ++i) lengths[i] = words[i].size();
   const auto add = [&lengths](int n) {
@@ -410,8 +413,11 @@ int Search(int argc, char** argv) {
   }
   const double load_seconds =
       static_cast<double>(search::SystemNowMilliseconds() - load_start) / 1000;
-  // Without --levels, the dictionary's own levels beside it, when it has them.
-  if (!levels) levels = LoadToolLevelsBeside(dic_name);
+  // Without --levels, the dictionary's own levels beside it, when it has them and the run
+  // uses them.
+  if (!levels && (options.max_level >= 0 || options.best > 0)) {
+    levels = LoadToolLevelsBeside(dic_name, *dictionary::PrimaryDic, kProgram);
+  }
   if ((options.max_level >= 0 || options.best > 0) && !levels) {
     throw UsageError("--max-level and --best need --levels or the dictionary's " +
                      platform::ShownText(dictionary::LevelsBeside(dic_name)));

@@ -2,6 +2,7 @@
 
 #include "cli/streams.h"
 #include "cli/tool_main.h"
+#include "platform/shown_text.h"
 
 namespace tessellon::cli {
 
@@ -14,13 +15,22 @@ std::optional<dictionary::WordLevels> LoadToolLevels(const std::string& source) 
   }
 }
 
-std::optional<dictionary::WordLevels> LoadToolLevelsBeside(const std::string& dictionary_file) {
+std::optional<dictionary::WordLevels> LoadToolLevelsBeside(const std::string& dictionary_file,
+                                                           const dictionary::TDic& dic,
+                                                           const char* program) {
   if (IsStreamInput(dictionary_file)) return std::nullopt;
+  std::optional<dictionary::WordLevels> levels;
   try {
-    return dictionary::LoadLevelsBeside(dictionary_file);
+    levels = dictionary::LoadLevelsBeside(dictionary_file);
   } catch (const dictionary::BadLevels& error) {
     throw ArgumentError(error.what());
   }
+  if (levels && !dictionary::LevelsFitDictionary(*levels, dic)) {
+    Say(program, "warning: " + platform::ShownText(dictionary::LevelsBeside(dictionary_file)) +
+                     " was made for another dictionary: ignored");
+    return std::nullopt;
+  }
+  return levels;
 }
 
 }  // namespace tessellon::cli

@@ -8,15 +8,19 @@
 #include <optional>
 #include <string>
 
+#include "dictionary/dic.h"
 #include "dictionary/word_levels.h"
 
 namespace tessellon::cli {
 
 // The levels of `source`; none when it is empty.
 std::optional<dictionary::WordLevels> LoadToolLevels(const std::string& source);
-// The levels beside the dictionary file `dictionary_file` (LevelsBeside) when they are
-// there; none for standard input or a pipe.
-std::optional<dictionary::WordLevels> LoadToolLevelsBeside(const std::string& dictionary_file);
+// The levels beside the dictionary file `dictionary_file` (LevelsBeside), loaded as `dic`,
+// when they are there; none for standard input or a pipe. Levels made for another dictionary
+// are none too, said in a line on standard error (`program`'s).
+std::optional<dictionary::WordLevels> LoadToolLevelsBeside(const std::string& dictionary_file,
+                                                           const dictionary::TDic& dic,
+                                                           const char* program);
 
 }  // namespace tessellon::cli
 

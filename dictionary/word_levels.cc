@@ -36,6 +36,32 @@ std::string LevelRange() {
          std::to_string(kMaxWordLevel);
 }
 
+// The first line of a table made for a dictionary: kMadeFor, the number of its words,
+// kMadeForDigest, their SHA-256.
+constexpr std::string_view kMadeFor = "# levels of ";
+constexpr std::string_view kMadeForDigest = " words, SHA-256 ";
+
+// The dictionary that `line` names in kMadeFor's form, or none.
+std::optional<WordsDigest> ParseMadeFor(std::string_view line) {
+  if (!line.starts_with(kMadeFor)) return std::nullopt;
+  line.remove_prefix(kMadeFor.size());
+  WordsDigest digest;
+  std::size_t digits = 0;
+  for (; digits < line.size() && digits < 20 && line[digits] >= '0' && line[digits] <= '9';
+       ++digits) {
+    digest.words = digest.words * 10 + static_cast<std::uint64_t>(line[digits] - '0');
+  }
+  if (digits == 0) return std::nullopt;
+  line.remove_prefix(digits);
+  if (!line.starts_with(kMadeForDigest)) return std::nullopt;
+  line.remove_prefix(kMadeForDigest.size());
+  if (line.size() != 64 || line.find_first_not_of("0123456789abcdef") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  digest.sha256 = std::string(line);
+  return digest;
+}
+
 }  // namespace
 
 int ParseWordLevel(std::string_view text) {
@@ -69,6 +95,12 @@ void WordLevels::AddTable(std::string_view text, const std::string& name) {
   ForEachLine(text, [&](std::string_view line) {
     ++number;
     if (line.empty()) return;
+    if (number == 1) {
+      if (std::optional<WordsDigest> made_for = ParseMadeFor(line)) {
+        made_for_ = std::move(made_for);
+        return;
+      }
+    }
     const std::size_t tab = line.find('\t');
     if (tab == std::string_view::npos) {
       throw BadLevels(name + " line " + std::to_string(number) + ": no tab between word and level");
@@ -168,7 +200,10 @@ std::optional<WordLevels> LoadLevelsBeside(const std::string& dictionary_file) {
 }
 
 std::string LevelsTable(const TDic& dic, const WordLevels& levels) {
-  std::string table;
+  const WordsDigest digest = DigestOfWords(dic, DigestedWords::kAll);
+  std::string table(kMadeFor);
+  table.append(std::to_string(digest.words)).append(kMadeForDigest).append(digest.sha256);
+  table.push_back('\n');
   std::unordered_set<std::string> listed;  // a word held twice is listed once
   dic.VisitWords([&](std::string_view word, bool, bool, bool) {
     const int level = levels.LevelOf(word);
@@ -177,6 +212,14 @@ std::string LevelsTable(const TDic& dic, const WordLevels& levels) {
     table.append(std::to_string(level)).push_back('\n');
   });
   return table;
+}
+
+bool LevelsFitDictionary(const WordLevels& levels, const TDic& dic) {
+  const std::optional<WordsDigest>& made_for = levels.MadeFor();
+  if (!made_for) return true;
+  // The count first: another count needs no digest.
+  return made_for->words == dic.EntryList.Count() &&
+         *made_for == DigestOfWords(dic, DigestedWords::kAll);
 }
 
 }  // namespace tessellon::dictionary

@@ -22,6 +22,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "dictionary/dic_digest.h"
+
 namespace tessellon::dictionary {
 
 class TDic;
@@ -60,11 +62,14 @@ class WordLevels {
   std::vector<int> Levels() const;
   // How many words have a level from a list.
   std::size_t Count() const { return levels_.size(); }
+  // The dictionary that a table was made for (LevelsTable), when its first line names it.
+  const std::optional<WordsDigest>& MadeFor() const { return made_for_; }
 
  private:
   void Add(std::string_view line, int level);
 
   std::unordered_map<std::string, unsigned char> levels_;
+  std::optional<WordsDigest> made_for_;
 };
 
 // Makes `target`'s entries the words of `source` of at most `max_level`, each with its
@@ -84,8 +89,13 @@ std::string LevelsBeside(const std::string& dictionary_file);
 // BadLevels or platform::IoError as Load.
 std::optional<WordLevels> LoadLevelsBeside(const std::string& dictionary_file);
 // The table of the levels of `dic`'s words that have one (below kUnlistedLevel), one
-// WORD<TAB>LEVEL line each, in dictionary order, each word once.
+// WORD<TAB>LEVEL line each, in dictionary order, each word once; its first line names the
+// dictionary it is made for (all its words, DigestOfWords):
+//   # levels of 277646 words, SHA-256 <64 hexadecimal digits>
+// A table without that line (an older one, or one made by hand) names no dictionary.
 std::string LevelsTable(const TDic& dic, const WordLevels& levels);
+// Whether `levels` may be used with `dic`: true unless they name another dictionary.
+bool LevelsFitDictionary(const WordLevels& levels, const TDic& dic);
 
 }  // namespace tessellon::dictionary
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sha256.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_folder.h"
 
@@ -60,7 +61,10 @@ TEST_F(DictWordsLevelsTest, ConvertWritesTheLevelsBesideOutWhichWordsReads) {
     EXPECT_EQ(r.out, Path(out) + ": 6 words written (" +
                          (out == "own.txt" ? "plain word list" : "compressed form") +
                          "); the levels of 5 of them in " + Path(out) + ".levels\n");
-    EXPECT_EQ(Get(out + ".levels"), "cat\t10\ncats\t35\ndog\t35\nemu\t50\nthe\t10\n");
+    EXPECT_EQ(Get(out + ".levels"),
+              "# levels of 6 words, SHA-256 " +
+                  tessellon::platform::Sha256Hex("cat\ncats\ndog\nemu\ngnu\nthe\n") +
+                  "\ncat\t10\ncats\t35\ndog\t35\nemu\t50\nthe\t10\n");
     ASSERT_EQ(Run({"convert", Path("words.txt"), Path("plain-" + out)}).status, 0);
     EXPECT_EQ(Get(out), Get("plain-" + out));
     for (const Args& range : {Args{}, Args{"--max-level", "35", "--min", "4"}}) {
@@ -80,6 +84,37 @@ TEST_F(DictWordsLevelsTest, ConvertWritesTheLevelsBesideOutWhichWordsReads) {
   EXPECT_EQ(r.err,
             "tessellon-dict: --levels needs a file OUT, beside which its levels are written "
             "(see tessellon-dict --help)\n");
+}
+
+// Levels made for another dictionary (the file was written again without --levels) are passed
+// over with a warning: words shows no levels and --max-level has none; levels that name no
+// dictionary (a table made by hand or by an older convert) are used as they are.
+TEST_F(DictWordsLevelsTest, LevelsMadeForAnotherDictionaryAreIgnored) {
+  ASSERT_EQ(Run({"convert", Path("words.txt"), Path("own.dic"), "--levels", Path("scowl")}).status,
+            0);
+  ProcessResult r = Run({"words", Path("own.dic"), "--first", "c", "--last", "c"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "cat\t---\t10\ncats\t---\t35\n");
+  EXPECT_EQ(r.err, "");
+  Put("other.txt", "the cat dog emu gnu yak\n");  // as many words, one of them another
+  ASSERT_EQ(Run({"convert", Path("other.txt"), Path("own.dic"), "--yes"}).status, 0);
+  const std::string warning = "tessellon-dict: warning: " + Path("own.dic") +
+                              ".levels was made for another dictionary: ignored\n";
+  r = Run({"words", Path("own.dic"), "--first", "c", "--last", "c"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "cat\t---\n");
+  EXPECT_EQ(r.err, warning);
+  r = Run({"words", Path("own.dic"), "--max-level", "10"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, warning + "tessellon-dict: --max-level needs --levels or the file's " +
+                       Path("own.dic") + ".levels (see tessellon-dict --help)\n");
+  // A table that names no dictionary.
+  Put("own.dic.levels", "cat\t20\n");
+  r = Run({"words", Path("own.dic"), "--first", "c", "--last", "c"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "cat\t---\t20\n");
+  EXPECT_EQ(r.err, "");
 }
 
 TEST_F(DictWordsLevelsTest, BadLevelsAreOneLineAndStatusTwo) {

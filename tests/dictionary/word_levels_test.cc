@@ -7,6 +7,7 @@
 #include <clocale>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -19,6 +20,7 @@
 #include "dictionary/entry_coding.h"
 #include "platform/files.h"
 #include "platform/io_error.h"
+#include "platform/sha256.h"
 #include "tests/support/seeded_random.h"
 #include "tests/support/temp_folder.h"
 
@@ -141,7 +143,10 @@ TEST_F(WordLevelsFileTest, TheLevelsBesideADictionaryAreItsTableReadBack) {
   // bat twice, fig without a level, zoo not in the dictionary.
   FillFromFileBytes(dic, "ace bat bat cab dab fig\n", "test");
   const std::string table = LevelsTable(dic, levels);
-  EXPECT_EQ(table, "ace\t10\nbat\t10\ncab\t10\ndab\t35\n");
+  // First the dictionary it is made for: its five words (bat once) and their digest.
+  EXPECT_EQ(table, "# levels of 5 words, SHA-256 " +
+                       platform::Sha256Hex("ace\nbat\ncab\ndab\nfig\n") +
+                       "\nace\t10\nbat\t10\ncab\t10\ndab\t35\n");
   const std::string name = Path("words.dic");
   EXPECT_EQ(LevelsBeside(name), name + ".levels");
   EXPECT_FALSE(LoadLevelsBeside(name).has_value());
@@ -155,8 +160,47 @@ TEST_F(WordLevelsFileTest, TheLevelsBesideADictionaryAreItsTableReadBack) {
     EXPECT_EQ(read->LevelOf(word), levels.LevelOf(word)) << word;
   });
   EXPECT_EQ(read->LevelOf("zoo"), kUnlistedLevel);  // the table holds the dictionary's words
+  EXPECT_TRUE(LevelsFitDictionary(*read, dic));
   Put("words.dic.levels", "ace\tcommon\n");
   EXPECT_THROW(LoadLevelsBeside(name), BadLevels);
+}
+
+// A table made for a dictionary fits that dictionary only: another word, a word more or less,
+// or another order is another dictionary. A table that names none (an older one, one made by
+// hand) fits any; the line that names one counts only as the first line.
+TEST_F(WordLevelsFileTest, ATableFitsTheDictionaryItWasMadeFor) {
+  WordLevels levels;
+  levels.AddList("ace\nbat\n", 10);
+  const auto dictionary = [](const char* words) {
+    auto dic = std::make_unique<TDic>(TDic::WithoutDicIni{});
+    FillFromFileBytes(*dic, words, "test");
+    return dic;
+  };
+  const std::unique_ptr<TDic> made_for = dictionary("ace bat cab\n");
+  WordLevels read;
+  read.AddTable(LevelsTable(*made_for, levels), "table");
+  ASSERT_TRUE(read.MadeFor().has_value());
+  EXPECT_EQ(read.MadeFor()->words, 3u);
+  EXPECT_EQ(read.LevelOf("bat"), 10);
+  EXPECT_TRUE(LevelsFitDictionary(read, *made_for));
+  for (const char* other :
+       {"ace bat cub\n", "ace bat\n", "ace bat cab dab\n", "ace ace bat\n", "\n"}) {
+    EXPECT_FALSE(LevelsFitDictionary(read, *dictionary(other))) << other;
+  }
+  WordLevels old;
+  old.AddTable("ace\t10\nbat\t10\n", "old");
+  EXPECT_FALSE(old.MadeFor().has_value());
+  EXPECT_TRUE(LevelsFitDictionary(old, *dictionary("cub dab\n")));
+  // The line is the first or none; a malformed one is a line like any other.
+  const std::string line = "# levels of 3 words, SHA-256 " + std::string(64, 'a');
+  WordLevels second;
+  EXPECT_THROW(second.AddTable("ace\t10\n" + line + "\n", "second"), BadLevels);
+  for (const std::string& bad :
+       {"# levels of x words, SHA-256 " + std::string(64, 'a'), line.substr(0, line.size() - 1),
+        line + "a", "# levels of 3 words, SHA-256 " + std::string(64, 'A')}) {
+    WordLevels malformed;
+    EXPECT_THROW(malformed.AddTable(bad + "\n", "malformed"), BadLevels) << bad;
+  }
 }
 
 TEST_F(WordLevelsFileTest, BadSourcesAreRefusedWithTheirReason) {

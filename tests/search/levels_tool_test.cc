@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/sha256.h"
 #include "tests/support/process.h"
 #include "tests/support/seeded_random.h"
 #include "tests/support/temp_folder.h"
@@ -329,6 +330,39 @@ TEST_F(LevelsToolTest, TheLevelsBesideTheDictionaryStandForLevels) {
   EXPECT_EQ(out_, "");
   EXPECT_EQ(err_, "tessellon-search: " + Path("words.txt.levels") +
                       " line 1: the level \"x\" is not a whole number from 0 to 100\n");
+}
+
+// Levels beside the dictionary that name the dictionary they were made for are used when they
+// name this one, and passed over with a warning when they name another; a run that uses no
+// levels does not read them.
+TEST_F(LevelsToolTest, LevelsBesideMadeForAnotherDictionaryAreIgnored) {
+  Put("words.txt", "bit\nice\ntea\nten\n");
+  const std::string table = "bit\t10\nice\t20\ntea\t35\nten\t10\n";
+  Put("levels.tsv", table);
+  const Args best = {"--dic", Path("words.txt"), "--best", "1", "BIT"};
+  Args given = best;
+  given.insert(given.end(), {"--levels", Path("levels.tsv")});
+  ASSERT_EQ(Run(given), 0) << err_;
+  const std::string expected = WithoutRunTimes(out_);
+  EXPECT_NE(expected.find("level sum 40\nBIT\nICE\nTEN\n"), std::string::npos) << expected;
+  const auto made_for = [&](const std::string& words) {
+    return "# levels of 4 words, SHA-256 " + tessellon::platform::Sha256Hex(words) + "\n" + table;
+  };
+  Put("words.txt.levels", made_for("bit\nice\ntea\nten\n"));
+  ASSERT_EQ(Run(best), 0) << err_;
+  EXPECT_EQ(WithoutRunTimes(out_), expected);
+  EXPECT_EQ(err_, "");
+  Put("words.txt.levels", made_for("bit\nice\ntan\nten\n"));
+  EXPECT_EQ(Run(best), 2);
+  EXPECT_EQ(out_, "");
+  EXPECT_EQ(err_, "tessellon-search: warning: " + Path("words.txt") +
+                      ".levels was made for another dictionary: ignored\n"
+                      "tessellon-search: --max-level and --best need --levels or the "
+                      "dictionary's " +
+                      Path("words.txt") + ".levels (see tessellon-search --help)\n");
+  ASSERT_EQ(Run({"--dic", Path("words.txt"), "BIT"}), 0) << err_;
+  EXPECT_EQ(err_, "");
+  EXPECT_NE(out_.find("#2\nBIT\nICE\nTEN\n"), std::string::npos) << out_;
 }
 
 TEST_F(LevelsToolTest, BadInputIsOneLineAndStatusTwo) {
