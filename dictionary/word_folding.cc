@@ -326,6 +326,21 @@ class ClusterTable {
     }
   }
 
+  // The form of cluster `id` (folded by `transliterator` the first time it is asked for), or
+  // nullptr when it cannot be folded.
+  const std::string* FoldNow(std::uint32_t id, const Transliterator& transliterator) {
+    if (forms_.size() <= id) {
+      forms_.resize(id + 1);
+      asked_.resize(id + 1, false);
+    }
+    if (!asked_[id]) {
+      asked_[id] = true;
+      forms_[id] =
+          transliterator.Fold(characters_.data() + starts_[id], starts_[id + 1] - starts_[id]);
+    }
+    return FormOf(id);
+  }
+
   // The form of cluster `id`, or nullptr when it cannot be folded.
   // REQUIRES: FoldAll after the cluster was met.
   const std::string* FormOf(std::uint32_t id) const {
@@ -348,6 +363,7 @@ class ClusterTable {
   std::vector<UChar32> characters_;        // the clusters one after the other
   std::vector<std::size_t> starts_ = {0};  // where each begins, and the end
   std::vector<std::optional<std::string>> forms_;
+  std::vector<bool> asked_;  // (FoldNow) forms_[id] is the cluster's
 };
 
 // The transliterator of a rule, built on a thread of its own while the calling thread scans
@@ -597,8 +613,12 @@ struct FoldSpan {
 // A word's pieces: below 0x80 an ASCII letter lowered, else 0x80 + the number of a cluster.
 constexpr std::uint32_t kClusterPiece = 0x80;
 
-// The fold of one text, in two steps (see the top of this file): the scan, when the object is
-// made, then Form. The text is written by the callers from spans() and forms().
+// The fold of one text (see the top of this file), in one of two ways. Planned: Plan finds
+// the stretches that change and the clusters of their words while the transliterator is
+// built, Form then folds the clusters and makes the forms, and the callers write the text
+// from spans() and forms(). Streamed (a text of many words to fold, for which the stretches
+// would take more memory than the text): Stream folds each word as the scan meets it and
+// writes the text as it goes.
 class TextFold {
  public:
   // `threads`: how many the fold may use.
@@ -608,21 +628,43 @@ class TextFold {
 
   // The text up to its first Ctrl-Z.
   std::string_view bytes() const { return bytes_; }
-  // The stretches that change, in the order of the text.
-  const std::vector<FoldSpan>& spans() const { return spans_; }
+  // Whether the text holds a byte above 127 (else nothing changes, and ICU is not opened).
+  bool Changes() const { return transliterator_.has_value(); }
   // Whether the transliterator is being built on a thread of its own.
   bool Overlapped() const { return transliterator_ && transliterator_->OnItsOwnThread(); }
+  // Whether the text has few bytes above 127 (at most one in 256), so that its stretches
+  // take little memory.
+  bool Sparse() const;
 
-  // Folds the clusters met (waiting for the transliterator) and makes each word's form; the
-  // report's counts when asked for.
+  void Plan();
+  // The stretches that change, in the order of the text.
+  const std::vector<FoldSpan>& spans() const { return spans_; }
+  // (after Plan) folds the clusters met (waiting for the transliterator) and makes each
+  // word's form; the report's counts when asked for.
   void Form();
   const std::string& forms() const { return forms_; }
   // (after Form) no form is longer than its word's bytes
   bool FormsFit() const { return forms_fit_; }
 
+  // Folds and writes the text over `text` (which the bytes are the start of) while every
+  // form fits in its word's bytes (a form followed by carriage returns, which the reader
+  // drops, a blank by blanks), from the first form that does not as a copy (WriteFolded's
+  // text, not lowered), which is returned. The report's counts when asked for.
+  std::optional<std::string> Stream(std::span<char> text);
+
  private:
-  void Scan();
-  void HashAsciiWords();
+  // Calls on_span(span, pieces, count) for each stretch that changes, in order (a word's
+  // span with its pieces).
+  template <typename OnSpan>
+  void Scan(OnSpan&& on_span);
+  // The hashes of the words of ASCII letters in [from, to) of the bytes, to ascii_words_.
+  void HashAsciiWords(std::size_t from, std::size_t to);
+  // Appends the form of a word of `count` pieces to `form`; false (`form` as it was) when a
+  // cluster has none. `now`: clusters are folded as they come.
+  bool MakeForm(const std::uint32_t* pieces, std::size_t count, std::string& form, bool now);
+  // Counts a word of the text for the report.
+  void CountWord(const FoldSpan& span, std::string_view form);
+  void FinishCounts();
 
   std::string_view bytes_;
   const FoldOptions& options_;
@@ -631,11 +673,17 @@ class TextFold {
   ClusterTable clusters_;
   std::vector<FoldSpan> spans_;
   std::vector<std::uint32_t> pieces_;
-  // (words counted) the hashes of the words written as they stood (runs of ASCII letters
-  // outside the words of spans_), lowered
-  std::vector<std::uint64_t> ascii_words_;
   std::string forms_;
   bool forms_fit_ = true;
+  // (words counted) the hashes of the words written as they stood (runs of ASCII letters
+  // outside the words that change), lowered; the distinct folded words (lowered), their
+  // forms and the distinct skipped words, each as a 64-bit hash of its bytes (the counts are
+  // what is wanted, and two of some hundred thousand words share a hash about once in 10^9
+  // lists).
+  std::vector<std::uint64_t> ascii_words_;
+  HashSet sources_;
+  HashSet folded_forms_;
+  HashSet skipped_;
 };
 
 TextFold::TextFold(std::string_view bytes, const FoldOptions& options, FoldReport& report,
@@ -652,19 +700,32 @@ TextFold::TextFold(std::string_view bytes, const FoldOptions& options, FoldRepor
   transliterator_.emplace(options.rule, threads > 1);
   report_.encoding =
       options.encoding == TextEncoding::kDetect ? DetectTextEncoding(bytes_) : options.encoding;
-  Scan();
-  if (options_.count_words) {
-    HashAsciiWords();
-  }
 }
 
-void TextFold::Scan() {
+bool TextFold::Sparse() const {
+  std::size_t high = 0;
+  for (std::size_t pos = AsciiRunEnd(bytes_, 0); pos < bytes_.size();
+       pos = AsciiRunEnd(bytes_, pos + 1)) {
+    if (++high > bytes_.size() / 256) {
+      return false;
+    }
+  }
+  return true;
+}
+
+template <typename OnSpan>
+void TextFold::Scan(OnSpan&& on_span) {
+  if (!Changes()) {
+    return;
+  }
   const Icu& icu = TheIcu();
   const Decoder decoder(report_.encoding);
   CharacterClasses classes(icu);
   const std::hash<std::string_view> hash;
   std::vector<UChar32> word;
+  std::vector<std::uint32_t> pieces;
   std::string key;
+  std::size_t ascii_from = 0;  // where the words of ASCII letters not yet hashed begin
   for (std::size_t pos = AsciiRunEnd(bytes_, 0); pos < bytes_.size();) {
     if (static_cast<unsigned char>(bytes_[pos]) < 0x80) {
       pos = AsciiRunEnd(bytes_, pos);
@@ -674,7 +735,7 @@ void TextFold::Scan() {
     const UChar32 c = decoder.Next(bytes_, next);
     if (c < 0 || (!classes.IsWord(c) && !(c == kMiddleDot && JoinsDoubleL(bytes_, pos, next)))) {
       report_.invalid += c < 0 ? next - pos : 0;
-      spans_.push_back({.begin = pos, .end = next});
+      on_span(FoldSpan{.begin = pos, .end = next}, nullptr, 0);
       pos = next;
       continue;
     }
@@ -695,53 +756,48 @@ void TextFold::Scan() {
       word.push_back(w);
       end = after;
     }
-    FoldSpan span{.begin = start, .end = end, .word = true};
-    span.first_piece = static_cast<std::uint32_t>(pieces_.size());
+    pieces.clear();
     for (std::size_t i = 0; i < word.size();) {
       std::size_t j = i + 1;
       while (j < word.size() && classes.IsMark(word[j])) {
         ++j;
       }
       if (j == i + 1 && word[i] < 0x80) {
-        pieces_.push_back(
+        pieces.push_back(
             static_cast<std::uint32_t>(platform::LowerAscii(static_cast<char>(word[i]))));
       } else if (word[i] != kMiddleDot) {  // (a dot only between two l: the word goes on)
-        pieces_.push_back(kClusterPiece + clusters_.IdOf(&word[i], j - i));
+        pieces.push_back(kClusterPiece + clusters_.IdOf(&word[i], j - i));
       }
       i = j;
     }
-    span.pieces = static_cast<std::uint32_t>(pieces_.size()) - span.first_piece;
+    FoldSpan span{.begin = start, .end = end, .word = true};
     if (options_.count_words) {
       key.clear();
       for (const UChar32 w : word) {
         AppendUtf8(key, icu.to_lower(w));
       }
       span.key = hash(key);
+      HashAsciiWords(ascii_from, start);
+      ascii_from = end;
     }
-    spans_.push_back(span);
+    on_span(span, pieces.data(), pieces.size());
     pos = end;
+  }
+  if (options_.count_words) {
+    HashAsciiWords(ascii_from, bytes_.size());
   }
 }
 
-void TextFold::HashAsciiWords() {
+void TextFold::HashAsciiWords(std::size_t from, std::size_t to) {
   const std::hash<std::string_view> hash;
   std::string lowered;
-  std::size_t span = 0;
-  for (std::size_t i = 0; i < bytes_.size();) {
-    while (span < spans_.size() && !spans_[span].word) {
-      ++span;
-    }
-    const std::size_t limit = span < spans_.size() ? spans_[span].begin : bytes_.size();
-    if (i == limit && span < spans_.size()) {
-      i = spans_[span++].end;
-      continue;
-    }
+  for (std::size_t i = from; i < to;) {
     if (!platform::IsAsciiLetter(bytes_[i])) {
       ++i;
       continue;
     }
     std::size_t j = i + 1;
-    while (j < limit && platform::IsAsciiLetter(bytes_[j])) {
+    while (j < to && platform::IsAsciiLetter(bytes_[j])) {
       ++j;
     }
     lowered.assign(bytes_.substr(i, j - i));
@@ -753,63 +809,127 @@ void TextFold::HashAsciiWords() {
   }
 }
 
-void TextFold::Form() {
-  if (!transliterator_) {
+bool TextFold::MakeForm(const std::uint32_t* pieces, std::size_t count, std::string& form,
+                        bool now) {
+  const std::size_t at = form.size();
+  for (std::size_t k = 0; k < count; ++k) {
+    if (pieces[k] < kClusterPiece) {
+      form.push_back(static_cast<char>(pieces[k]));
+      continue;
+    }
+    const std::uint32_t id = pieces[k] - kClusterPiece;
+    const std::string* piece =
+        now ? clusters_.FoldNow(id, transliterator_->Get()) : clusters_.FormOf(id);
+    if (piece == nullptr) {
+      form.resize(at);
+      return false;
+    }
+    form += *piece;
+  }
+  return true;
+}
+
+void TextFold::CountWord(const FoldSpan& span, std::string_view form) {
+  if (!options_.count_words || !span.word) {
     return;
   }
+  if (!span.foldable) {
+    skipped_.Insert(span.key);
+  } else if (sources_.Insert(span.key)) {
+    folded_forms_.Insert(std::hash<std::string_view>()(form));
+  }
+}
+
+void TextFold::FinishCounts() {
+  if (!options_.count_words) {
+    return;
+  }
+  report_.folded = sources_.Size();
+  report_.merged = sources_.Size() - folded_forms_.Size();
+  report_.skipped = skipped_.Size();
+  // The words written as they stood whose form is also a folded word's: each is one more
+  // word merged (counted once).
+  HashSet met;
+  for (const std::uint64_t h : ascii_words_) {
+    if (folded_forms_.Contains(h) && met.Insert(h)) {
+      ++report_.merged;
+    }
+  }
+}
+
+void TextFold::Plan() {
+  Scan([this](FoldSpan span, const std::uint32_t* pieces, std::size_t count) {
+    span.first_piece = static_cast<std::uint32_t>(pieces_.size());
+    span.pieces = static_cast<std::uint32_t>(count);
+    pieces_.insert(pieces_.end(), pieces, pieces + count);
+    spans_.push_back(span);
+  });
+}
+
+void TextFold::Form() {
   if (!clusters_.Empty()) {
     clusters_.FoldAll(transliterator_->Get());
   }
-  // The distinct folded words (lowered), their forms and the distinct skipped words, each
-  // held as a 64-bit hash of its bytes (the counts are what is wanted, and two of some
-  // hundred thousand words share a hash about once in 10^9 lists).
-  const std::hash<std::string_view> hash;
-  HashSet sources;
-  HashSet forms;
-  HashSet skipped;
   for (FoldSpan& span : spans_) {
     if (!span.word) {
       continue;
     }
     span.form_at = forms_.size();
-    span.foldable = true;
-    for (std::uint32_t k = 0; k < span.pieces && span.foldable; ++k) {
-      const std::uint32_t piece = pieces_[span.first_piece + k];
-      if (piece < kClusterPiece) {
-        forms_.push_back(static_cast<char>(piece));
-      } else if (const std::string* form = clusters_.FormOf(piece - kClusterPiece)) {
-        forms_ += *form;
-      } else {
-        span.foldable = false;
-      }
-    }
-    if (!span.foldable) {
-      forms_.resize(span.form_at);
-      if (options_.count_words) {
-        skipped.Insert(span.key);
-      }
-      continue;
-    }
+    span.foldable = MakeForm(pieces_.data() + span.first_piece, span.pieces, forms_, false);
     span.form_length = forms_.size() - span.form_at;
     forms_fit_ = forms_fit_ && span.form_length <= span.end - span.begin;
-    if (options_.count_words && sources.Insert(span.key)) {
-      forms.Insert(hash(std::string_view(forms_).substr(span.form_at, span.form_length)));
+    CountWord(span, std::string_view(forms_).substr(span.form_at, span.form_length));
+  }
+  FinishCounts();
+}
+
+std::optional<std::string> TextFold::Stream(std::span<char> text) {
+  std::optional<std::string> copy;
+  std::size_t copied = 0;  // (copy) the bytes before this are in it
+  // A stretch is written once the scan has gone past the next one (the scan reads the byte
+  // before a middle dot, which may be a word's last).
+  std::optional<FoldSpan> pending;
+  std::string pending_form;
+  const auto write = [&] {
+    const FoldSpan& span = *pending;
+    const std::size_t length = span.end - span.begin;
+    if (!copy && pending_form.size() > length) {
+      copy.emplace();
+      copy->reserve(bytes_.size() + bytes_.size() / 8);
+      copy->append(text.data(), span.begin);
+      copied = span.begin;
     }
-  }
-  if (!options_.count_words) {
-    return;
-  }
-  report_.folded = sources.Size();
-  report_.merged = sources.Size() - forms.Size();
-  report_.skipped = skipped.Size();
-  // The words written as they stood whose form is also a folded word's: each is one more
-  // word merged (counted once).
-  HashSet met;
-  for (const std::uint64_t h : ascii_words_) {
-    if (forms.Contains(h) && met.Insert(h)) {
-      ++report_.merged;
+    if (copy) {
+      copy->append(bytes_.substr(copied, span.begin - copied));
+      copy->append(span.foldable ? std::string_view(pending_form) : std::string_view(" "));
+      copied = span.end;
+    } else if (span.foldable) {
+      std::memcpy(text.data() + span.begin, pending_form.data(), pending_form.size());
+      std::memset(text.data() + span.begin + pending_form.size(), '\r',
+                  length - pending_form.size());
+    } else {
+      std::memset(text.data() + span.begin, ' ', length);
     }
+  };
+  std::string form;
+  Scan([&](FoldSpan span, const std::uint32_t* pieces, std::size_t count) {
+    form.clear();
+    span.foldable = span.word && MakeForm(pieces, count, form, true);
+    CountWord(span, form);
+    if (pending) {
+      write();
+    }
+    pending = span;
+    pending_form.swap(form);
+  });
+  if (pending) {
+    write();
   }
+  if (copy) {
+    copy->append(bytes_.substr(copied));
+  }
+  FinishCounts();
+  return copy;
 }
 
 // The folded text, its ASCII letters lowered when `lower`.
@@ -841,18 +961,16 @@ std::string WriteFolded(const TextFold& fold, bool lower) {
   return out;
 }
 
-// The same written over the text itself, which the reader then reads as it reads the text
-// WriteFolded makes: a form is followed by `pad` (a carriage return, which the reader drops as
-// if the form stood alone, or a blank) up to the length of its word's bytes, a blank by blanks;
-// the bytes after the Ctrl-Z stay, unread.
+// The forms written over their words' bytes in `text`, each followed by blanks up to the
+// length of its word's bytes; a stretch without a form blank.
 // REQUIRES: fold.Form() done and fold.FormsFit(); `text` what fold.bytes() begins.
-void WriteFoldedInPlace(const TextFold& fold, std::span<char> text, char pad) {
+void WriteFoldedInPlace(const TextFold& fold, std::span<char> text) {
   for (const FoldSpan& span : fold.spans()) {
     char* const at = text.data() + span.begin;
     const std::size_t length = span.end - span.begin;
     if (span.foldable) {
       std::memcpy(at, fold.forms().data() + span.form_at, span.form_length);
-      std::memset(at + span.form_length, pad, length - span.form_length);
+      std::memset(at + span.form_length, ' ', length - span.form_length);
     } else {
       std::memset(at, ' ', length);
     }
@@ -877,6 +995,7 @@ bool ReturnJoinsLetters(std::string_view bytes) {
 
 std::string FoldText(std::string_view bytes, const FoldOptions& options, FoldReport& report) {
   TextFold fold(bytes, options, report, platform::ThreadPool::Shared().ThreadLimit());
+  fold.Plan();
   fold.Form();
   return WriteFolded(fold, options.count_words);
 }
@@ -885,12 +1004,7 @@ std::optional<std::string> FoldTextInPlace(std::span<char> text, const FoldOptio
                                            FoldReport& report) {
   TextFold fold(std::string_view(text.data(), text.size()), options, report,
                 platform::ThreadPool::Shared().ThreadLimit());
-  fold.Form();
-  if (!fold.FormsFit()) {
-    return WriteFolded(fold, /*lower=*/false);
-  }
-  WriteFoldedInPlace(fold, text, '\r');
-  return std::nullopt;
+  return fold.Stream(text);
 }
 
 bool BuildFoldedEntries(std::span<char> text, const FoldOptions& options, FoldReport& report,
@@ -899,20 +1013,12 @@ bool BuildFoldedEntries(std::span<char> text, const FoldOptions& options, FoldRe
   const int limit = platform::ThreadPool::Shared().ThreadLimit();
   const int threads = plain.threads > 0 ? std::min(plain.threads, limit) : limit;
   TextFold fold(std::string_view(text.data(), text.size()), options, report, threads);
-  if (fold.spans().empty()) {
-    return BuildEntriesFromText(text, entries, index, plain);
-  }
-  if (!fold.Overlapped() || ReturnJoinsLetters(fold.bytes())) {
-    fold.Form();
-    std::optional<std::string> copy;
-    if (fold.FormsFit()) {
-      WriteFoldedInPlace(fold, text, '\r');
-    } else {
-      copy = WriteFolded(fold, /*lower=*/false);
-    }
+  if (!fold.Overlapped() || !fold.Sparse() || ReturnJoinsLetters(fold.bytes())) {
+    std::optional<std::string> copy = fold.Stream(text);
     return BuildEntriesFromText(copy ? std::span<char>(copy->data(), copy->size()) : text, entries,
                                 index, plain);
   }
+  fold.Plan();
   // The text is read while the transliterator is built, with its changed stretches blank
   // (with no carriage return joining letters, a word's form is a word or words of its own),
   // on one thread fewer than the process may use; the forms are read after.
@@ -924,7 +1030,7 @@ bool BuildFoldedEntries(std::span<char> text, const FoldOptions& options, FoldRe
   TextScan scan(text, scan_options);
   fold.Form();
   if (fold.FormsFit() && scan.ScannedInPlace()) {
-    WriteFoldedInPlace(fold, text, ' ');
+    WriteFoldedInPlace(fold, text);
     std::vector<std::pair<std::size_t, std::size_t>> stretches;
     for (const FoldSpan& span : fold.spans()) {
       if (span.foldable) {

@@ -223,9 +223,9 @@ TEST(WordFoldingTest, RandomListsFoldAsTheModelFoldsEachWord) {
 }
 
 // The entries of a folded load (read while the transliterator is built, the changed words
-// blank and their forms read after, or folded over the list's own bytes, or as a copy where
-// a form is longer than its word) on one thread and on several, against the text FoldText
-// makes read by the plain reader; the same counts.
+// blank and their forms read after, or folded over the list's own bytes, or as a copy from
+// the first form that is longer than its word) on one thread and on several, against the
+// text FoldText makes read by the plain reader; the same counts.
 TEST(WordFoldingTest, FoldedEntriesAreThoseOfTheFoldedText) {
   tessellon::testing::SeededRandom random;
   // Letters that fold shorter, as long and longer than their bytes (ⅷ as viii, and Latin-1's
@@ -242,6 +242,10 @@ TEST(WordFoldingTest, FoldedEntriesAreThoseOfTheFoldedText) {
     for (std::size_t i = 1 + random() % 80; i > 0; --i) {
       const std::string& piece = pieces[pick(random)];
       if (round % 4 < 2 || piece != "\xE6") list += piece;
+    }
+    if (round % 3 == 0) {
+      // Few bytes above 127 among many words of ASCII alone (as in an English list).
+      for (int i = 0; i < 400; ++i) list += i % 7 == 0 ? "Tale\r\n" : "tale\n";
     }
     for (const FoldRule rule : {FoldRule::kDropAccents, FoldRule::kGerman}) {
       SCOPED_TRACE("list \"" + list + "\" rule " + std::to_string(static_cast<int>(rule)));
