@@ -8,8 +8,8 @@
 # at most for one count (default 1800; a count cut short is written as "-"); THREADS=N
 # (default: every processor); SKIP=E skips a count whose model predicts more than E squares
 # (default 1e10: at about 10^8 squares a second such a count takes hours), written as "-";
-# LISTS="PACKAGE..." counts only those lists. Each list is normalised first:
-# tr A-Z a-z | grep -x '[a-z][a-z]*' | LC_ALL=C sort -u.
+# LISTS="PACKAGE..." counts only those lists. Each list is normalised first
+# (bench_normalise_list: lower case, letters only, sorted, unique).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/common.sh
@@ -42,7 +42,7 @@ printf 'list\tshape\torder\twords\tsquares\tmodel\tseconds\n' >"$table"
 echo "load at the start: $(uptime | sed 's/.*load average: //')"
 for package in $lists; do
   name=$(name_of "$package")
-  tr A-Z a-z <"$(list_file "$package")" | grep -x '[a-z][a-z]*' | sort -u >"$work/$name.txt"
+  bench_normalise_list "$(list_file "$package")" "$work/$name.txt"
   "$bin/tessellon-dict" convert "$work/$name.txt" "$work/$name.dic" --yes >/dev/null
   for shape in symmetric double; do
     last=10

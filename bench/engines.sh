@@ -24,20 +24,11 @@ reference="${REFERENCE:-1}"
 bench_work
 export LC_ALL=C
 
-# Wall time of "$@" in seconds (three decimals), its output thrown away.
-seconds() {
-  local start end
-  start=$(date +%s%N)
-  "$@" >/dev/null
-  end=$(date +%s%N)
-  awk -v ns=$((end - start)) 'BEGIN { printf "%.3f", ns / 1e9 }'
-}
-
-# The median of five runs of seconds "$@".
-median() {
+# The median wall time of five runs of "$@".
+median_of_five() {
   local times=()
-  for _ in 1 2 3 4 5; do times+=("$(seconds "$@")"); done
-  printf '%s\n' "${times[@]}" | sort -n | sed -n 3p
+  for _ in 1 2 3 4 5; do times+=("$(bench_seconds "$@")"); done
+  printf '%s\n' "${times[@]}" | bench_median
 }
 
 echo "== Dictionaries (compressed form made by tessellon-dict; $cores cores)"
@@ -59,8 +50,8 @@ echo "== wbritish-insane, one thread and all $cores cores (SEPARATE: the referen
 echo
 echo "== --all N --format count on wamerican-huge, one thread against all $cores cores"
 for size in 5 6; do
-  one=$(seconds "$bin/tessellon-search" --dic "$work/huge.dic" --all $size --format count --threads 1)
-  all=$(seconds "$bin/tessellon-search" --dic "$work/huge.dic" --all $size --format count --threads "$cores")
+  one=$(bench_seconds "$bin/tessellon-search" --dic "$work/huge.dic" --all $size --format count --threads 1)
+  all=$(bench_seconds "$bin/tessellon-search" --dic "$work/huge.dic" --all $size --format count --threads "$cores")
   same=no
   if cmp -s <("$bin/tessellon-search" --dic "$work/huge.dic" --all $size --format count --threads 1) \
     <("$bin/tessellon-search" --dic "$work/huge.dic" --all $size --format count --threads "$cores"); then
@@ -75,7 +66,7 @@ echo
 echo "== Whole process, first word on normalised wbritish-insane (compressed), one thread"
 echo "   (median of five)"
 for word in HEART PLANET DIAMOND; do
-  echo "$word: $(median "$bin/tessellon-search" --dic "$work/norm-insane.dic" --threads 1 "$word") s"
+  echo "$word: $(median_of_five "$bin/tessellon-search" --dic "$work/norm-insane.dic" --threads 1 "$word") s"
 done
 
 echo
@@ -88,5 +79,5 @@ for threads in 1 "$cores"; do
   awk -v t="$threads" -v l="$lines" -v ns=$((end - start)) 'BEGIN {
     printf "%d thread(s): %d squares in %.2f s\n", t, l, ns / 1e9 }'
 done
-all=$(seconds "$bin/tessellon-search" --dic "$work/norm-huge.dic" --all 5 --format squares --threads "$cores")
+all=$(bench_seconds "$bin/tessellon-search" --dic "$work/norm-huge.dic" --all 5 --format squares --threads "$cores")
 echo "$cores threads into /dev/null (no reader): $all s"

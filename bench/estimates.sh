@@ -19,10 +19,9 @@ seed=${SEED:-1}
 limit=${LIMIT:-60}
 bench_work
 
-normalise() { tr A-Z a-z <"$1" | grep -x '[a-z][a-z]*' | LC_ALL=C sort -u >"$work/$2.txt"; }
-normalise /usr/share/dict/american-english-huge huge
-normalise /usr/share/dict/american-english american
-normalise /usr/share/dict/british-english-insane insane
+bench_normalise_list "$huge" "$work/huge.txt"
+bench_normalise_list /usr/share/dict/american-english "$work/american.txt"
+bench_normalise_list "$insane" "$work/insane.txt"
 for name in huge american insane; do
   "$bin/tessellon-dict" convert "$work/$name.txt" "$work/$name.dic" --yes >/dev/null
   echo "$name: $(wc -l <"$work/$name.txt") words"

@@ -32,8 +32,6 @@ seconds() {
   awk -v ns=$((end - start)) 'BEGIN { printf "%.3f", ns / 1e9 }'
   return $status
 }
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-load() { echo "   (load: $(uptime | sed 's/.*load average: //'))"; }
 
 echo "== Normalised lists (tr A-Z a-z | grep -x '[a-z][a-z]*' | sort -u), compressed form"
 bench_normalise "$bin/tessellon-dict"
@@ -43,7 +41,7 @@ echo "scowl: $(ls "$scowl" | wc -l) lists, $(cat "$scowl"/* | wc -l) lines, $(du
 echo
 echo "== Reading the levels: tessellon-dict words on a one-word list, with and without"
 echo "   --levels $scowl ($rounds interleaved rounds, medians)"
-load
+bench_load
 echo cat >"$work/one.txt"
 with=()
 without=()
@@ -51,8 +49,8 @@ for ((r = 0; r < rounds; r++)); do
   without+=("$(seconds "$bin/tessellon-dict" words "$work/one.txt")")
   with+=("$(seconds "$bin/tessellon-dict" words "$work/one.txt" --levels "$scowl")")
 done
-a=$(printf '%s\n' "${without[@]}" | median)
-b=$(printf '%s\n' "${with[@]}" | median)
+a=$(printf '%s\n' "${without[@]}" | bench_median)
+b=$(printf '%s\n' "${with[@]}" | bench_median)
 echo "without: $a s   with: $b s   the levels: $(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.3f", b - a }') s"
 
 # hunt NAME ARGS...: the best K squares, the levels it searched, the square(s) found; then
@@ -63,7 +61,7 @@ hunt() {
   shift
   echo
   echo "== $name: tessellon-search --best $k $* (every core, nice -n 10, at most $limit s)"
-  load
+  bench_load
   time=$(seconds nice -n 10 timeout "$limit" "$bin/tessellon-search" -d "$dic" \
     --levels "$scowl" --best "$k" --no-progress "$@") || status=$?
   sed -n '/^Words up to level/p' "$work/last"
@@ -85,8 +83,8 @@ hunt() {
       --best "$k" --no-progress "$@")")
   done
   local a b
-  a=$(printf '%s\n' "${whole[@]}" | median)
-  b=$(printf '%s\n' "${alone[@]}" | median)
+  a=$(printf '%s\n' "${whole[@]}" | bench_median)
+  b=$(printf '%s\n' "${alone[@]}" | bench_median)
   echo "whole hunt: $a s   its last level ($last) alone: $b s   ratio $(awk -v a="$a" -v b="$b" \
     'BEGIN { printf "%.2f", a / b }')   (medians of ${#whole[@]} and ${#alone[@]})"
 }

@@ -19,7 +19,7 @@ bench_work
 export LC_ALL=C
 dic="$work/norm-huge.dic"
 if [ ! -f "$dic" ]; then
-  tr A-Z a-z <"$huge" | grep -x '[a-z][a-z]*' | sort -u >"$work/norm-huge.txt"
+  bench_normalise_list "$huge" "$work/norm-huge.txt"
   "$new/tessellon-dict" convert "$work/norm-huge.txt" "$dic" --yes >/dev/null
 fi
 cores=$(nproc)

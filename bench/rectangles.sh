@@ -27,7 +27,7 @@ jobs="${JOBS:-$(nproc)}"
 bench_work
 export LC_ALL=C
 
-tr A-Z a-z <"$insane" | grep -x '[a-z][a-z]*' | sort -u >"$work/norm-insane.txt"
+bench_normalise_list "$insane" "$work/norm-insane.txt"
 "$bin/tessellon-dict" convert "$work/norm-insane.txt" "$work/norm-insane.dic" --yes >/dev/null
 echo "wbritish-insane, normalised: $(wc -l <"$work/norm-insane.txt") words;" \
   "$jobs one-thread searches, nice 19; load: $(uptime | sed 's/.*load average: //')"

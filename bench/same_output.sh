@@ -21,7 +21,7 @@ export LC_ALL=C
 echo "new: $new"
 echo "old: $old"
 bench_normalise "$new/tessellon-dict"
-tr A-Z a-z </usr/share/dict/american-english | grep -x '[a-z][a-z]*' | sort -u >"$work/norm-am.txt"
+bench_normalise_list /usr/share/dict/american-english "$work/norm-am.txt"
 "$new/tessellon-dict" convert "$work/norm-am.txt" "$work/norm-am.dic" --yes >/dev/null
 cores=$(nproc)
 

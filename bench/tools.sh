@@ -67,16 +67,15 @@ for ((round = 0; round < rounds; round++)); do
   done
 done
 echo "load after:  $(uptime)"
-median() { tr ' ' '\n' | grep . | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 printf '%-44s' "case (median of $rounds, seconds)"
 for ((b = 0; b < ${#bins[@]}; b++)); do printf ' | %-22s' "build $((b + 1))"; done
 echo
 for entry in "${cases[@]}"; do
   name="${entry%%|*}"
   printf '%-44s' "$name"
-  first=$(median <<<"${times["$entry|0"]}")
+  first=$(bench_median <<<"${times["$entry|0"]}")
   for ((b = 0; b < ${#bins[@]}; b++)); do
-    m=$(median <<<"${times["$entry|$b"]}")
+    m=$(bench_median <<<"${times["$entry|$b"]}")
     printf ' | %7s s (%5s x)   ' "$m" "$(awk -v a="$m" -v f="$first" 'BEGIN { printf "%.2f", a / f }')"
   done
   echo
