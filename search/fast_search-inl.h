@@ -89,12 +89,21 @@ template <bool kPopcnt, bool kRectangle>
 template <class Visitor>
 inline void FastEngine::Run(int base, int limit, Visitor& visitor) {
   // The forms: 0 a rectangle, 1 a double square, 2 a symmetric one.
+  const auto choose = [this](auto run) __attribute__((always_inline)) {
+    if (!same_lines_) {
+      run(std::integral_constant<int, 0>{});
+    } else if (double_) {
+      run(std::integral_constant<int, 1>{});
+    } else {
+      run(std::integral_constant<int, 2>{});
+    }
+  };
   const auto walk = [](auto& engine, auto kind, auto popcnt, int from, int to, Visitor& v)
       __attribute__((always_inline)) {
     constexpr int kKind = decltype(kind)::value;
     engine.template Walk<kKind != 2, decltype(popcnt)::value, kKind == 0>(from, to, v);
   };
-  RunWalk<3>(!same_lines_ ? 0 : double_ ? 1 : 2, walk, *this, base, limit, visitor);
+  RunWalk(choose, walk, *this, base, limit, visitor);
 }
 
 template <bool kDouble, bool kPopcnt, bool kRectangle, class Visitor>

@@ -336,54 +336,37 @@ class alignas(64) FastEngine {  // engines of several threads side by side share
 };
 
 namespace fast_search_internal {
-
 #if defined(__x86_64__) || defined(__i386__)
-template <int kKind, class Walk, class Engine, class Visitor>
+template <class Kind, class Walk, class Engine, class Visitor>
 [[gnu::target("popcnt")]] void WalkWithPopcnt(Engine& engine, int base, int limit,
                                               Visitor& visitor) {
-  Walk()(engine, std::integral_constant<int, kKind>{}, std::true_type{}, base, limit, visitor);
+  Walk()(engine, Kind{}, std::true_type{}, base, limit, visitor);
 }
 #endif
-
-// Calls run(std::integral_constant<int, kind>{}). REQUIRES: kFirst <= kind < kKinds.
-template <int kKinds, int kFirst = 0, class Run>
-[[gnu::always_inline]] inline void ForKind(int kind, Run run) {
-  if constexpr (kFirst + 1 < kKinds) {
-    if (kind != kFirst) {
-      ForKind<kKinds, kFirst + 1>(kind, run);
-      return;
-    }
-  }
-  run(std::integral_constant<int, kFirst>{});
-}
-
 }  // namespace fast_search_internal
 
 // Runs an engine's walk for the processor: walk(engine, kind, popcnt, base, limit, visitor),
-// kind a std::integral_constant of `kind` (which of the engine's kKinds forms of its walk)
-// and popcnt a std::bool_constant, true when the walk may use POPCNT. A build for the base
-// x86-64 instruction set (which has no POPCNT) runs the walk compiled for the instruction, in
-// a function with the target attribute, when the processor has it (chosen at run time, so
-// the build runs on any x86-64). `walk` is a lambda without captures (the arguments stay in
-// registers) that calls an always-inline walk, so that each form is compiled whole into the
-// function that runs it. REQUIRES: 0 <= kind < kKinds.
-template <int kKinds, class Walk, class Engine, class Visitor>
-[[gnu::always_inline]] inline void RunWalk(int kind, Walk walk, Engine& engine, int base, int limit,
-                                           Visitor& visitor) {
+// popcnt a std::bool_constant, true when the walk may use POPCNT, and kind the form of the
+// walk that choose(run) passes to run (a std::integral_constant, std::bool_constant or the
+// like: choose tells the engine's forms apart). A build for the base x86-64 instruction set
+// (which has no POPCNT) runs the walk compiled for the instruction, in a function with the
+// target attribute, when the processor has it (chosen at run time, so the build runs on any
+// x86-64). `walk` is a lambda without captures (the arguments stay in registers) that calls an
+// always-inline walk, so that each form is compiled whole into the function that runs it.
+template <class Choose, class Walk, class Engine, class Visitor>
+[[gnu::always_inline]] inline void RunWalk(Choose choose, Walk walk, Engine& engine, int base,
+                                           int limit, Visitor& visitor) {
 #if defined(__x86_64__) || defined(__i386__)
   if (!RowTrie::kBuiltWithPopcnt && FastEngine::UsesPopcnt()) {
-    fast_search_internal::ForKind<kKinds>(
-        kind, [&](auto form) __attribute__((always_inline)) {
-          fast_search_internal::WalkWithPopcnt<decltype(form)::value, Walk>(engine, base, limit,
-                                                                            visitor);
-        });
+    choose([&](auto kind) __attribute__((always_inline)) {
+      fast_search_internal::WalkWithPopcnt<decltype(kind), Walk>(engine, base, limit, visitor);
+    });
     return;
   }
 #endif
-  fast_search_internal::ForKind<kKinds>(
-      kind, [&](auto form) __attribute__((always_inline)) {
-        walk(engine, form, std::bool_constant<RowTrie::kBuiltWithPopcnt>{}, base, limit, visitor);
-      });
+  choose([&](auto kind) __attribute__((always_inline)) {
+    walk(engine, kind, std::bool_constant<RowTrie::kBuiltWithPopcnt>{}, base, limit, visitor);
+  });
 }
 
 // The longest stretch of search work between two yields of a run.

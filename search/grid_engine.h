@@ -291,12 +291,19 @@ class alignas(64) GridEngine {
 
   template <class Visitor>
   void Run(int base, int limit, Visitor& visitor) {
-    // The forms: 1 with a word to include, 0 without.
-    const auto walk = [](auto& engine, auto kind, auto popcnt, int from, int to, Visitor& v)
-        __attribute__((always_inline)) {
-      engine.template Walk<decltype(popcnt)::value, decltype(kind)::value == 1>(from, to, v);
+    // The forms: with a word to include (true) or without.
+    const auto choose = [this](auto run) __attribute__((always_inline)) {
+      if (include_) {
+        run(std::true_type{});
+      } else {
+        run(std::false_type{});
+      }
     };
-    RunWalk<2>(include_ ? 1 : 0, walk, *this, base, limit, visitor);
+    const auto walk = [](auto& engine, auto include, auto popcnt, int from, int to, Visitor& v)
+        __attribute__((always_inline)) {
+      engine.template Walk<decltype(popcnt)::value, decltype(include)::value>(from, to, v);
+    };
+    RunWalk(choose, walk, *this, base, limit, visitor);
   }
 
   // Cells below `base` are placed already; at `limit` a grid (limit = cells_) or a prefix is
