@@ -7,12 +7,14 @@
 // the letter case of a few two-letter forms (Æ as AE or Ae, after the next letter), which the
 // reader's lowering takes away; FoldWordByIcu folds whole words for the tests that show this.
 //
-// A fold is two steps. The scan finds the stretches of the text that change (a word with a
-// character outside ASCII, a character that is no part of a word) and the clusters of the
-// words, without the transliterator, which meanwhile is built on a thread of its own; then the
-// clusters met are folded (a few hundred in a large list) and each word's form made. The text
-// is written last: over its own bytes where every form fits (no copy of the list is made),
-// else as a copy.
+// The transliterator is built on a thread of its own while the text is scanned. A text with
+// few bytes above 127 is folded in two steps: the scan finds the stretches that change (a
+// word with a character outside ASCII, a character that is no part of a word) and the
+// clusters of the words, without the transliterator; then the clusters met are folded (a few
+// hundred in a large list) and each word's form made. A text with many (whose stretches would
+// take more memory than the text) is folded as it is scanned, waiting for the transliterator
+// at its first cluster. The forms are written over the text's own bytes where they fit (no
+// copy of the list is made), else into a copy.
 
 #include "dictionary/word_folding.h"
 

@@ -85,20 +85,22 @@ TextEncoding DetectTextEncoding(std::string_view bytes);
 // The ASCII text of `bytes` folded by `options`, and in `report` what was done. Nothing after
 // a Ctrl-Z (byte 26) is read, as the reader reads nothing after it.
 std::string FoldText(std::string_view bytes, const FoldOptions& options, FoldReport& report);
-// The same fold written over `text` itself where every word's form is as long as its bytes
-// or shorter (a list in UTF-8, whose letters outside ASCII take two bytes or more): empty,
-// and `text` now reads as FoldText's text reads (a form is followed by carriage returns, which
-// the reader drops, a blank by blanks, as long as the bytes they take the place of). Else the
-// folded text (as FoldText's, not lowered), `text` unchanged.
+// The same fold written over `text` itself while every word's form is as long as its bytes
+// or shorter (as in a list in UTF-8, whose letters outside ASCII take two bytes or more): a
+// form is followed by carriage returns, which the reader drops, a blank by blanks, as long
+// as the bytes they take the place of. Empty when every form fitted: `text` now reads as
+// FoldText's text reads. Else the whole folded text as a copy (as FoldText's, not lowered;
+// `text` is then written over up to the first form that did not fit).
 std::optional<std::string> FoldTextInPlace(std::span<char> text, const FoldOptions& options,
                                            FoldReport& report);
 
 // FoldTextInPlace and BuildEntriesFromText in one: the entries (and `index`) of `text`
 // folded by `options`, which are those of the text FoldText makes; false as
-// BuildEntriesFromText. Where the process may use more than one thread, the text is read
-// while the transliterator is built: with its words of a byte above 127 blank, their forms
-// read after (unless a carriage return before a letter could join a form to letters around
-// it, when the text is folded first).
+// BuildEntriesFromText. Where the process may use more than one thread and the text has few
+// bytes above 127 (at most one in 256), it is read while the transliterator is built: with
+// its words of a byte above 127 blank, their forms read after (unless a carriage return
+// before a letter could join a form to letters around it). Otherwise it is folded first, as
+// FoldTextInPlace folds it.
 bool BuildFoldedEntries(std::span<char> text, const FoldOptions& options, FoldReport& report,
                         platform::CompactStringList& entries, LetterIndex* index,
                         const TextReadOptions& plain = {});
