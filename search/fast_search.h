@@ -16,14 +16,20 @@
 // the squares come in the order of the row-by-row search: by row 2's list position, then
 // row 3's, and so on. Pruning drops only branches without squares, so nothing else changes.
 //
-// Two shapes share the walk. A symmetric square has row k = column k, so a letter placed at
+// Three shapes share the walk. A symmetric square has row k = column k, so a letter placed at
 // (r, j) is also (j, r) and row j's prefix grows with it; the walk covers the letters from the
 // diagonal on. A double square has n different columns: rows 2..n are free, column j begins
 // with letter j of the first row, and the walk covers every letter of rows 2..n; the letter
-// at (r, j) goes one step down column j's tree, which plays the part of row j's. Both shapes
-// are the same levels over the same loop; the double one adds, at the letters that finish a
-// word, the test that the 2n words are distinct (unless repeats are allowed) and, for a
-// census, the test that keeps one orientation of a square and its transpose.
+// at (r, j) goes one step down column j's tree, which plays the part of row j's. A word
+// rectangle of M rows is a double square whose columns are words of M letters: column j's
+// tree is the tree of those words, and the walk covers rows 2..M. The shapes are the same
+// levels over the same loop; the double square and the rectangle add, at the letters that
+// finish a word, the test that the words are distinct (unless repeats are allowed: a
+// rectangle's rows and columns, of different lengths, are compared only among themselves)
+// and, for a census, the test that keeps one orientation of a square and its transpose. The
+// loop is compiled once per shape (template flags), so that no shape pays for another's
+// tests. Patterns, words to include and cubes are searched cell by cell on the grid engine
+// (grid_engine.h).
 //
 // Memory: a tree has one node per distinct prefix of length 0..n-1 of its list's words, and a
 // node of depth d costs 12 + 4 (n - 1 - d) bytes: 8 for the Node, 4 for the place of its

@@ -1,7 +1,10 @@
 #ifndef TESSELLON_SEARCH_GRID_ENGINE_H_
 #define TESSELLON_SEARCH_GRID_ENGINE_H_
 
-// The engine for every grid shape (grid_shape.h): cells and the lines through them.
+// The engine for the grid shapes (grid_shape.h): cells and the lines through them. The tool
+// runs patterns, words to include and cubes on it; word rectangles and the symmetric and
+// double squares go on the fast engine's row walk (fast_search.h), which finds the same grids
+// in the same order with fewer instructions.
 //
 // Each line is a word of its length, held as a prefix tree (RowTrie) of all the words of
 // that length. The engine fills the cells in their index order, one letter at a time, over

@@ -1,10 +1,10 @@
 #ifndef TESSELLON_SEARCH_SHAPE_SEARCH_H_
 #define TESSELLON_SEARCH_SHAPE_SEARCH_H_
 
-// The command-line tool's searches of every grid shape on the grid engine: rectangles,
-// patterns of fixed letters, squares that must hold a word, squares of distinct words and
-// symmetric cubes, for one first word or pattern, or for every first word of a length
-// (--all). The output forms are `squares` (a grid a line: its rows joined by spaces, a cube's
+// The command-line tool's searches of every grid shape: rectangles (on the fast engine's row
+// walk, fast_search.h), patterns of fixed letters, squares that must hold a word, squares of
+// distinct words and symmetric cubes (on the grid engine, grid_engine.h), for one first word
+// or pattern, or for every first word of a length (--all). The output forms are `squares` (a grid a line: its rows joined by spaces, a cube's
 // layers joined by " / ") and `count`; the runs share the square searches' options (threads,
 // shards, ranges, positions, streaming, stop) and give the one-thread output on any number
 // of threads.
