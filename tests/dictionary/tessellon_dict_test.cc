@@ -45,12 +45,14 @@ class DictToolTest : public DicTest {
   }
   // The same with another copy of the tool.
   static ProcessResult RunProgram(const std::string& program, const Args& args,
-                                  const std::string& input = "/dev/null") {
+                                  const std::string& input = "/dev/null",
+                                  const std::vector<std::string>& env = {}) {
     Args argv = {program};
     argv.insert(argv.end(), args.begin(), args.end());
     ProcessOptions options;
     options.input = input;
     options.error_to_output = true;
+    options.env = env;
     return RunProcess(argv, options);
   }
   static Args Words(const std::string& words) {
@@ -865,14 +867,29 @@ TEST_F(DictEditTest, RefusedWordsAreShownEscapedAndCut) {
                    std::string(500, 'q') +
                    "1\n\xC3\xA9t\xC3\xA9 \xC2\x9B"
                    "2J\n");
-  const ProcessResult r = Run("add " + Path("f.dic") + " --from " + Path("words"));
-  EXPECT_EQ(r.status, 2);
+  // What is shown raw follows the terminal's characters (the locale's): in a UTF-8 locale é
+  // is a letter and U+009B a control; in the C locale, where characters are single bytes, é's
+  // bytes are shown as they are and only the byte 0x9B is a control.
   const std::string says = "tessellon-dict: not a word (only the letters a to z, in either case): ";
-  EXPECT_EQ(r.out, says + "\"bad\\x1b[31mred\"\n" + says + "\"nul\\x00byte\"\n" + says +
-                       "\"x\\\\y\"\n" + says + "\"" + std::string(80, 'q') + "...\"\n" + says +
-                       "\"\xC3\xA9t\xC3\xA9\"\n" + says + "\"\\xc2\\x9b2J\"\n" +
-                       "tessellon-dict: 6 words refused; nothing written\n");
-  EXPECT_EQ(Get("f.dic"), CompressedBytes(kStart));
+  const std::string common = says + "\"bad\\x1b[31mred\"\n" + says + "\"nul\\x00byte\"\n" + says +
+                             "\"x\\\\y\"\n" + says + "\"" + std::string(80, 'q') + "...\"\n" +
+                             says + "\"\xC3\xA9t\xC3\xA9\"\n";
+  const struct {
+    const char* locale;
+    std::string last;
+  } cases[] = {
+      {"LC_ALL=C.UTF-8", says + "\"\\xc2\\x9b2J\"\n"},
+      {"LC_ALL=C", says + "\"\xC2\\x9b2J\"\n"},
+  };
+  for (const auto& c : cases) {
+    const ProcessResult r =
+        RunProgram(TESSELLON_DICT_TOOL, Words("add " + Path("f.dic") + " --from " + Path("words")),
+                   "/dev/null", {c.locale});
+    EXPECT_EQ(r.status, 2) << c.locale;
+    EXPECT_EQ(r.out, common + c.last + "tessellon-dict: 6 words refused; nothing written\n")
+        << c.locale;
+    EXPECT_EQ(Get("f.dic"), CompressedBytes(kStart)) << c.locale;
+  }
 }
 
 // tessellon-dict use: in an installed layout (the tool in PREFIX/bin, the bundled Full.Dic in

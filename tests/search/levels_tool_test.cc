@@ -306,14 +306,16 @@ TEST_F(LevelsToolTest, TheLevelsBesideTheDictionaryStandForLevels) {
                                    {"--max-level", "20", first},
                                    {"--max-level", "35", "--all", "3", "--format", "squares"}};
   Put("words.txt.levels", Get("levels.tsv"));
+  // One thread: the double squares' report counts the squares the bound cut, which on several
+  // threads depends on when each thread sees the others' squares.
   for (const Args& mode : modes) {
     SCOPED_TRACE(mode[0] + " " + mode[1] + " " + mode[2]);
-    Args given = {"--dic", Path("words.txt"), "--levels", Path("levels.tsv")};
+    Args given = {"--threads", "1", "--dic", Path("words.txt"), "--levels", Path("levels.tsv")};
     given.insert(given.end(), mode.begin(), mode.end());
     ASSERT_EQ(Run(given), 0) << err_;
     const std::string expected = WithoutRunTimes(out_);
     EXPECT_NE(expected, "");
-    Args own = {"--dic", Path("words.txt")};
+    Args own = {"--threads", "1", "--dic", Path("words.txt")};
     own.insert(own.end(), mode.begin(), mode.end());
     ASSERT_EQ(Run(own), 0) << err_;
     EXPECT_EQ(WithoutRunTimes(out_), expected);
