@@ -21,8 +21,7 @@ inline void FastEngine::Search(Visitor& visitor) {
 
 template <class Visitor>
 inline void FastEngine::EnumeratePrefixes(int last_row, Visitor& visitor) {
-  if (!viable_) return;
-  Run(0, PrefixLength(last_row), visitor);
+  EnumeratePrefixLevels(PrefixLength(last_row), visitor);
 }
 
 template <class Visitor>

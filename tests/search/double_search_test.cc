@@ -23,6 +23,7 @@ namespace tessellon::search {
 namespace {
 
 using Rows = std::vector<std::string>;  // a square by its rows
+using testing::SquareCounter;
 
 // The words of one length with their alphabet and tree, as the engine takes them.
 struct WordTree {
@@ -99,15 +100,6 @@ struct Collect {
   std::vector<std::vector<std::uint8_t>> prefixes;
 };
 
-struct CountOnly {
-  static constexpr bool kCountOnly = true;
-  bool Square(const char*) { return false; }
-  void Count(int squares) { total += squares; }
-  void Prefix(const std::uint8_t*, int) {}
-  bool Poll() { return false; }
-  long total = 0;
-};
-
 std::vector<Rows> EngineSquares(const WordTree& tree, const std::string& first, DoubleRules rules) {
   FastEngine engine;
   engine.ResetDouble(first, tree.trie, tree.alphabet, ' ', rules);
@@ -174,7 +166,7 @@ TEST(DoubleSearchModelTest, SameSquaresInTheSameOrderAsBruteForce) {
 
         FastEngine engine;
         engine.ResetDouble(first, tree.trie, tree.alphabet, ' ', rules);
-        CountOnly counted;
+        SquareCounter counted;
         engine.Search(counted);
         EXPECT_EQ(counted.total, static_cast<long>(expected.size())) << first;
       }

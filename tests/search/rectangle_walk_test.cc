@@ -14,6 +14,7 @@
 #include "search/fast_search-inl.h"
 #include "search/fast_search.h"
 #include "tests/search/grid_brute_force.h"
+#include "tests/search/search_test_util.h"
 #include "tests/support/seeded_random.h"
 
 namespace tessellon::search {
@@ -25,6 +26,7 @@ using grid_testing::Distinct;
 using grid_testing::RandomWords;
 using grid_testing::Rows;
 using grid_testing::Words;
+using testing::SquareCounter;
 
 struct Collect {
   static constexpr bool kCountOnly = false;
@@ -39,15 +41,6 @@ struct Collect {
   std::size_t bytes = 0;
   std::vector<std::string> found;
   std::vector<std::vector<std::uint8_t>> prefixes;
-};
-
-struct CountOnly {
-  static constexpr bool kCountOnly = true;
-  bool Square(const char*) { return false; }
-  void Count(int squares) { total += squares; }
-  void Prefix(const std::uint8_t*, int) {}
-  bool Poll() { return false; }
-  long total = 0;
 };
 
 // The rows of a grid line ("ROW ROW ...\n").
@@ -141,7 +134,7 @@ TEST(RectangleWalkTest, EveryFirstRowGivesTheBruteForceRectanglesInOrder) {
               EXPECT_TRUE(Distinct(all)) << line;
             }
           }
-          CountOnly count;
+          SquareCounter count;
           FastEngine counter;
           counter.ResetRectangle(first, row_tree, column_tree, c.rows, words.alphabet, ' ', rules);
           counter.Search(count);

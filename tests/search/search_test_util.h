@@ -51,6 +51,17 @@ using tessellon::testing::RecordingHost;
 // run time line itself is checked to begin with "Run time (HH:MM:SS) " and dropped.
 std::vector<std::string> ReportWithoutRunTime(const std::vector<std::string>& lines);
 
+// A visitor of the fast engine's walk that counts the squares (kCountOnly: the walk hands
+// them over in numbers).
+struct SquareCounter {
+  static constexpr bool kCountOnly = true;
+  bool Square(const char*) { return false; }
+  void Count(int squares) { total += squares; }
+  void Prefix(const std::uint8_t*, int) {}
+  bool Poll() { return false; }
+  long total = 0;
+};
+
 }  // namespace tessellon::search::testing
 
 #endif  // TESSELLON_TESTS_SEARCH_SEARCH_TEST_UTIL_H_
