@@ -5,7 +5,7 @@
 #   bench/levels.sh [BIN_DIR]           (BIN_DIR defaults to build/bin)
 # Environment: ROUNDS=N rounds for the load's medians (default 5), HUNT_ROUNDS=N for the
 # hunts' (default 3; 1 for a hunt over a minute); K=N squares per hunt (default 1);
-# ORDERS="5 6 7 8 9" the symmetric orders, DOUBLES="5 6 7" the double ones; LIMIT=SECONDS
+# ORDERS="5 6 7 8 9" the symmetric orders, DOUBLES="5 6 7" the double ones (empty: none); LIMIT=SECONDS
 # bounds each hunt (default 900; a hunt cut short says so); WORK=DIR keeps the dictionaries
 # made here (default: a temporary folder, removed at the end).
 #
@@ -89,5 +89,5 @@ hunt() {
     'BEGIN { printf "%.2f", a / b }')   (medians of ${#whole[@]} and ${#alone[@]})"
 }
 
-for n in ${ORDERS:-5 6 7 8 9}; do hunt "symmetric $n x $n" --all "$n"; done
-for n in ${DOUBLES:-5 6 7}; do hunt "double $n x $n" --double --all "$n"; done
+for n in ${ORDERS-5 6 7 8 9}; do hunt "symmetric $n x $n" --all "$n"; done
+for n in ${DOUBLES-5 6 7}; do hunt "double $n x $n" --double --all "$n"; done
