@@ -85,27 +85,43 @@ template <bool kPopcnt, bool kRectangle>
   return true;
 }
 
+[[gnu::always_inline]] inline bool FastEngine::CubeLineAdmitted(int t, std::uint32_t word) {
+  const std::uint32_t line = cube_level_[t].line;
+  std::uint32_t* const words = line_word_.data();
+  for (std::uint32_t i = 0; i < line; ++i) {
+    if (words[i] == word) return false;
+  }
+  words[line] = word;
+  return true;
+}
+
 template <class Visitor>
 inline void FastEngine::Run(int base, int limit, Visitor& visitor) {
-  // The forms: 0 a rectangle, 1 a double square, 2 a symmetric one.
+  // The forms: 0 a rectangle, 1 a double square, 2 a symmetric one, 3 a cube, 4 a cube of
+  // distinct words.
   const auto choose = [this](auto run) __attribute__((always_inline)) {
     if (!same_lines_) {
       run(std::integral_constant<int, 0>{});
     } else if (double_) {
       run(std::integral_constant<int, 1>{});
-    } else {
+    } else if (cube_ == kNoCube) {
       run(std::integral_constant<int, 2>{});
+    } else if (cube_ == kCubeAny) {
+      run(std::integral_constant<int, 3>{});
+    } else {
+      run(std::integral_constant<int, 4>{});
     }
   };
   const auto walk = [](auto& engine, auto kind, auto popcnt, int from, int to, Visitor& v)
       __attribute__((always_inline)) {
     constexpr int kKind = decltype(kind)::value;
-    engine.template Walk<kKind != 2, decltype(popcnt)::value, kKind == 0>(from, to, v);
+    constexpr int kCube = kKind == 3 ? kCubeAny : kKind == 4 ? kCubeDistinct : kNoCube;
+    engine.template Walk<kKind <= 1, decltype(popcnt)::value, kKind == 0, kCube>(from, to, v);
   };
   RunWalk(choose, walk, *this, base, limit, visitor);
 }
 
-template <bool kDouble, bool kPopcnt, bool kRectangle, class Visitor>
+template <bool kDouble, bool kPopcnt, bool kRectangle, int kCube, class Visitor>
 [[gnu::always_inline]] inline void FastEngine::Walk(int base, int limit, Visitor& visitor) {
   constexpr bool kGrid = !Visitor::kCountOnly;
   const int last = levels_ - 1;
@@ -116,6 +132,7 @@ template <bool kDouble, bool kPopcnt, bool kRectangle, class Visitor>
   char* const grid = grid_.data();
   std::uint8_t* const chosen = chosen_.data();
   const char* const bytes = byte_;
+  const CubeLevel* const cube_levels = cube_level_.data();
   std::uint32_t steps = steps_;
   bool stopped = stopped_;
   auto options_at = [&](int t) __attribute__((always_inline))->std::uint32_t {
@@ -123,6 +140,20 @@ template <bool kDouble, bool kPopcnt, bool kRectangle, class Visitor>
     const std::uint32_t node = row_node[t];
     std::uint32_t mask = level.row_nodes[node].mask;
     if (level.crosses) mask &= level.column_nodes[column[level.column_in]].mask;
+    if constexpr (kCube != kNoCube) {
+      // One tree for every line: the row line's letters ahead against the later cells'
+      // crossing lines (a, c'), whose slots lie side by side.
+      const CubeLevel& cube = cube_levels[t];
+      if (cube.second) mask &= level.column_nodes[column[cube.second_in]].mask;
+      if (mask != 0 && level.later_count != 0) {
+        const std::uint32_t* ahead = level.ahead + level.ahead_at[node];
+        const std::uint32_t* later = column + cube.later_in;
+        for (int k = 0; k < level.later_count; ++k) {
+          if ((ahead[k] & level.column_nodes[later[k]].mask) == 0) return 0;
+        }
+      }
+      return mask;
+    }
     if constexpr (kDouble) {
       if ((level.words & kTieColumn) && tied_[level.row - 1]) mask &= level.above_tie;
     }
@@ -151,7 +182,7 @@ template <bool kDouble, bool kPopcnt, bool kRectangle, class Visitor>
   }
   if constexpr (BranchingVisitor<Visitor>) pending[t] = visitor.Branch(t, pending[t]);
   for (;;) {
-    if constexpr (Visitor::kCountOnly && !kDouble) {
+    if constexpr (Visitor::kCountOnly && !kDouble && kCube != kCubeDistinct) {
       if (t == last) {
         // The last row's letter is free: each option is a square.
         const auto squares = RowTrie::BitCount<kPopcnt>(pending[t]);
@@ -197,7 +228,9 @@ template <bool kDouble, bool kPopcnt, bool kRectangle, class Visitor>
     const int c = std::countr_zero(options);
     const Level& level = levels[t];
     if constexpr (kCounts) ++counts[t].tried;
-    if constexpr (kGrid) {
+    if constexpr (kGrid && kCube != kNoCube) {
+      chosen[t] = static_cast<std::uint8_t>(c);  // the cube's grid is written when whole
+    } else if constexpr (kGrid) {
       const char letter = bytes[c];
       grid[level.grid_at] = letter;
       grid[level.grid_mirror] = letter;
@@ -207,7 +240,21 @@ template <bool kDouble, bool kPopcnt, bool kRectangle, class Visitor>
       column[level.column_out] =
           RowTrie::Child<kPopcnt>(level.column_nodes, column[level.column_in], c);
     }
+    if constexpr (kCube != kNoCube) {
+      const CubeLevel& cube = cube_levels[t];
+      if (cube.second) {
+        column[cube.second_out] =
+            RowTrie::Child<kPopcnt>(level.column_nodes, column[cube.second_in], c);
+      }
+    }
     step();
+    if constexpr (kCube == kCubeDistinct) {
+      if (level.ends_row &&
+          !CubeLineAdmitted(t, RowTrie::Child<kPopcnt>(level.row_nodes, row_node[t], c))) {
+        if constexpr (kCounts) ++counts[t].cut;
+        continue;
+      }
+    }
     if constexpr (kDouble) {
       if (level.words != 0 && !Admit<kPopcnt, kRectangle>(t, c, row_node, column)) {
         if constexpr (kCounts) ++counts[t].cut;
@@ -225,6 +272,7 @@ template <bool kDouble, bool kPopcnt, bool kRectangle, class Visitor>
     if (t + 1 == limit) {
       if (limit == levels_) {
         if constexpr (!Visitor::kCountOnly) {
+          if constexpr (kCube != kNoCube) FillCubeGrid();
           if (visitor.Square(grid)) stopped = true;
         } else {
           visitor.Count(1);

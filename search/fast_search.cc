@@ -139,6 +139,7 @@ void FastEngine::Begin(std::string_view first_word, int rows, const FastAlphabet
   double_ = double_shape;
   repeats_ = rules.repeats;
   one_orientation_ = rules.one_orientation;
+  cube_ = kNoCube;
   for (int c = 0; c < FastAlphabet::kMaxSymbols; ++c) byte_[c] = alphabet.Byte(c);
   grid_.assign(static_cast<std::size_t>(rows_) * (n_ + 1), row_end);
   grid_.back() = '\n';
@@ -265,6 +266,125 @@ void FastEngine::BuildLevels(const std::vector<const RowTrie*>& row_tries, bool 
   chosen_.assign(levels_, 0);
 }
 
+void FastEngine::ResetCube(std::string_view first_word, const RowTrie& words,
+                           const FastAlphabet& alphabet, char row_end, std::string_view layer_end,
+                           bool distinct) {
+  const int n = static_cast<int>(first_word.size());
+  const int lines = n * (n + 1) / 2;
+  Begin(first_word, lines, alphabet, row_end, false, DoubleRules{.repeats = !distinct});
+  cube_ = distinct ? kCubeDistinct : kCubeAny;
+  // The layers' text: rows joined by row_end, layers by layer_end.
+  grid_.clear();
+  for (int i = 0; i < n; ++i) {
+    if (i > 0) grid_.append(layer_end);
+    for (int j = 0; j < n; ++j) {
+      if (j > 0) grid_.push_back(row_end);
+      grid_.append(static_cast<std::size_t>(n), ' ');
+    }
+  }
+  grid_.push_back('\n');
+  column_.assign(static_cast<std::size_t>(n) * (n + 1) * n, 0);
+  // Line (0, 0), the first word, must be a word; its letter k begins line (0, k).
+  const RowTrie::Node* const nodes = words.Nodes();
+  std::uint32_t node = 0;
+  for (int k = 0; k < n && viable_; ++k) {
+    const std::uint8_t code = alphabet.Code(first_word[k]);
+    if (code == FastAlphabet::kNone || (nodes[node].mask & (1u << code)) == 0) {
+      viable_ = false;
+      break;
+    }
+    node = RowTrie::Child(nodes, node, code);
+    if (k > 0) column_[CubeSlot(0, 1, k)] = RowTrie::Child(nodes, 0, code);
+    for (const std::uint32_t place :
+         {CubePlace(0, 0, k), CubePlace(0, k, 0), CubePlace(k, 0, 0)}) {
+      grid_[place] = first_word[k];
+    }
+  }
+  line_word_.assign(static_cast<std::size_t>(lines), ~0u);
+  line_word_[0] = node;
+  BuildCubeLevels(words);
+  if (viable_) row_node_[0] = column_[CubeSlot(0, 1, 1)];
+}
+
+void FastEngine::BuildCubeLevels(const RowTrie& words) {
+  const int n = n_;
+  stopped_ = false;
+  steps_ = 0;
+  level_.clear();
+  cube_level_.clear();
+  cube_place_.clear();
+  row_start_.assign(rows_ + 2, 0);
+  const RowTrie::Node* const nodes = words.Nodes();
+  int line = 0;
+  for (int a = 0; a < n; ++a) {
+    for (int b = a; b < n; ++b, ++line) {
+      if (b == 0) continue;  // line (0, 0): the first word
+      row_start_[line + 1] = static_cast<int>(level_.size());
+      for (int c = b; c < n; ++c) {
+        Level level{};
+        CubeLevel cube{};
+        level.row_nodes = nodes;
+        level.column_nodes = nodes;
+        // The crossing lines: (a, c) at position b unless it is the row line (c = b), and
+        // (b, c) at position a unless it is (a, c) (a = b).
+        const bool first = c > b;
+        const bool second = a < b;
+        if (first) {
+          level.crosses = true;
+          level.column_in = CubeSlot(a, b, c);
+          level.column_out = CubeSlot(a, b + 1, c);
+        }
+        if (second) {
+          std::uint32_t& in = first ? cube.second_in : level.column_in;
+          std::uint32_t& out = first ? cube.second_out : level.column_out;
+          in = CubeSlot(b, a, c);
+          out = CubeSlot(b, a + 1, c);
+          level.crosses = true;
+          cube.second = first;
+        }
+        level.ends_row = c == n - 1;
+        // Where the next line begins: its node after the letters the lines before it fix.
+        if (b + 1 < n) {
+          level.next_row_node = CubeSlot(a, b + 1, b + 1);
+        } else if (a + 1 < n) {
+          level.next_row_node = CubeSlot(a + 1, a + 1, a + 1);
+        }
+        level.grid_at = CubePlace(a, b, c);
+        level.grid_mirror = level.grid_at;
+        level.row = static_cast<std::uint16_t>(line);
+        level.column = static_cast<std::uint16_t>(c);
+        if (c + 1 < n) {
+          level.ahead = words.Ahead();
+          level.ahead_at = words.AheadAt();
+          level.later_count = n - 1 - c;
+          cube.later_in = CubeSlot(a, b, c + 1);
+        }
+        cube.line = static_cast<std::uint32_t>(line);
+        for (const std::uint32_t place : {CubePlace(a, b, c), CubePlace(a, c, b), CubePlace(b, a, c),
+                                          CubePlace(b, c, a), CubePlace(c, a, b), CubePlace(c, b, a)}) {
+          cube_place_.push_back(place);
+        }
+        level_.push_back(level);
+        cube_level_.push_back(cube);
+      }
+    }
+  }
+  levels_ = static_cast<int>(level_.size());
+  row_start_[0] = 0;
+  row_start_[rows_ + 1] = levels_;
+  pending_.assign(levels_, 0);
+  row_node_.assign(levels_, 0);
+  chosen_.assign(levels_, 0);
+}
+
+void FastEngine::FillCubeGrid() {
+  const std::uint32_t* place = cube_place_.data();
+  for (int t = 0; t < levels_; ++t, place += 6) {
+    const char letter = byte_[chosen_[t]];
+    for (int k = 0; k < 6; ++k) grid_[place[k]] = letter;
+  }
+}
+
 bool FastEngine::RectangleColumnAdmitted(int j, const std::uint32_t* column) const {
   if (repeats_) return true;
   const std::uint32_t* const column_word = column + Slot(rows_, 0);
@@ -284,6 +404,15 @@ void FastEngine::Place(int t, int c) {
   chosen_[t] = static_cast<std::uint8_t>(c);
   if (level.crosses) {
     column[level.column_out] = RowTrie::Child(level.column_nodes, column[level.column_in], c);
+  }
+  if (cube_ != kNoCube) {
+    const CubeLevel& cube = cube_level_[t];
+    if (cube.second) {
+      column[cube.second_out] = RowTrie::Child(level.column_nodes, column[cube.second_in], c);
+    }
+    if (cube_ == kCubeDistinct && level.ends_row) {
+      CubeLineAdmitted(t, RowTrie::Child(level.row_nodes, row_node_[t], c));
+    }
   }
   // The prefix passed the tests when it was listed; this records the words it fixes.
   if (double_ && level.words != 0) {

@@ -28,8 +28,22 @@
 // rectangle's rows and columns, of different lengths, are compared only among themselves)
 // and, for a census, the test that keeps one orientation of a square and its transpose. The
 // loop is compiled once per shape (template flags), so that no shape pays for another's
-// tests. Patterns, words to include and cubes are searched cell by cell on the grid engine
-// (grid_engine.h).
+// tests.
+//
+// A symmetric cube of order n is the symmetric square's walk with a second crossing line. Its
+// letters are the cells (a, b, c), a <= b <= c, the same at every reordering of the three
+// places; its lines are the (a, b), a <= b, line (a, b) reading the cells (a, b, k) (sorted)
+// for k = 0..n-1, and every line of the cube along any axis is one of them. The walk fills
+// the lines in order (0, 1), (0, 2), .., (0, n-1), (1, 1), (1, 2), .. (line (0, 0) is the
+// first word), each from position b on: its letters before b lie on lines filled before it.
+// Cell (a, b, c) is position c of line (a, b), position b of line (a, c) and position a of
+// line (b, c), and when it is placed both crossing lines are whole up to it, so a level ANDs
+// the row line's letters with those of one crossing line (a = b or b = c, where two of the
+// three lines are one) or two. The row line's letters ahead are looked ahead against the
+// crossing lines (a, c') at position b of the later cells (a, b, c'). The cubes come in the
+// dictionary order of the lines (0, 1), (0, 2), .. in turn. With distinct words, a line's
+// word is compared with the lines' before it as it completes, at the last letter of its row.
+// Patterns and words to include are searched cell by cell on the grid engine (grid_engine.h).
 //
 // Memory: a tree has one node per distinct prefix of length 0..n-1 of its list's words, and a
 // node of depth d costs 12 + 4 (n - 1 - d) bytes: 8 for the Node, 4 for the place of its
@@ -208,13 +222,21 @@ class alignas(64) FastEngine {  // engines of several threads side by side share
   void ResetRectangle(std::string_view first_word, const RowTrie& row_words,
                       const RowTrie& column_words, int rows, const FastAlphabet& alphabet,
                       char row_end, DoubleRules rules);
+  // Sets up a search for symmetric cubes whose line (0, 0) is `first_word` (n letters,
+  // 2 <= n <= 255, not viable when it is no word of `words`, the tree of the words of n
+  // letters): every line a word of `words`, all n (n + 1) / 2 different when `distinct`.
+  // Grid() gives the n layers i (letters (i, j, k)), each as its rows j joined by `row_end`,
+  // the layers joined by `layer_end`, and '\n'.
+  void ResetCube(std::string_view first_word, const RowTrie& words, const FastAlphabet& alphabet,
+                 char row_end, std::string_view layer_end, bool distinct);
 
   // False when some row has no word at all with its first letter: there is no square.
   bool Viable() const { return viable_; }
   int Size() const { return n_; }
-  // The rows of the grid: n but for a rectangle.
+  // The rows of the grid: n but for a rectangle (a cube's: the lines, n (n + 1) / 2).
   int Rows() const { return rows_; }
-  // The square being built: Rows() rows of n + 1 bytes, each row's letters then its row end.
+  // The square being built: Rows() rows of n + 1 bytes, each row's letters then its row end
+  // (a cube's layers: see ResetCube, whole only when a cube is handed on).
   const char* Grid() const { return grid_.data(); }
   std::size_t GridBytes() const { return grid_.size(); }
   bool Stopped() const { return stopped_; }
@@ -300,6 +322,37 @@ class alignas(64) FastEngine {  // engines of several threads side by side share
   // walk's loop: the last row's letters are few of those placed.
   [[gnu::noinline]] bool RectangleColumnAdmitted(int j, const std::uint32_t* column) const;
 
+  // What a cube's level works with besides its Level, whose column fields are one of the
+  // crossing lines (the second when the first is the row line itself): the other crossing
+  // line, the slots of the later cells' crossing lines for the look-ahead, and the row line.
+  struct CubeLevel {
+    std::uint32_t second_in = 0;   // the second crossing line's node before the cell
+    std::uint32_t second_out = 0;  // ... and after it
+    std::uint32_t later_in = 0;    // the later cells' (a, c') at position b, c' = c + 1..n-1
+    std::uint32_t line = 0;        // the row line's place in the order, (0, 0) being 0
+    bool second = false;           // the cell is on two crossing lines
+  };
+  // The walk's forms of a cube (template argument kCube).
+  static constexpr int kNoCube = 0;
+  static constexpr int kCubeAny = 1;       // words may repeat
+  static constexpr int kCubeDistinct = 2;  // the lines' words all different
+
+  // The node slot of cube line (x, y) (x <= y) after its first p letters: for a fixed x and p
+  // the lines y lie side by side, as the look-ahead reads them.
+  std::uint32_t CubeSlot(int x, int p, int y) const {
+    return static_cast<std::uint32_t>((x * (n_ + 1) + p) * n_ + y);
+  }
+  // The place in Grid() of cube cell (i, j, k).
+  std::uint32_t CubePlace(int i, int j, int k) const {
+    return static_cast<std::uint32_t>(i * (n_ * n_ + n_ + 2) + j * (n_ + 1) + k);
+  }
+  void BuildCubeLevels(const RowTrie& words);
+  // Writes the letters of the levels placed (chosen_) into every place of their cells.
+  [[gnu::noinline]] void FillCubeGrid();
+  // A cube with distinct words at level t, whose row line completes with `word`: false when
+  // an earlier line holds it; else records it.
+  [[gnu::always_inline]] bool CubeLineAdmitted(int t, std::uint32_t word);
+
   // Puts code c at level t: the letter into the grid, row/column j's node one letter
   // deeper, and the node where level t + 1 goes on.
   void Place(int t, int c);
@@ -312,7 +365,8 @@ class alignas(64) FastEngine {  // engines of several threads side by side share
   // levels_) or a prefix is complete. The state is held in locals: the grid's char stores
   // could alias any member, which would have every member read again after each of them.
   // kRectangle: a double square's walk whose rows and columns have different lengths.
-  template <bool kDouble, bool kPopcnt, bool kRectangle, class Visitor>
+  // kCube: a cube's walk (kCubeAny, kCubeDistinct) or none (kNoCube).
+  template <bool kDouble, bool kPopcnt, bool kRectangle, int kCube, class Visitor>
   [[gnu::always_inline]] void Walk(int base, int limit, Visitor& visitor);
 
   int n_ = 0;
@@ -339,6 +393,13 @@ class alignas(64) FastEngine {  // engines of several threads side by side share
   std::vector<std::uint32_t> row_word_;  // double: the word of each row 1..n placed so far
   std::vector<std::uint8_t> tied_;       // double: column 1 is row 1 as far as row r
   std::string grid_;
+  // A cube's: its form (kNoCube for the other shapes), its levels beside level_, the places
+  // in grid_ of each level's cell (6 a level, some the same) and the words of its lines
+  // placed so far (distinct).
+  int cube_ = kNoCube;
+  std::vector<CubeLevel> cube_level_;
+  std::vector<std::uint32_t> cube_place_;
+  std::vector<std::uint32_t> line_word_;
 };
 
 namespace fast_search_internal {

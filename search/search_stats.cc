@@ -38,6 +38,12 @@ std::string SquareLevelsText(bool double_square, int n) {
   return "a level is a letter of rows 2 to " + last + " from the diagonal on, row by row";
 }
 
+std::string CubeLevelsText(int n) {
+  const std::string last = std::to_string(n);
+  return "a level is a letter of lines (1, 2) to (" + last + ", " + last +
+         ") from the diagonal on, line by line";
+}
+
 std::string GridLevelsText() { return "a level is a cell in the engine's order, fixed ones too"; }
 
 namespace {

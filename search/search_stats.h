@@ -86,6 +86,9 @@ struct RunProfile {
 
 // What a level is for a shape, as the profile's heading says it.
 std::string SquareLevelsText(bool double_square, int n);
+// A cube's on the row walk: the letters of its lines (a, b), a <= b, in order from (1, 2),
+// each from position b on (its letters before b are on the lines before it).
+std::string CubeLevelsText(int n);
 std::string GridLevelsText();
 
 // The profile as text: a heading line "# ...", then KEY<TAB>VALUE lines: `first_words` (with

@@ -190,6 +190,7 @@ std::string FixedCells(const GridShape& shape, std::string_view first_word,
 struct ShapeWork {
   bool all = false;
   bool by_rows = false;  // on the row walk (SearchedByRows)
+  bool cube = false;
   int n = 0;
   int rows = 0;
   std::string first_word;  // the one grid's first row (by_rows, not all)
@@ -213,6 +214,7 @@ void PrepareShape(const dictionary::TDic& dic, const ShapeRequest& request,
   work.n = n;
   work.rows = rows;
   work.by_rows = SearchedByRows(request);
+  work.cube = request.kind == ShapeRequest::Kind::kCube;
   work.first_word = request.first_word;
   work.shape = MakeShape(request, n, rows);
   std::vector<int> lengths{n};
@@ -240,8 +242,14 @@ bool SetUpGrid(GridEngine& engine, const ShapeWork& work, const std::string& fix
 }
 bool SetUpGrid(FastEngine& engine, const ShapeWork& work, const std::string&, std::uint64_t root) {
   const std::vector<const RowTrie*>& tries = work.words->tries();
-  engine.ResetRectangle(root != kOneGrid ? *work.first_words[root].word : work.first_word,
-                        *tries[work.n], *tries[work.rows], work.rows, work.words->alphabet(), ' ',
+  const std::string& first = root != kOneGrid ? *work.first_words[root].word : work.first_word;
+  if (work.cube) {
+    engine.ResetCube(first, *tries[work.n], work.words->alphabet(), ' ', " / ",
+                     work.rules.distinct);
+    return engine.Viable();
+  }
+  engine.ResetRectangle(first, *tries[work.n], *tries[work.rows], work.rows,
+                        work.words->alphabet(), ' ',
                         {.repeats = !work.rules.distinct,
                          .one_orientation = work.orientation > 0,
                          .word_first_row = true});
@@ -262,7 +270,10 @@ void ListPrefixes(FastEngine& engine, int count, Visitor& visitor) {
   engine.EnumeratePrefixLevels(count, visitor);
 }
 int WorkLevels(const ShapeWork& work) {
-  return work.by_rows ? (work.rows - 1) * work.n : work.shape.cells;
+  if (!work.by_rows) return work.shape.cells;
+  // A cube's cells but those of the first word.
+  if (work.cube) return work.shape.cells - work.n;
+  return (work.rows - 1) * work.n;
 }
 
 // How the engine walks the tree: a cell a level (the grid engine; its count walk leaves the
@@ -293,11 +304,15 @@ void AppendCountLine(std::string& text, std::string_view label, std::uint64_t co
 
 bool SearchedByRows(const ShapeRequest& request) {
   const ShapeSides sides = SidesOf(request);
+  if (request.kind == ShapeRequest::Kind::kCube) return request.include.empty() && sides.n >= 2;
   return request.kind == ShapeRequest::Kind::kRectangle && request.pattern.empty() &&
          request.include.empty() && sides.n >= 2 && sides.rows >= 2;
 }
 
 std::string ShapeLevelsText(const ShapeRequest& request) {
+  if (SearchedByRows(request) && request.kind == ShapeRequest::Kind::kCube) {
+    return CubeLevelsText(SidesOf(request).n);
+  }
   if (SearchedByRows(request)) return SquareLevelsText(true, SidesOf(request).rows);
   return GridLevelsText();
 }
