@@ -8,12 +8,13 @@
 # standard outputs, with the figures of the "Run time" lines blanked (the only field that may
 # differ), and their exit statuses must be the same: cmp says so, case by case. The lists:
 # /usr/share/dict/american-english (wamerican, a dependency of the build), and normalised
-# wamerican-huge and wbritish-insane (installed here). Prints one line per case and the number
+# wamerican-huge and wbritish-insane (installed here), and the first five letters of the
+# Stanford GraphBase's words (sgb: python3-networkx's words_dat.txt.gz). Prints one line per case and the number
 # of cases that differ; the exit status is 1 when any does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/common.sh
-scripts/install-packages wamerican-huge wbritish-insane
+scripts/install-packages wamerican-huge wbritish-insane python3-networkx
 new="$(bench_bin "${1:-build/bin}" tessellon-search tessellon-dict)"
 old="$(bench_bin "${2:-/work/baseline/bin}" tessellon-search)"
 bench_work
@@ -23,6 +24,9 @@ echo "old: $old"
 bench_normalise "$new/tessellon-dict"
 bench_normalise_list /usr/share/dict/american-english "$work/norm-am.txt"
 "$new/tessellon-dict" convert "$work/norm-am.txt" "$work/norm-am.dic" --yes >/dev/null
+words_dat=$(dpkg -L python3-networkx | grep '/words_dat.txt.gz$' | head -1)
+zcat "$words_dat" | grep -v '^\*' | cut -c1-5 >"$work/sgb.txt"
+"$new/tessellon-dict" convert "$work/sgb.txt" "$work/norm-sgb.dic" --yes >/dev/null
 cores=$(nproc)
 
 # The cases: the list (am, huge, insane), a bar, the arguments after --dic.
@@ -65,6 +69,29 @@ for format in report squares count; do
   fi
 done
 cases+=("am|--threads $cores --all 6 --double --repeats --format count --shard 2/3 --positions")
+# Symmetric cubes: every first word, one first word (shared out over the threads), distinct
+# words, shards and ranges.
+for threads in 1 "$cores"; do
+  t="--threads $threads"
+  for format in squares count; do
+    cases+=(
+      "sgb|$t --all 5 --cube --format $format --from S --to T --positions"
+      "sgb|$t --all 5 --cube --distinct --format $format --from S --to T"
+      "sgb|$t --cube --format $format WHICH SABER"
+      "sgb|$t --cube --distinct --format $format WHICH"
+      "am|$t --all 3 --cube --format $format --shard 2/5 --positions"
+      "am|$t --all 4 --cube --distinct --format $format --from M --to P"
+      "am|$t --cube --format $format BIT"
+      "huge|$t --all 4 --cube --format $format --from QU --to R"
+    )
+  done
+done
+for format in squares count; do
+  cases+=(
+    "sgb|--threads $cores --all 5 --cube --format $format"
+    "sgb|--threads $cores --all 5 --cube --distinct --format $format"
+  )
+done
 
 # The output with the run time figures blanked.
 blank() { sed -E 's/^(([0-9]+\t)?Run time \(HH:MM:SS\) ).*/\1hh:mm:ss/' "$1"; }

@@ -284,7 +284,8 @@ void FastEngine::ResetCube(std::string_view first_word, const RowTrie& words,
   }
   grid_.push_back('\n');
   column_.assign(static_cast<std::size_t>(n) * (n + 1) * n, 0);
-  // Line (0, 0), the first word, must be a word; its letter k begins line (0, k).
+  // Line (0, 0), the first word, must be a word; its letter k begins line (0, k), which
+  // must be some word's first letter.
   const RowTrie::Node* const nodes = words.Nodes();
   std::uint32_t node = 0;
   for (int k = 0; k < n && viable_; ++k) {
@@ -294,9 +295,9 @@ void FastEngine::ResetCube(std::string_view first_word, const RowTrie& words,
       break;
     }
     node = RowTrie::Child(nodes, node, code);
+    if (k > 0 && (nodes[0].mask & (1u << code)) == 0) viable_ = false;
     if (k > 0) column_[CubeSlot(0, 1, k)] = RowTrie::Child(nodes, 0, code);
-    for (const std::uint32_t place :
-         {CubePlace(0, 0, k), CubePlace(0, k, 0), CubePlace(k, 0, 0)}) {
+    for (const std::uint32_t place : {CubePlace(0, 0, k), CubePlace(0, k, 0), CubePlace(k, 0, 0)}) {
       grid_[place] = first_word[k];
     }
   }
@@ -360,8 +361,9 @@ void FastEngine::BuildCubeLevels(const RowTrie& words) {
           cube.later_in = CubeSlot(a, b, c + 1);
         }
         cube.line = static_cast<std::uint32_t>(line);
-        for (const std::uint32_t place : {CubePlace(a, b, c), CubePlace(a, c, b), CubePlace(b, a, c),
-                                          CubePlace(b, c, a), CubePlace(c, a, b), CubePlace(c, b, a)}) {
+        for (const std::uint32_t place :
+             {CubePlace(a, b, c), CubePlace(a, c, b), CubePlace(b, a, c), CubePlace(b, c, a),
+              CubePlace(c, a, b), CubePlace(c, b, a)}) {
           cube_place_.push_back(place);
         }
         level_.push_back(level);

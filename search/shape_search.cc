@@ -248,8 +248,8 @@ bool SetUpGrid(FastEngine& engine, const ShapeWork& work, const std::string&, st
                      work.rules.distinct);
     return engine.Viable();
   }
-  engine.ResetRectangle(first, *tries[work.n], *tries[work.rows], work.rows,
-                        work.words->alphabet(), ' ',
+  engine.ResetRectangle(first, *tries[work.n], *tries[work.rows], work.rows, work.words->alphabet(),
+                        ' ',
                         {.repeats = !work.rules.distinct,
                          .one_orientation = work.orientation > 0,
                          .word_first_row = true});

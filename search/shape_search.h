@@ -1,11 +1,12 @@
 #ifndef TESSELLON_SEARCH_SHAPE_SEARCH_H_
 #define TESSELLON_SEARCH_SHAPE_SEARCH_H_
 
-// The command-line tool's searches of every grid shape: rectangles (on the fast engine's row
-// walk, fast_search.h), patterns of fixed letters, squares that must hold a word, squares of
-// distinct words and symmetric cubes (on the grid engine, grid_engine.h), for one first word
-// or pattern, or for every first word of a length (--all). The output forms are `squares` (a grid a line: its rows joined by spaces, a cube's
-// layers joined by " / ") and `count`; the runs share the square searches' options (threads,
+// The command-line tool's searches of every grid shape: rectangles and symmetric cubes (on the
+// fast engine's row walk, fast_search.h), patterns of fixed letters, squares and cubes that
+// must hold a word and squares of distinct words (on the grid engine, grid_engine.h), for one
+// first word or pattern, or for every first word of a length (--all). The output forms are
+// `squares` (a grid a line: its rows joined by spaces, a cube's layers joined by " / ") and
+// `count`; the runs share the square searches' options (threads,
 // shards, ranges, positions, streaming, stop) and give the one-thread output on any number
 // of threads.
 
@@ -50,9 +51,10 @@ ShapeSides SidesOf(const ShapeRequest& request);
 // The shape of a request's kind with those sides. REQUIRES: both 1 or more.
 GridShape MakeShape(const ShapeRequest& request, int n, int rows);
 
-// Whether the request's grid is searched row by row as a double square is (a rectangle of 2
-// or more rows and columns, no pattern, no word to include); every other shape goes cell by
-// cell on the grid engine.
+// Whether the request's grid is searched on the row walk: a rectangle of 2 or more rows and
+// columns (row by row as a double square is) or a cube of order 2 or more (line by line),
+// with no pattern and no word to include; every other shape goes cell by cell on the grid
+// engine.
 bool SearchedByRows(const ShapeRequest& request);
 // What a level of the request's --stats profile is.
 std::string ShapeLevelsText(const ShapeRequest& request);

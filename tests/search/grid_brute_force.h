@@ -234,6 +234,39 @@ inline std::vector<Rows> Parse(const std::string& line) {
   return layers;
 }
 
+// Checks a cube of the output on its own: n layers of n rows of n letters, the letter at
+// (i, j, k) the same in every order, every line along each axis a word, line (0, 0) the
+// first word, and with `distinct` its n (n + 1) / 2 lines different.
+inline void CheckCube(const std::string& line, const Words& words, int n, const std::string& first,
+                      bool distinct) {
+  const std::vector<Rows> layers = Parse(line);
+  ASSERT_EQ(layers.size(), static_cast<std::size_t>(n)) << line;
+  for (const Rows& layer : layers) {
+    ASSERT_EQ(layer.size(), static_cast<std::size_t>(n)) << line;
+    for (const std::string& row : layer) ASSERT_EQ(row.size(), static_cast<std::size_t>(n));
+  }
+  auto at = [&](int i, int j, int k) { return layers[i][j][k]; };
+  EXPECT_EQ(layers[0][0], first) << line;
+  std::set<std::string> different;
+  for (int a = 0; a < n; ++a) {
+    for (int b = 0; b < n; ++b) {
+      std::string along[3];
+      for (int k = 0; k < n; ++k) {
+        along[0].push_back(at(a, b, k));
+        along[1].push_back(at(a, k, b));
+        along[2].push_back(at(k, a, b));
+        EXPECT_EQ(at(a, b, k), at(b, a, k)) << line;
+        EXPECT_EQ(at(a, b, k), at(k, b, a)) << line;
+      }
+      for (const std::string& word : along) EXPECT_TRUE(words.Holds(word)) << line;
+      if (a <= b) different.insert(along[0]);
+    }
+  }
+  if (distinct) {
+    EXPECT_EQ(different.size(), static_cast<std::size_t>(n * (n + 1) / 2)) << line;
+  }
+}
+
 }  // namespace tessellon::search::grid_testing
 
 #endif  // TESSELLON_TESTS_SEARCH_GRID_BRUTE_FORCE_H_

@@ -235,30 +235,7 @@ TEST(GridEngine, CubesAgainstBruteForce) {
     const std::vector<std::string> found = EngineGrids(
         words, shape, fixed, {.distinct = distinct, .include = ""}, 1 + round % shape.cells);
     EXPECT_EQ(found, BruteCubes(words, n, first, distinct)) << "first " << first;
-    for (const std::string& line : found) {
-      const std::vector<Rows> layers = Parse(line);
-      ASSERT_EQ(layers.size(), static_cast<std::size_t>(n)) << line;
-      auto at = [&](int i, int j, int k) { return layers[i][j][k]; };
-      EXPECT_EQ(layers[0][0], first);
-      std::set<std::string> lines;
-      for (int a = 0; a < n; ++a) {
-        for (int b = 0; b < n; ++b) {
-          std::string along[3];
-          for (int k = 0; k < n; ++k) {
-            along[0].push_back(at(a, b, k));
-            along[1].push_back(at(a, k, b));
-            along[2].push_back(at(k, a, b));
-            EXPECT_EQ(at(a, b, k), at(b, a, k)) << line;
-            EXPECT_EQ(at(a, b, k), at(k, b, a)) << line;
-          }
-          for (const std::string& word : along) EXPECT_TRUE(words.Holds(word)) << line;
-          if (a <= b) lines.insert(along[0]);
-        }
-      }
-      if (distinct) {
-        EXPECT_EQ(lines.size(), static_cast<std::size_t>(n * (n + 1) / 2)) << line;
-      }
-    }
+    for (const std::string& line : found) CheckCube(line, words, n, first, distinct);
   }
 }
 

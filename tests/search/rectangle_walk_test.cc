@@ -26,22 +26,9 @@ using grid_testing::Distinct;
 using grid_testing::RandomWords;
 using grid_testing::Rows;
 using grid_testing::Words;
+using testing::GridsFromPrefixes;
+using testing::SquareCollector;
 using testing::SquareCounter;
-
-struct Collect {
-  static constexpr bool kCountOnly = false;
-  bool Square(const char* grid) {
-    found.emplace_back(grid, bytes);
-    return false;
-  }
-  void Count(int) {}
-  void Prefix(const std::uint8_t* codes, int count) { prefixes.emplace_back(codes, codes + count); }
-  bool Poll() { return false; }
-
-  std::size_t bytes = 0;
-  std::vector<std::string> found;
-  std::vector<std::vector<std::uint8_t>> prefixes;
-};
 
 // The rows of a grid line ("ROW ROW ...\n").
 Rows RowsOf(const std::string& line) {
@@ -116,7 +103,7 @@ TEST(RectangleWalkTest, EveryFirstRowGivesTheBruteForceRectanglesInOrder) {
           engine.ResetRectangle(first, row_tree, column_tree, c.rows, words.alphabet, ' ', rules);
           ASSERT_EQ(engine.Rows(), c.rows);
           ASSERT_EQ(engine.Levels(), (c.rows - 1) * c.n);
-          Collect collect;
+          SquareCollector collect;
           collect.bytes = engine.GridBytes();
           engine.Search(collect);
           EXPECT_EQ(collect.found, expected);
@@ -162,24 +149,18 @@ TEST(RectangleWalkTest, SearchesFromEveryPrefixGiveTheWholeSearch) {
       FastEngine whole;
       whole.ResetRectangle(first, row_tree, column_tree, c.rows, words.alphabet, ' ', kRepeats);
       if (!whole.Viable()) continue;  // a column has no word with its letter
-      Collect all;
+      SquareCollector all;
       all.bytes = whole.GridBytes();
       whole.Search(all);
       for (int count = 1; count < whole.Levels(); ++count) {
         SCOPED_TRACE(first + ", prefixes of " + std::to_string(count));
-        FastEngine lister;
-        lister.ResetRectangle(first, row_tree, column_tree, c.rows, words.alphabet, ' ', kRepeats);
-        Collect prefixes;
-        lister.EnumeratePrefixLevels(count, prefixes);
-        FastEngine worker;
-        worker.ResetRectangle(first, row_tree, column_tree, c.rows, words.alphabet, ' ', kRepeats);
-        Collect pieces;
-        pieces.bytes = worker.GridBytes();
-        for (const std::vector<std::uint8_t>& prefix : prefixes.prefixes) {
-          ASSERT_EQ(prefix.size(), static_cast<std::size_t>(count));
-          worker.SearchFrom(prefix.data(), count, pieces);
-        }
-        EXPECT_EQ(pieces.found, all.found);
+        EXPECT_EQ(GridsFromPrefixes<FastEngine>(count,
+                                                [&](FastEngine& engine) {
+                                                  engine.ResetRectangle(
+                                                      first, row_tree, column_tree, c.rows,
+                                                      words.alphabet, ' ', kRepeats);
+                                                }),
+                  all.found);
         compared += static_cast<long>(all.found.size());
       }
     }

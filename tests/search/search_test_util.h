@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "dictionary/dic.h"
 #include "search/search_host.h"
 #include "search/square_search.h"
@@ -50,6 +52,44 @@ using tessellon::testing::RecordingHost;
 // The report lines of a run, from the heading to the empty line before the run time; the
 // run time line itself is checked to begin with "Run time (HH:MM:SS) " and dropped.
 std::vector<std::string> ReportWithoutRunTime(const std::vector<std::string>& lines);
+
+// A visitor of the fast engine's walk that keeps each grid (`bytes` of Grid()) and each
+// prefix it is handed.
+struct SquareCollector {
+  static constexpr bool kCountOnly = false;
+  bool Square(const char* grid) {
+    found.emplace_back(grid, bytes);
+    return false;
+  }
+  void Count(int) {}
+  void Prefix(const std::uint8_t* codes, int count) { prefixes.emplace_back(codes, codes + count); }
+  bool Poll() { return false; }
+
+  std::size_t bytes = 0;
+  std::vector<std::string> found;
+  std::vector<std::vector<std::uint8_t>> prefixes;
+};
+
+// The grids of an engine's search from each prefix of `count` levels that another engine
+// lists, one after the other in a third (each set up by reset(engine)); the whole search's
+// grids when the prefixes are right.
+template <class Engine, class Reset>
+std::vector<std::string> GridsFromPrefixes(int count, Reset reset) {
+  Engine lister;
+  reset(lister);
+  SquareCollector prefixes;
+  lister.EnumeratePrefixLevels(count, prefixes);
+  Engine worker;
+  reset(worker);
+  SquareCollector pieces;
+  pieces.bytes = worker.GridBytes();
+  for (const std::vector<std::uint8_t>& prefix : prefixes.prefixes) {
+    EXPECT_EQ(prefix.size(), static_cast<std::size_t>(count));
+    if (prefix.size() != static_cast<std::size_t>(count)) break;
+    worker.SearchFrom(prefix.data(), count, pieces);
+  }
+  return pieces.found;
+}
 
 // A visitor of the fast engine's walk that counts the squares (kCountOnly: the walk hands
 // them over in numbers).

@@ -235,9 +235,18 @@ TEST(ShapeSearch, SymmetricPatternsAndWordsToInclude) {
 
 TEST(ShapeSearch, CubesOfEveryFirstWordAndOfOne) {
   tessellon::testing::SeededRandom random;
-  for (int round = 0; round < 4; ++round) {
-    const int n = 3;
-    const Dictionary dictionary(RandomWords(random, 50, n, 3));
+  // Every order 2 to 5, each on words dense enough to hold cubes (order 3 twice).
+  struct Order {
+    int n;
+    int words;
+    int letters;
+  };
+  constexpr Order kOrders[] = {{3, 50, 3}, {3, 50, 3}, {2, 6, 3}, {4, 30, 3}, {5, 14, 2}};
+  for (int round = 0; round < 2 * static_cast<int>(std::size(kOrders)); ++round) {
+    const Order& order = kOrders[round / 2];
+    const int n = order.n;
+    SCOPED_TRACE("order " + std::to_string(n));
+    const Dictionary dictionary(RandomWords(random, order.words, n, order.letters));
     const Words& words = dictionary.words;
     ShapeRequest request;
     request.kind = ShapeRequest::Kind::kCube;
