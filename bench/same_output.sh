@@ -70,7 +70,8 @@ for format in report squares count; do
 done
 cases+=("am|--threads $cores --all 6 --double --repeats --format count --shard 2/3 --positions")
 # Symmetric cubes: every first word, one first word (shared out over the threads), distinct
-# words, shards and ranges.
+# words, shards and ranges, SCOWL's levels (cubes come by the million: each case stays under
+# some 20 MB of output).
 for threads in 1 "$cores"; do
   t="--threads $threads"
   for format in squares count; do
@@ -79,10 +80,10 @@ for threads in 1 "$cores"; do
       "sgb|$t --all 5 --cube --distinct --format $format --from S --to T"
       "sgb|$t --cube --format $format WHICH SABER"
       "sgb|$t --cube --distinct --format $format WHICH"
-      "am|$t --all 3 --cube --format $format --shard 2/5 --positions"
-      "am|$t --all 4 --cube --distinct --format $format --from M --to P"
+      "am|$t --all 3 --cube --format $format --shard 2/200 --positions"
+      "am|$t --all 4 --cube --distinct --format $format --from MOC --to MOD"
       "am|$t --cube --format $format BIT"
-      "huge|$t --all 4 --cube --format $format --from QU --to R"
+      "huge|$t --levels /usr/share/dict/scowl --max-level 70 --all 6 --cube --format $format --from S --to SH"
     )
   done
 done

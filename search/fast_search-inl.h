@@ -142,14 +142,22 @@ template <bool kDouble, bool kPopcnt, bool kRectangle, int kCube, class Visitor>
     if (level.crosses) mask &= level.column_nodes[column[level.column_in]].mask;
     if constexpr (kCube != kNoCube) {
       // One tree for every line: the row line's letters ahead against the later cells'
-      // crossing lines (a, c'), whose slots lie side by side.
+      // crossing lines (a, c') and (b, c'), whose slots lie side by side.
+      const RowTrie::Node* const nodes = level.column_nodes;
       const CubeLevel& cube = cube_levels[t];
-      if (cube.second) mask &= level.column_nodes[column[cube.second_in]].mask;
+      if (cube.second) mask &= nodes[column[cube.second_in]].mask;
       if (mask != 0 && level.later_count != 0) {
         const std::uint32_t* ahead = level.ahead + level.ahead_at[node];
         const std::uint32_t* later = column + cube.later_in;
-        for (int k = 0; k < level.later_count; ++k) {
-          if ((ahead[k] & level.column_nodes[later[k]].mask) == 0) return 0;
+        if (cube.later_second) {
+          const std::uint32_t* also = column + cube.later_second_in;
+          for (int k = 0; k < level.later_count; ++k) {
+            if ((ahead[k] & nodes[later[k]].mask & nodes[also[k]].mask) == 0) return 0;
+          }
+        } else {
+          for (int k = 0; k < level.later_count; ++k) {
+            if ((ahead[k] & nodes[later[k]].mask) == 0) return 0;
+          }
         }
       }
       return mask;

@@ -359,6 +359,8 @@ void FastEngine::BuildCubeLevels(const RowTrie& words) {
           level.ahead_at = words.AheadAt();
           level.later_count = n - 1 - c;
           cube.later_in = CubeSlot(a, b, c + 1);
+          cube.later_second_in = CubeSlot(b, a, c + 1);
+          cube.later_second = a < b;
         }
         cube.line = static_cast<std::uint32_t>(line);
         for (const std::uint32_t place :

@@ -40,7 +40,8 @@
 // line (b, c), and when it is placed both crossing lines are whole up to it, so a level ANDs
 // the row line's letters with those of one crossing line (a = b or b = c, where two of the
 // three lines are one) or two. The row line's letters ahead are looked ahead against the
-// crossing lines (a, c') at position b of the later cells (a, b, c'). The cubes come in the
+// crossing lines (a, c') at position b and (b, c') at position a of the later cells
+// (a, b, c'). The cubes come in the
 // dictionary order of the lines (0, 1), (0, 2), .. in turn. With distinct words, a line's
 // word is compared with the lines' before it as it completes, at the last letter of its row.
 // Patterns and words to include are searched cell by cell on the grid engine (grid_engine.h).
@@ -322,15 +323,18 @@ class alignas(64) FastEngine {  // engines of several threads side by side share
   // walk's loop: the last row's letters are few of those placed.
   [[gnu::noinline]] bool RectangleColumnAdmitted(int j, const std::uint32_t* column) const;
 
-  // What a cube's level works with besides its Level, whose column fields are one of the
-  // crossing lines (the second when the first is the row line itself): the other crossing
-  // line, the slots of the later cells' crossing lines for the look-ahead, and the row line.
+  // What a cube's level (a, b, c) works with besides its Level, whose column fields are one
+  // of the crossing lines (the second when the first is the row line itself): the other
+  // crossing line, the slots of the later cells' crossing lines for the look-ahead, and the
+  // row line.
   struct CubeLevel {
-    std::uint32_t second_in = 0;   // the second crossing line's node before the cell
-    std::uint32_t second_out = 0;  // ... and after it
-    std::uint32_t later_in = 0;    // the later cells' (a, c') at position b, c' = c + 1..n-1
-    std::uint32_t line = 0;        // the row line's place in the order, (0, 0) being 0
-    bool second = false;           // the cell is on two crossing lines
+    std::uint32_t second_in = 0;        // the second crossing line's node before the cell
+    std::uint32_t second_out = 0;       // ... and after it
+    std::uint32_t later_in = 0;         // the later cells' (a, c') at position b, c' = c + 1..n-1
+    std::uint32_t later_second_in = 0;  // and their (b, c') at position a (a < b)
+    std::uint32_t line = 0;             // the row line's place in the order, (0, 0) being 0
+    bool second = false;                // the cell is on two crossing lines
+    bool later_second = false;          // a < b: the later cells are on two crossing lines
   };
   // The walk's forms of a cube (template argument kCube).
   static constexpr int kNoCube = 0;
