@@ -10,7 +10,9 @@
 #
 # Cases: symmetric 5 x 5 squares of wamerican-huge A..AB, double 6 x 6 X..Y, rectangles of
 # 5 rows of 6 letters CUSSES..CUSTER and of 6 rows of 7 letters CLAMBER..CLAMOUR, the order-5
-# cubes of the Stanford GraphBase words and a pattern's symmetric squares. The counts of the
+# cubes of the Stanford GraphBase words (with and without distinct words), the order-6 cubes
+# of wamerican-huge's words up to SCOWL's level 70 with first words S..SH, and a pattern's
+# symmetric squares. The counts of the
 # two builds must agree; the load (uptime) is printed before the figures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -34,6 +36,8 @@ cases=(
   "rectangles 5 x 6 CUSSES..CUSTER|$dic|--all 6 --rows 5 --from CUSSES --to CUSTER"
   "rectangles 6 x 7 CLAMBER..CLAMOUR|$dic|--all 7 --rows 6 --from CLAMBER --to CLAMOUR"
   "cubes of order 5, GraphBase words|$work/sgb.dic|--all 5 --cube"
+  "cubes of order 5, GraphBase words, distinct|$work/sgb.dic|--all 5 --cube --distinct"
+  "cubes of order 6, huge to level 70, S..SH|$dic|--levels /usr/share/dict/scowl --max-level 70 --all 6 --cube --from S --to SH"
   "pattern H...../.E..../..A.../...R../....T./.....S|$dic|--pattern H...../.E..../..A.../...R../....T./.....S"
 )
 chosen() {
