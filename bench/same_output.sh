@@ -70,7 +70,7 @@ for format in report squares count; do
 done
 cases+=("am|--threads $cores --all 6 --double --repeats --format count --shard 2/3 --positions")
 # Symmetric cubes: every first word, one first word (shared out over the threads), distinct
-# words, shards and ranges, SCOWL's levels (cubes come by the million: each case stays under
+# words, words to include, shards and ranges, SCOWL's levels (cubes come by the million: each case stays under
 # some 20 MB of output).
 for threads in 1 "$cores"; do
   t="--threads $threads"
@@ -80,6 +80,8 @@ for threads in 1 "$cores"; do
       "sgb|$t --all 5 --cube --distinct --format $format --from S --to T"
       "sgb|$t --cube --format $format WHICH SABER"
       "sgb|$t --cube --distinct --format $format WHICH"
+      "sgb|$t --cube --include SABER --format $format"
+      "sgb|$t --all 5 --cube --distinct --include ERASE --format $format --from S --to T"
       "am|$t --all 3 --cube --format $format --shard 2/200 --positions"
       "am|$t --all 4 --cube --distinct --format $format --from MOC --to MOD"
       "am|$t --cube --format $format BIT"

@@ -95,10 +95,31 @@ template <bool kPopcnt, bool kRectangle>
   return true;
 }
 
+template <bool kPopcnt>
+[[gnu::always_inline]] inline bool FastEngine::CubeIncludeAlive(int t, int c,
+                                                                const std::uint32_t* row_node,
+                                                                const std::uint32_t* column) {
+  const Level& level = level_[t];
+  const CubeLevel& cube = cube_level_[t];
+  const std::uint32_t* const path = include_path_.data();
+  // Each line through the cell is one letter longer: one that held the word's first letters
+  // holds them still only when its node is the word's one letter on.
+  std::uint32_t alive = include_alive_[t];
+  const auto longer = [&](std::uint32_t before, std::uint32_t after, int depth) {
+    if (before == path[depth] && after != path[depth + 1]) --alive;
+  };
+  longer(row_node[t], RowTrie::Child<kPopcnt>(level.row_nodes, row_node[t], c), cube.row_depth);
+  if (level.crosses) longer(column[level.column_in], column[level.column_out], cube.column_depth);
+  if (cube.second) longer(column[cube.second_in], column[cube.second_out], cube.second_depth);
+  if (alive == 0) return false;
+  if (t + 1 < levels_) include_alive_[t + 1] = alive;
+  return true;
+}
+
 template <class Visitor>
 inline void FastEngine::Run(int base, int limit, Visitor& visitor) {
-  // The forms: 0 a rectangle, 1 a double square, 2 a symmetric one, 3 a cube, 4 a cube of
-  // distinct words.
+  // The forms: 0 a rectangle, 1 a double square, 2 a symmetric one, 3 + r a cube of rules r
+  // (kCubeDistinct | kCubeInclude bits).
   const auto choose = [this](auto run) __attribute__((always_inline)) {
     if (!same_lines_) {
       run(std::integral_constant<int, 0>{});
@@ -106,16 +127,20 @@ inline void FastEngine::Run(int base, int limit, Visitor& visitor) {
       run(std::integral_constant<int, 1>{});
     } else if (cube_ == kNoCube) {
       run(std::integral_constant<int, 2>{});
-    } else if (cube_ == kCubeAny) {
+    } else if (cube_ == kCubeShape) {
       run(std::integral_constant<int, 3>{});
+    } else if (cube_ == (kCubeShape | kCubeDistinct)) {
+      run(std::integral_constant<int, 3 + kCubeDistinct>{});
+    } else if (cube_ == (kCubeShape | kCubeInclude)) {
+      run(std::integral_constant<int, 3 + kCubeInclude>{});
     } else {
-      run(std::integral_constant<int, 4>{});
+      run(std::integral_constant<int, 3 + (kCubeDistinct | kCubeInclude)>{});
     }
   };
   const auto walk = [](auto& engine, auto kind, auto popcnt, int from, int to, Visitor& v)
       __attribute__((always_inline)) {
     constexpr int kKind = decltype(kind)::value;
-    constexpr int kCube = kKind == 3 ? kCubeAny : kKind == 4 ? kCubeDistinct : kNoCube;
+    constexpr int kCube = kKind >= 3 ? kCubeShape | (kKind - 3) : kNoCube;
     engine.template Walk<kKind <= 1, decltype(popcnt)::value, kKind == 0, kCube>(from, to, v);
   };
   RunWalk(choose, walk, *this, base, limit, visitor);
@@ -190,7 +215,8 @@ template <bool kDouble, bool kPopcnt, bool kRectangle, int kCube, class Visitor>
   }
   if constexpr (BranchingVisitor<Visitor>) pending[t] = visitor.Branch(t, pending[t]);
   for (;;) {
-    if constexpr (Visitor::kCountOnly && !kDouble && kCube != kCubeDistinct) {
+    // (Not with a cube's rules, whose tests fall on the last letters too.)
+    if constexpr (Visitor::kCountOnly && !kDouble && (kCube & ~kCubeShape) == 0) {
       if (t == last) {
         // The last row's letter is free: each option is a square.
         const auto squares = RowTrie::BitCount<kPopcnt>(pending[t]);
@@ -256,7 +282,13 @@ template <bool kDouble, bool kPopcnt, bool kRectangle, int kCube, class Visitor>
       }
     }
     step();
-    if constexpr (kCube == kCubeDistinct) {
+    if constexpr ((kCube & kCubeInclude) != 0) {
+      if (!CubeIncludeAlive<kPopcnt>(t, c, row_node, column)) {
+        if constexpr (kCounts) ++counts[t].cut;
+        continue;
+      }
+    }
+    if constexpr ((kCube & kCubeDistinct) != 0) {
       if (level.ends_row &&
           !CubeLineAdmitted(t, RowTrie::Child<kPopcnt>(level.row_nodes, row_node[t], c))) {
         if constexpr (kCounts) ++counts[t].cut;

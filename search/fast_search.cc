@@ -268,11 +268,11 @@ void FastEngine::BuildLevels(const std::vector<const RowTrie*>& row_tries, bool 
 
 void FastEngine::ResetCube(std::string_view first_word, const RowTrie& words,
                            const FastAlphabet& alphabet, char row_end, std::string_view layer_end,
-                           bool distinct) {
+                           bool distinct, std::string_view include) {
   const int n = static_cast<int>(first_word.size());
   const int lines = n * (n + 1) / 2;
   Begin(first_word, lines, alphabet, row_end, false, DoubleRules{.repeats = !distinct});
-  cube_ = distinct ? kCubeDistinct : kCubeAny;
+  cube_ = kCubeShape | (distinct ? kCubeDistinct : 0) | (include.empty() ? 0 : kCubeInclude);
   // The layers' text: rows joined by row_end, layers by layer_end.
   grid_.clear();
   for (int i = 0; i < n; ++i) {
@@ -305,6 +305,28 @@ void FastEngine::ResetCube(std::string_view first_word, const RowTrie& words,
   line_word_[0] = node;
   BuildCubeLevels(words);
   if (viable_) row_node_[0] = column_[CubeSlot(0, 1, 1)];
+  if (include.empty()) return;
+  // The word to include, node by node: no cube holds a word of another length or none of
+  // the tree.
+  include_path_.assign(static_cast<std::size_t>(n) + 1, ~0u);
+  include_path_[0] = 0;
+  if (include.size() != first_word.size()) viable_ = false;
+  for (int d = 0; d < n && viable_; ++d) {
+    const std::uint8_t code = alphabet.Code(include[d]);
+    if (code == FastAlphabet::kNone || (nodes[include_path_[d]].mask & (1u << code)) == 0) {
+      viable_ = false;
+    } else {
+      include_path_[d + 1] = RowTrie::Child(nodes, include_path_[d], code);
+    }
+  }
+  // Before the first level: line (0, 0) whole, the lines (0, k) of one letter, the others
+  // of none.
+  include_alive_.assign(static_cast<std::size_t>(levels_), 0);
+  if (!viable_ || levels_ == 0) return;
+  std::uint32_t alive = node == include_path_[n] ? 1 : 0;
+  for (int k = 1; k < n; ++k) alive += column_[CubeSlot(0, 1, k)] == include_path_[1] ? 1 : 0;
+  alive += static_cast<std::uint32_t>(lines - n);
+  include_alive_[0] = alive;
 }
 
 void FastEngine::BuildCubeLevels(const RowTrie& words) {
@@ -330,16 +352,19 @@ void FastEngine::BuildCubeLevels(const RowTrie& words) {
         // (b, c) at position a unless it is (a, c) (a = b).
         const bool first = c > b;
         const bool second = a < b;
+        cube.row_depth = static_cast<std::uint16_t>(c);
         if (first) {
           level.crosses = true;
           level.column_in = CubeSlot(a, b, c);
           level.column_out = CubeSlot(a, b + 1, c);
+          cube.column_depth = static_cast<std::uint16_t>(b);
         }
         if (second) {
           std::uint32_t& in = first ? cube.second_in : level.column_in;
           std::uint32_t& out = first ? cube.second_out : level.column_out;
           in = CubeSlot(b, a, c);
           out = CubeSlot(b, a + 1, c);
+          (first ? cube.second_depth : cube.column_depth) = static_cast<std::uint16_t>(a);
           level.crosses = true;
           cube.second = first;
         }
@@ -414,7 +439,10 @@ void FastEngine::Place(int t, int c) {
     if (cube.second) {
       column[cube.second_out] = RowTrie::Child(level.column_nodes, column[cube.second_in], c);
     }
-    if (cube_ == kCubeDistinct && level.ends_row) {
+    if ((cube_ & kCubeInclude) != 0) {
+      CubeIncludeAlive<RowTrie::kBuiltWithPopcnt>(t, c, row_node_.data(), column);
+    }
+    if ((cube_ & kCubeDistinct) != 0 && level.ends_row) {
       CubeLineAdmitted(t, RowTrie::Child(level.row_nodes, row_node_[t], c));
     }
   }

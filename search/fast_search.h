@@ -43,8 +43,11 @@
 // crossing lines (a, c') at position b and (b, c') at position a of the later cells
 // (a, b, c'). The cubes come in the
 // dictionary order of the lines (0, 1), (0, 2), .. in turn. With distinct words, a line's
-// word is compared with the lines' before it as it completes, at the last letter of its row.
-// Patterns and words to include are searched cell by cell on the grid engine (grid_engine.h).
+// word is compared with the lines' before it as it completes, at the last letter of its row;
+// with a word to include, the walk counts the lines whose letters so far are the word's first
+// ones (each letter makes up to three lines one longer), and a branch ends when none is left.
+// Patterns, and words to include in squares and rectangles, are searched cell by cell on the
+// grid engine (grid_engine.h).
 //
 // Memory: a tree has one node per distinct prefix of length 0..n-1 of its list's words, and a
 // node of depth d costs 12 + 4 (n - 1 - d) bytes: 8 for the Node, 4 for the place of its
@@ -225,11 +228,13 @@ class alignas(64) FastEngine {  // engines of several threads side by side share
                       char row_end, DoubleRules rules);
   // Sets up a search for symmetric cubes whose line (0, 0) is `first_word` (n letters,
   // 2 <= n <= 255, not viable when it is no word of `words`, the tree of the words of n
-  // letters): every line a word of `words`, all n (n + 1) / 2 different when `distinct`.
-  // Grid() gives the n layers i (letters (i, j, k)), each as its rows j joined by `row_end`,
-  // the layers joined by `layer_end`, and '\n'.
+  // letters): every line a word of `words`, all n (n + 1) / 2 different when `distinct`,
+  // and, unless `include` is empty, some line the word `include` (not viable when it is no
+  // word of `words`). Grid() gives the n layers i (letters (i, j, k)), each as its rows j
+  // joined by `row_end`, the layers joined by `layer_end`, and '\n'.
   void ResetCube(std::string_view first_word, const RowTrie& words, const FastAlphabet& alphabet,
-                 char row_end, std::string_view layer_end, bool distinct);
+                 char row_end, std::string_view layer_end, bool distinct,
+                 std::string_view include = {});
 
   // False when some row has no word at all with its first letter: there is no square.
   bool Viable() const { return viable_; }
@@ -335,11 +340,18 @@ class alignas(64) FastEngine {  // engines of several threads side by side share
     std::uint32_t line = 0;             // the row line's place in the order, (0, 0) being 0
     bool second = false;                // the cell is on two crossing lines
     bool later_second = false;          // a < b: the later cells are on two crossing lines
+    // The positions of the cell on its row line (c) and on the crossing lines of the Level's
+    // column fields and of second_in (for the word to include).
+    std::uint16_t row_depth = 0;
+    std::uint16_t column_depth = 0;
+    std::uint16_t second_depth = 0;
   };
-  // The walk's forms of a cube (template argument kCube).
+  // The walk's forms of a cube (template argument kCube): 0 or kCubeShape with the bits of
+  // its rules.
   static constexpr int kNoCube = 0;
-  static constexpr int kCubeAny = 1;       // words may repeat
+  static constexpr int kCubeShape = 1;
   static constexpr int kCubeDistinct = 2;  // the lines' words all different
+  static constexpr int kCubeInclude = 4;   // some line the word to include
 
   // The node slot of cube line (x, y) (x <= y) after its first p letters: for a fixed x and p
   // the lines y lie side by side, as the look-ahead reads them.
@@ -356,6 +368,13 @@ class alignas(64) FastEngine {  // engines of several threads side by side share
   // A cube with distinct words at level t, whose row line completes with `word`: false when
   // an earlier line holds it; else records it.
   [[gnu::always_inline]] bool CubeLineAdmitted(int t, std::uint32_t word);
+  // A cube with a word to include, at level t with code c just placed (the crossing lines'
+  // nodes taken on): the lines whose letters so far are the word's first letters (a whole
+  // line: the word), counted on from level t's; false when none is left. Records the count
+  // for level t + 1.
+  template <bool kPopcnt>
+  [[gnu::always_inline]] bool CubeIncludeAlive(int t, int c, const std::uint32_t* row_node,
+                                               const std::uint32_t* column);
 
   // Puts code c at level t: the letter into the grid, row/column j's node one letter
   // deeper, and the node where level t + 1 goes on.
@@ -404,6 +423,11 @@ class alignas(64) FastEngine {  // engines of several threads side by side share
   std::vector<CubeLevel> cube_level_;
   std::vector<std::uint32_t> cube_place_;
   std::vector<std::uint32_t> line_word_;
+  // A word to include: its tree node after each of its first d letters (d = 0..n; ~0u past
+  // the end of its path) and, per level, the lines that may still be it (see
+  // CubeIncludeAlive).
+  std::vector<std::uint32_t> include_path_;
+  std::vector<std::uint32_t> include_alive_;
 };
 
 namespace fast_search_internal {

@@ -244,8 +244,8 @@ bool SetUpGrid(FastEngine& engine, const ShapeWork& work, const std::string&, st
   const std::vector<const RowTrie*>& tries = work.words->tries();
   const std::string& first = root != kOneGrid ? *work.first_words[root].word : work.first_word;
   if (work.cube) {
-    engine.ResetCube(first, *tries[work.n], work.words->alphabet(), ' ', " / ",
-                     work.rules.distinct);
+    engine.ResetCube(first, *tries[work.n], work.words->alphabet(), ' ', " / ", work.rules.distinct,
+                     work.rules.include);
     return engine.Viable();
   }
   engine.ResetRectangle(first, *tries[work.n], *tries[work.rows], work.rows, work.words->alphabet(),
@@ -304,7 +304,7 @@ void AppendCountLine(std::string& text, std::string_view label, std::uint64_t co
 
 bool SearchedByRows(const ShapeRequest& request) {
   const ShapeSides sides = SidesOf(request);
-  if (request.kind == ShapeRequest::Kind::kCube) return request.include.empty() && sides.n >= 2;
+  if (request.kind == ShapeRequest::Kind::kCube) return sides.n >= 2;
   return request.kind == ShapeRequest::Kind::kRectangle && request.pattern.empty() &&
          request.include.empty() && sides.n >= 2 && sides.rows >= 2;
 }

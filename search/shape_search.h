@@ -2,8 +2,8 @@
 #define TESSELLON_SEARCH_SHAPE_SEARCH_H_
 
 // The command-line tool's searches of every grid shape: rectangles and symmetric cubes (on the
-// fast engine's row walk, fast_search.h), patterns of fixed letters, squares and cubes that
-// must hold a word and squares of distinct words (on the grid engine, grid_engine.h), for one
+// fast engine's row walk, fast_search.h), patterns of fixed letters, squares and rectangles
+// that must hold a word and squares of distinct words (on the grid engine, grid_engine.h), for one
 // first word or pattern, or for every first word of a length (--all). The output forms are
 // `squares` (a grid a line: its rows joined by spaces, a cube's layers joined by " / ") and
 // `count`; the runs share the square searches' options (threads,
@@ -52,8 +52,8 @@ ShapeSides SidesOf(const ShapeRequest& request);
 GridShape MakeShape(const ShapeRequest& request, int n, int rows);
 
 // Whether the request's grid is searched on the row walk: a rectangle of 2 or more rows and
-// columns (row by row as a double square is) or a cube of order 2 or more (line by line),
-// with no pattern and no word to include; every other shape goes cell by cell on the grid
+// columns (row by row as a double square is) with no pattern and no word to include, or a
+// cube of order 2 or more (line by line); every other shape goes cell by cell on the grid
 // engine.
 bool SearchedByRows(const ShapeRequest& request);
 // What a level of the request's --stats profile is.

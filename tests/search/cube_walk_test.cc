@@ -1,8 +1,8 @@
 // Symmetric cubes on the fast engine's row walk (FastEngine::ResetCube) against the brute-force
 // enumerator on random small dictionaries, orders 2 to 5: the same cubes in the same order
 // (the dictionary order of the lines (0, 1), (0, 2), .. in turn), with and without distinct
-// words, the count-only walk, the walk without POPCNT, and searches cut at every prefix; every
-// cube found is checked on its own.
+// words and a word to include, the count-only walk, the walk without POPCNT, and searches cut
+// at every prefix; every cube found is checked on its own.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +22,7 @@ namespace {
 
 using grid_testing::BruteCubes;
 using grid_testing::CheckCube;
+using grid_testing::CubeHolds;
 using grid_testing::RandomWords;
 using grid_testing::Rows;
 using grid_testing::Words;
@@ -94,6 +95,60 @@ TEST(CubeWalkTest, EveryFirstWordGivesTheBruteForceCubesInOrder) {
   }
   EXPECT_GT(found, 100) << "few cubes: the cases test little";
   EXPECT_GT(distinct_found, 20) << "few cubes of distinct words: the cases test little";
+}
+
+TEST(CubeWalkTest, AWordToIncludeKeepsTheCubesThatHoldIt) {
+  tessellon::testing::SeededRandom random;
+  long found = 0;
+  long dropped = 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE("order " + std::to_string(c.n));
+    const Words words(RandomWords(random, c.words, c.n, c.letters));
+    const RowTrie& tree = *words.tries[c.n];
+    const std::vector<std::string>& all = words.OfLength(c.n);
+    // Words of the list (the first word among them), a word of another length and one no
+    // word is: none of the last two holds.
+    std::vector<std::string> includes;
+    for (int k = 0; k < 4; ++k) includes.push_back(all[random() % all.size()]);
+    includes.push_back(std::string(c.n + 1, 'A'));
+    includes.push_back(std::string(c.n, static_cast<char>('A' + c.letters)));
+    FastEngine engine;
+    for (const std::string& first : all) {
+      for (const bool distinct : {false, true}) {
+        const std::vector<std::string> cubes = BruteCubes(words, c.n, first, distinct);
+        for (const std::string& include : includes) {
+          SCOPED_TRACE(first + (distinct ? " distinct" : "") + " holding " + include);
+          std::vector<std::string> expected;
+          for (const std::string& line : cubes) {
+            if (CubeHolds(line, include)) expected.push_back(line);
+          }
+          engine.ResetCube(first, tree, words.alphabet, ' ', " / ", distinct, include);
+          SquareCollector collect;
+          collect.bytes = engine.GridBytes();
+          engine.Search(collect);
+          EXPECT_EQ(collect.found, expected);
+          SquareCounter count;
+          FastEngine counter;
+          counter.ResetCube(first, tree, words.alphabet, ' ', " / ", distinct, include);
+          counter.Search(count);
+          EXPECT_EQ(count.total, static_cast<long>(expected.size()));
+          found += static_cast<long>(expected.size());
+          dropped += static_cast<long>(cubes.size() - expected.size());
+          if (!engine.Viable() || engine.Levels() < 2) continue;
+          const int split = 1 + static_cast<int>(random() % (engine.Levels() - 1));
+          EXPECT_EQ(GridsFromPrefixes<FastEngine>(split,
+                                                  [&](FastEngine& e) {
+                                                    e.ResetCube(first, tree, words.alphabet, ' ',
+                                                                " / ", distinct, include);
+                                                  }),
+                    expected)
+              << "from prefixes of " << split;
+        }
+      }
+    }
+  }
+  EXPECT_GT(found, 100) << "few cubes with the word: the cases test little";
+  EXPECT_GT(dropped, 100) << "few cubes without the word: the cases test little";
 }
 
 TEST(CubeWalkTest, SearchesFromEveryPrefixGiveTheWholeSearch) {

@@ -267,6 +267,17 @@ inline void CheckCube(const std::string& line, const Words& words, int n, const 
   }
 }
 
+// Whether a cube of the output has `word` as a line (each line of the cube is a row of some
+// layer).
+inline bool CubeHolds(const std::string& line, const std::string& word) {
+  for (const Rows& layer : Parse(line)) {
+    for (const std::string& row : layer) {
+      if (row == word) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace tessellon::search::grid_testing
 
 #endif  // TESSELLON_TESTS_SEARCH_GRID_BRUTE_FORCE_H_

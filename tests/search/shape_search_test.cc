@@ -274,6 +274,43 @@ TEST(ShapeSearch, CubesOfEveryFirstWordAndOfOne) {
   }
 }
 
+TEST(ShapeSearch, CubesHoldingAWordOfEveryFirstWord) {
+  tessellon::testing::SeededRandom random;
+  struct Order {
+    int n;
+    int words;
+    int letters;
+  };
+  constexpr Order kOrders[] = {{3, 50, 3}, {4, 30, 3}};
+  for (int round = 0; round < 4; ++round) {
+    const Order& order = kOrders[round / 2];
+    const int n = order.n;
+    SCOPED_TRACE("order " + std::to_string(n));
+    const Dictionary dictionary(RandomWords(random, order.words, n, order.letters));
+    const Words& words = dictionary.words;
+    const std::vector<std::string>& firsts = words.OfLength(n);
+    ShapeRequest request;
+    request.kind = ShapeRequest::Kind::kCube;
+    request.all_size = n;
+    request.distinct = round % 2 == 1;
+    request.include = firsts[random() % firsts.size()];
+    SCOPED_TRACE("holding " + request.include);
+    const std::string expected = AllExpected(firsts, [&](const std::string& first) {
+      std::vector<std::string> holding;
+      for (const std::string& line : BruteCubes(words, n, first, request.distinct)) {
+        if (CubeHolds(line, request.include)) holding.push_back(line);
+      }
+      return holding;
+    });
+    BulkOptions options;
+    options.format = OutputFormat::kSquares;
+    const std::string one = Search(dictionary.dic->dic(), request, options).text;
+    EXPECT_TRUE(SameOutput(one, expected));
+    EXPECT_FALSE(one.empty()) << "no cube holds the word: the case tests little";
+    CheckThreadsShardsRanges(dictionary.dic->dic(), request, firsts, one);
+  }
+}
+
 TEST(ShapeSearch, PatternMirrorClashNamesTheCells) {
   EXPECT_EQ(PatternMirrorClash({"A.B", "...", "C.."}), "(1, 3) and (3, 1)");
   EXPECT_EQ(PatternMirrorClash({"A.B", "...", "B.."}), "");
