@@ -327,8 +327,14 @@ void CertificateCheck::Check() {
     std::string problem;
     if (b.dictionary_sha256 != a.dictionary_sha256 || b.dictionary_words != a.dictionary_words) {
       problem = "of another dictionary than " + first->name;
-    } else if (b.search != a.search || b.levels != a.levels) {
+    } else if (b.search != a.search) {
       problem = "of another search (" + b.search + ") than " + first->name + " (" + a.search + ")";
+    } else if (b.levels != a.levels) {
+      // The same search walked in other levels: a build whose walk of this shape differs,
+      // so the two certificates' counts of the walk cannot be added up.
+      problem = "of the same search walked in " + std::to_string(b.levels) + " levels, where " +
+                first->name + " has " + std::to_string(a.levels) +
+                " (made by another build): run it again with one build";
     } else if (b.order != a.order) {
       problem = "of another order of first words than " + first->name;
     }

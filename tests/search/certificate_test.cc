@@ -94,6 +94,10 @@ Certificate OtherSearch(Certificate c) {
   c.search = "--all 3 --double --format squares";
   return c;
 }
+Certificate OtherLevels(Certificate c) {
+  c.levels += 2;
+  return c;
+}
 
 TEST(CertificateTest, TheCheckOfASet) {
   const SetCase kCases[] = {
@@ -152,6 +156,11 @@ TEST(CertificateTest, TheCheckOfASet) {
        {Part(0, 2), OtherSearch(Part(1, 2))},
        {"c1: of another search (--all 3 --double --format squares) than c0 (--all 3 --format "
         "squares)",
+        "gap: 6 of the 12 first words are covered by no certificate, the first at position 1"}},
+      {"the same search walked in other levels",
+       {Part(0, 2), OtherLevels(Part(1, 2))},
+       {"c1: of the same search walked in 5 levels, where c0 has 3 (made by another "
+        "build): run it again with one build",
         "gap: 6 of the 12 first words are covered by no certificate, the first at position 1"}},
   };
   for (const SetCase& set : kCases) {
