@@ -191,25 +191,33 @@ inline std::vector<std::string> BruteCubes(const Words& words, int n, const std:
       return;
     }
     const auto [a, b] = lines[l];
+    const int orders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
     for (const std::string& word : words.OfLength(n)) {
       if (l == 0 && word != first) continue;
-      const std::vector<char> saved = cube;
+      // The word's letter k is the letter of the place (a, b, k) in each of its orders (a
+      // place of its own for each k): it fits where those places are empty or hold it.
       bool fits = true;
       for (int k = 0; k < n && fits; ++k) {
         const int p[3] = {a, b, k};
-        const int orders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+        for (const auto& o : orders) {
+          const char cell = at(p[o[0]], p[o[1]], p[o[2]]);
+          if (cell != 0 && cell != word[k]) fits = false;
+        }
+      }
+      if (!fits) continue;
+      std::vector<char*> set;  // the empty places it fills, emptied again after
+      for (int k = 0; k < n; ++k) {
+        const int p[3] = {a, b, k};
         for (const auto& o : orders) {
           char& cell = at(p[o[0]], p[o[1]], p[o[2]]);
-          if (cell != 0 && cell != word[k]) fits = false;
+          if (cell == 0) set.push_back(&cell);
           cell = word[k];
         }
       }
-      if (fits) {
-        chosen.push_back(word);
-        self(self);
-        chosen.pop_back();
-      }
-      cube = saved;
+      chosen.push_back(word);
+      self(self);
+      chosen.pop_back();
+      for (char* cell : set) *cell = 0;
     }
   };
   fill(fill);
