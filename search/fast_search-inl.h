@@ -16,7 +16,20 @@ namespace tessellon::search {
 template <class Visitor>
 inline void FastEngine::Search(Visitor& visitor) {
   if (!viable_) return;
+  if (levels_ == 0) {
+    WholeGrid(visitor);
+    return;
+  }
   Run(0, levels_, visitor);
+}
+
+template <class Visitor>
+inline void FastEngine::WholeGrid(Visitor& visitor) {
+  if constexpr (Visitor::kCountOnly) {
+    visitor.Count(1);
+  } else if (visitor.Square(grid_.data())) {
+    stopped_ = true;
+  }
 }
 
 template <class Visitor>
@@ -116,11 +129,53 @@ template <bool kPopcnt>
   return true;
 }
 
+template <int kKind, int kAdds, int kBit, class RunForm>
+[[gnu::always_inline]] inline void FastEngine::ChooseAdds(int adds, RunForm& run) {
+  if constexpr (kBit == 0) {
+    run(std::integral_constant<int, kKind + kForms * kAdds>{});
+  } else {
+    // A double square's or rectangle's words differ by its own rules.
+    constexpr int kTaken = kBit != kDistinctRowsAdd || kKind == 2 ? kBit : 0;
+    if ((adds & kTaken) != 0) {
+      ChooseAdds<kKind, kAdds | kTaken, kBit / 2>(adds, run);
+    } else {
+      ChooseAdds<kKind, kAdds, kBit / 2>(adds, run);
+    }
+  }
+}
+
+template <bool kPopcnt>
+[[gnu::always_inline]] inline bool FastEngine::RowDiffers(int t, int c,
+                                                          const std::uint32_t* row_node) {
+  const Level& level = level_[t];
+  const int r = level.row;
+  std::uint32_t* const row_word = row_word_.data();
+  const std::uint32_t word = RowTrie::Child<kPopcnt>(level.row_nodes, row_node[t], c);
+  for (int i = 1; i < r; ++i) {
+    if (row_word[i] == word) return false;
+  }
+  row_word[r] = word;
+  return true;
+}
+
 template <class Visitor>
 inline void FastEngine::Run(int base, int limit, Visitor& visitor) {
+  static_assert(3 + (kCubeDistinct | kCubeInclude) < kForms, "a form of the walk past kForms");
   // The forms: 0 a rectangle, 1 a double square, 2 a symmetric one, 3 + r a cube of rules r
-  // (kCubeDistinct | kCubeInclude bits).
+  // (kCubeDistinct | kCubeInclude bits); with the additions (adds_), kForms times them more.
   const auto choose = [this](auto run) __attribute__((always_inline)) {
+    if constexpr (kTakesAdds<Visitor>) {
+      if (adds_ != 0) {
+        if (!same_lines_) {
+          ChooseAdds<0, 0, kDistinctRowsAdd>(adds_, run);
+        } else if (double_) {
+          ChooseAdds<1, 0, kDistinctRowsAdd>(adds_, run);
+        } else {
+          ChooseAdds<2, 0, kDistinctRowsAdd>(adds_, run);
+        }
+        return;
+      }
+    }
     if (!same_lines_) {
       run(std::integral_constant<int, 0>{});
     } else if (double_) {
@@ -139,16 +194,24 @@ inline void FastEngine::Run(int base, int limit, Visitor& visitor) {
   };
   const auto walk = [](auto& engine, auto kind, auto popcnt, int from, int to, Visitor& v)
       __attribute__((always_inline)) {
-    constexpr int kKind = decltype(kind)::value;
+    constexpr int kKind = decltype(kind)::value % kForms;
+    constexpr int kAdds = decltype(kind)::value / kForms;
     constexpr int kCube = kKind >= 3 ? kCubeShape | (kKind - 3) : kNoCube;
-    engine.template Walk<kKind <= 1, decltype(popcnt)::value, kKind == 0, kCube>(from, to, v);
+    engine.template Walk<kKind <= 1, decltype(popcnt)::value, kKind == 0, kCube, kAdds>(from, to,
+                                                                                        v);
   };
   RunWalk(choose, walk, *this, base, limit, visitor);
 }
 
-template <bool kDouble, bool kPopcnt, bool kRectangle, int kCube, class Visitor>
+template <bool kDouble, bool kPopcnt, bool kRectangle, int kCube, int kAdds, class Visitor>
 [[gnu::always_inline]] inline void FastEngine::Walk(int base, int limit, Visitor& visitor) {
   constexpr bool kGrid = !Visitor::kCountOnly;
+  constexpr bool kFixed = (kAdds & kFixedAdd) != 0;
+  constexpr bool kInclude = (kAdds & kIncludeAdd) != 0;
+  constexpr bool kDistinctRows = (kAdds & kDistinctRowsAdd) != 0;
+  const std::uint32_t* const fixed = level_mask_.data();
+  const IncludeLevel* const include = include_level_.data();
+  int* const alive = include_lines_.data();
   const int last = levels_ - 1;
   const Level* const levels = level_.data();
   std::uint32_t* const pending = pending_.data();
@@ -187,6 +250,7 @@ template <bool kDouble, bool kPopcnt, bool kRectangle, int kCube, class Visitor>
       }
       return mask;
     }
+    if constexpr (kFixed) mask &= fixed[t];
     if constexpr (kDouble) {
       if ((level.words & kTieColumn) && tied_[level.row - 1]) mask &= level.above_tie;
     }
@@ -215,8 +279,10 @@ template <bool kDouble, bool kPopcnt, bool kRectangle, int kCube, class Visitor>
   }
   if constexpr (BranchingVisitor<Visitor>) pending[t] = visitor.Branch(t, pending[t]);
   for (;;) {
-    // (Not with a cube's rules, whose tests fall on the last letters too.)
-    if constexpr (Visitor::kCountOnly && !kDouble && (kCube & ~kCubeShape) == 0) {
+    // (Not with a cube's rules, a word to include or distinct words, whose tests fall on the
+    // last letters too.)
+    if constexpr (Visitor::kCountOnly && !kDouble && (kCube & ~kCubeShape) == 0 && !kInclude &&
+                  !kDistinctRows) {
       if (t == last) {
         // The last row's letter is free: each option is a square.
         const auto squares = RowTrie::BitCount<kPopcnt>(pending[t]);
@@ -235,7 +301,9 @@ template <bool kDouble, bool kPopcnt, bool kRectangle, int kCube, class Visitor>
         for (std::uint32_t options = pending[t]; options != 0; options &= options - 1) {
           const std::uint32_t node =
               RowTrie::Child<kPopcnt>(level.column_nodes, from, std::countr_zero(options));
-          const auto below = RowTrie::BitCount<kPopcnt>(level.column_nodes[node].mask);
+          std::uint32_t last_options = level.column_nodes[node].mask;
+          if constexpr (kFixed) last_options &= fixed[last];
+          const auto below = RowTrie::BitCount<kPopcnt>(last_options);
           squares += static_cast<int>(below);
           if constexpr (kCounts) {
             ++counts[t].tried;
@@ -294,6 +362,21 @@ template <bool kDouble, bool kPopcnt, bool kRectangle, int kCube, class Visitor>
         if constexpr (kCounts) ++counts[t].cut;
         continue;
       }
+    }
+    if constexpr (kDistinctRows) {
+      if (level.ends_row && !RowDiffers<kPopcnt>(t, c, row_node)) {
+        if constexpr (kCounts) ++counts[t].cut;
+        continue;
+      }
+    }
+    if constexpr (kInclude) {
+      // The lines through the letter that leave the word.
+      const int left = IncludeLeft(include[t], alive[t], row_node[t], column[level.column_in], c);
+      if (left == 0) {
+        if constexpr (kCounts) ++counts[t].cut;
+        continue;
+      }
+      alive[t + 1] = left;
     }
     if constexpr (kDouble) {
       if (level.words != 0 && !Admit<kPopcnt, kRectangle>(t, c, row_node, column)) {

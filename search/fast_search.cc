@@ -131,21 +131,24 @@ bool RowTrie::BuildFromLists(std::span<const std::vector<std::string>* const> li
   return true;
 }
 
-void FastEngine::Begin(std::string_view first_word, int rows, const FastAlphabet& alphabet,
-                       char row_end, bool double_shape, DoubleRules rules) {
-  n_ = static_cast<int>(first_word.size());
+void FastEngine::Begin(int n, int rows, const FastAlphabet& alphabet, char row_end,
+                       bool double_shape, DoubleRules rules) {
+  n_ = n;
   rows_ = rows;
   same_lines_ = true;
   double_ = double_shape;
   repeats_ = rules.repeats;
   one_orientation_ = rules.one_orientation;
   cube_ = kNoCube;
+  word_first_row_ = rules.word_first_row;
+  adds_ = 0;
+  shape_viable_ = true;
+  owner_ = nullptr;
   for (int c = 0; c < FastAlphabet::kMaxSymbols; ++c) byte_[c] = alphabet.Byte(c);
   grid_.assign(static_cast<std::size_t>(rows_) * (n_ + 1), row_end);
   grid_.back() = '\n';
-  for (int p = 0; p < n_; ++p) grid_[p] = first_word[p];  // row 1
   column_.assign(static_cast<std::size_t>(rows_ + 1) * (n_ + 1), 0);
-  viable_ = true;
+  row_word_.assign(rows_ + 1, ~0u);
 }
 
 std::uint8_t FastEngine::StartLine(int m, const RowTrie::Node* nodes, std::string_view first_word,
@@ -159,22 +162,165 @@ std::uint8_t FastEngine::StartLine(int m, const RowTrie::Node* nodes, std::strin
   return code;
 }
 
+void FastEngine::StartFirstRow(std::string_view first_word, const FastAlphabet& alphabet) {
+  viable_ = shape_viable_;
+  stopped_ = false;
+  steps_ = 0;
+  const auto stride = static_cast<std::size_t>(n_) + 1;
+  for (int p = 0; p < n_; ++p) {
+    grid_[p] = first_word[p];                                                   // row 1
+    if (!double_) grid_[static_cast<std::size_t>(p) * stride] = first_word[p];  // column 1
+  }
+  // The lines row 1 begins: a symmetric square's rows 2..n, the columns of the others.
+  for (int m = double_ ? 1 : 2; m <= n_; ++m) StartLine(m, row_nodes_[m], first_word, alphabet);
+  // Row 1's word, if it is one: a double square's rows and columns must differ from it.
+  if (double_ || word_first_row_) row_word_[1] = WordOf(first_row_nodes_, first_word, alphabet);
+  if (word_first_row_ && row_word_[1] == ~0u) viable_ = false;
+  if (double_) {
+    tied_.assign(rows_ + 1, 0);
+    tied_[1] = 1;  // column 1 begins with row 1's first letter
+    for (Level& level : level_) {
+      if (level.words & kTieColumn) {
+        const std::uint8_t code = alphabet.Code(first_word[level.row - 1]);
+        level.tie_code = code == FastAlphabet::kNone ? 0 : code;
+        // With one orientation only, column 1 must not fall below row 1.
+        level.above_tie =
+            one_orientation_ && code != FastAlphabet::kNone ? ~((1u << code) - 1) : ~0u;
+      }
+    }
+  }
+  if (rows_ == 1 && !repeats_) {
+    // The grid is whole: its columns, words of one letter, must differ (and from the row when
+    // that has one letter too).
+    for (int j = 1; j <= n_ && viable_; ++j) {
+      const std::uint32_t word = column_[Slot(1, j)];
+      if (same_lines_ && word == row_word_[1]) viable_ = false;
+      for (int i = 1; i < j; ++i) {
+        if (column_[Slot(1, i)] == word) viable_ = false;
+      }
+    }
+  }
+  if ((adds_ & kIncludeAdd) != 0) CountIncludeLines(alphabet);
+  if (levels_ > 0) row_node_[0] = double_ ? 0 : column_[Slot(1, 2)];
+}
+
+void FastEngine::ResetFirstRow(std::string_view first_word, const FastAlphabet& alphabet) {
+  StartFirstRow(first_word, alphabet);
+}
+
 void FastEngine::Reset(std::string_view first_word, const std::vector<const RowTrie*>& tries,
                        const FastAlphabet& alphabet, char row_end) {
   // No word is compared with another: the double square's rules do not apply.
-  Begin(first_word, static_cast<int>(first_word.size()), alphabet, row_end, false,
-        DoubleRules{.repeats = true});
-  const auto stride = static_cast<std::size_t>(n_) + 1;
-  for (int p = 0; p < n_; ++p) grid_[static_cast<std::size_t>(p) * stride] = first_word[p];
+  Begin(static_cast<int>(first_word.size()), static_cast<int>(first_word.size()), alphabet, row_end,
+        false, DoubleRules{.repeats = true});
   row_nodes_.assign(n_ + 2, nullptr);
+  row_tries_.assign(n_ + 1, nullptr);
   for (int m = 2; m <= n_; ++m) {
     row_nodes_[m] = tries[m - 2]->Nodes();
-    StartLine(m, row_nodes_[m], first_word, alphabet);  // row m
+    row_tries_[m] = tries[m - 2];
   }
-  std::vector<const RowTrie*> row_tries(n_ + 1, nullptr);
-  for (int r = 2; r <= n_; ++r) row_tries[r] = tries[r - 2];
-  BuildLevels(row_tries, false);
-  if (viable_) row_node_[0] = column_[Slot(1, 2)];
+  first_row_nodes_ = n_ >= 2 ? row_nodes_[2] : nullptr;
+  BuildLevels(row_tries_, false);
+  StartFirstRow(first_word, alphabet);
+}
+
+void FastEngine::ResetSymmetric(std::string_view first_word, const RowTrie& words,
+                                const FastAlphabet& alphabet, char row_end, bool distinct) {
+  Begin(static_cast<int>(first_word.size()), static_cast<int>(first_word.size()), alphabet, row_end,
+        false, DoubleRules{.repeats = true, .word_first_row = true});
+  row_nodes_.assign(n_ + 2, words.Nodes());
+  row_tries_.assign(n_ + 1, &words);
+  first_row_nodes_ = words.Nodes();
+  BuildLevels(row_tries_, false);
+  if (distinct) adds_ |= kDistinctRowsAdd;
+  StartFirstRow(first_word, alphabet);
+}
+
+std::uint32_t FastEngine::WordOf(const RowTrie::Node* nodes, std::string_view word,
+                                 const FastAlphabet& alphabet) {
+  std::uint32_t node = 0;
+  for (const char letter : word) {
+    const std::uint8_t code = alphabet.Code(letter);
+    if (code == FastAlphabet::kNone || (nodes[node].mask & (1u << code)) == 0) return ~0u;
+    node = RowTrie::Child(nodes, node, code);
+  }
+  return node;
+}
+
+void FastEngine::FixLetters(const std::vector<std::string>& pattern, const FastAlphabet& alphabet) {
+  adds_ |= kFixedAdd;
+  level_mask_.assign(static_cast<std::size_t>(levels_), ~0u);
+  for (int t = 0; t < levels_; ++t) {
+    const Level& level = level_[t];
+    const int r = level.row - 1;
+    const int j = level.column - 1;
+    char letter = pattern[r][j];
+    if (!double_ && letter == '.') letter = pattern[j][r];  // the mirror cell
+    if (letter == '.') continue;
+    const std::uint8_t code = alphabet.Code(letter);
+    if (code == FastAlphabet::kNone) {
+      shape_viable_ = viable_ = false;
+    } else {
+      level_mask_[t] = 1u << code;
+    }
+  }
+}
+
+void FastEngine::Include(std::string_view word, const RowTrie* words,
+                         const FastAlphabet& alphabet) {
+  adds_ |= kIncludeAdd;
+  include_level_.assign(static_cast<std::size_t>(levels_), IncludeLevel{});
+  include_lines_.assign(static_cast<std::size_t>(levels_) + 1, 0);
+  include_codes_.clear();
+  include_nodes_ = words == nullptr ? nullptr : words->Nodes();
+  // The word's prefix nodes and codes, depth by depth.
+  std::vector<std::uint32_t> path{0};
+  for (const char letter : word) {
+    const std::uint8_t code = alphabet.Code(letter);
+    if (include_nodes_ == nullptr || code == FastAlphabet::kNone ||
+        (include_nodes_[path.back()].mask & (1u << code)) == 0) {
+      shape_viable_ = viable_ = false;  // no word: no grid holds it
+      return;
+    }
+    include_codes_.push_back(code);
+    path.push_back(RowTrie::Child(include_nodes_, path.back(), code));
+  }
+  include_word_ = path.back();
+  const int length = static_cast<int>(word.size());
+  include_rows_ = length == n_;  // a symmetric square's rows are its columns
+  include_columns_ = double_ && length == rows_;
+  for (int t = 0; t < levels_; ++t) {
+    const Level& level = level_[t];
+    const int r = level.row;
+    const int j = level.column;
+    IncludeLevel& at = include_level_[t];
+    if (include_rows_) {  // row r, from depth j - 1 to j
+      at.row_node = path[j - 1];
+      at.row_code = include_codes_[j - 1];
+    }
+    if (level.crosses && (double_ ? include_columns_ : include_rows_)) {
+      // Column j (a symmetric square's row j), from depth r - 1 to r.
+      at.cross_node = path[r - 1];
+      at.cross_code = include_codes_[r - 1];
+    }
+  }
+  CountIncludeLines(alphabet);
+}
+
+void FastEngine::CountIncludeLines(const FastAlphabet& alphabet) {
+  if (!shape_viable_) return;  // (no word to follow)
+  // Row 1 is whole; the lines it begins have its letters as their first; a double square's
+  // or rectangle's other rows are not begun.
+  const std::string_view row = std::string_view(grid_.data(), static_cast<std::size_t>(n_));
+  int alive = include_rows_ && WordOf(include_nodes_, row, alphabet) == include_word_ ? 1 : 0;
+  if (double_ && include_rows_) alive += rows_ - 1;
+  if (double_ ? include_columns_ : include_rows_) {
+    for (int m = double_ ? 1 : 2; m <= n_; ++m) {
+      alive += alphabet.Code(row[m - 1]) == include_codes_[0] ? 1 : 0;
+    }
+  }
+  include_lines_[0] = alive;
+  if (alive == 0) viable_ = false;
 }
 
 void FastEngine::ResetDouble(std::string_view first_word, const RowTrie& words,
@@ -186,44 +332,20 @@ void FastEngine::ResetDouble(std::string_view first_word, const RowTrie& words,
 void FastEngine::ResetRectangle(std::string_view first_word, const RowTrie& row_words,
                                 const RowTrie& column_words, int rows, const FastAlphabet& alphabet,
                                 char row_end, DoubleRules rules) {
-  Begin(first_word, rows, alphabet, row_end, true, rules);
+  Begin(static_cast<int>(first_word.size()), rows, alphabet, row_end, true, rules);
   // Rows and columns are words of one list only when they have one length.
   same_lines_ = &row_words == &column_words;
   if (!same_lines_) one_orientation_ = false;  // no transpose of that shape
-  const RowTrie::Node* const nodes = row_words.Nodes();
+  word_first_row_ = word_first_row_ || one_orientation_;
   row_nodes_.assign(n_ + 2, column_words.Nodes());
-  // Row 1's word, if it is one: rows and columns must differ from it.
-  row_word_.assign(rows_ + 1, ~0u);
-  std::uint32_t node = 0;
-  for (int m = 1; m <= n_; ++m) {
-    const std::uint8_t code = StartLine(m, column_words.Nodes(), first_word, alphabet);  // column m
-    if (node != ~0u && code != FastAlphabet::kNone && (nodes[node].mask & (1u << code)) != 0) {
-      node = RowTrie::Child(nodes, node, code);
-    } else {
-      node = ~0u;
-    }
-  }
-  row_word_[1] = node;
-  std::vector<const RowTrie*> row_tries(rows_ + 1, &row_words);
-  BuildLevels(row_tries, true);
-  tied_.assign(rows_ + 1, 0);
-  tied_[1] = 1;  // column 1 begins with row 1's first letter
-  for (Level& level : level_) {
-    if (level.words & kTieColumn) {
-      const std::uint8_t code = alphabet.Code(first_word[level.row - 1]);
-      level.tie_code = code == FastAlphabet::kNone ? 0 : code;
-      // With one orientation only, column 1 must not fall below row 1.
-      level.above_tie = one_orientation_ && code != FastAlphabet::kNone ? ~((1u << code) - 1) : ~0u;
-    }
-  }
-  if ((one_orientation_ || rules.word_first_row) && row_word_[1] == ~0u) viable_ = false;
-  if (!level_.empty()) row_node_[0] = 0;
+  row_tries_.assign(rows_ + 1, &row_words);
+  first_row_nodes_ = row_words.Nodes();
+  BuildLevels(row_tries_, true);
+  StartFirstRow(first_word, alphabet);
 }
 
 void FastEngine::BuildLevels(const std::vector<const RowTrie*>& row_tries, bool double_shape) {
   const auto stride = static_cast<std::uint32_t>(n_ + 1);
-  stopped_ = false;
-  steps_ = 0;
   level_.clear();
   row_start_.assign(rows_ + 2, 0);
   for (int r = 2; r <= rows_; ++r) {
@@ -271,8 +393,9 @@ void FastEngine::ResetCube(std::string_view first_word, const RowTrie& words,
                            bool distinct, std::string_view include) {
   const int n = static_cast<int>(first_word.size());
   const int lines = n * (n + 1) / 2;
-  Begin(first_word, lines, alphabet, row_end, false, DoubleRules{.repeats = !distinct});
+  Begin(n, lines, alphabet, row_end, false, DoubleRules{.repeats = !distinct});
   cube_ = kCubeShape | (distinct ? kCubeDistinct : 0) | (include.empty() ? 0 : kCubeInclude);
+  viable_ = true;
   // The layers' text: rows joined by row_end, layers by layer_end.
   grid_.clear();
   for (int i = 0; i < n; ++i) {
@@ -453,6 +576,13 @@ void FastEngine::Place(int t, int c) {
     } else {
       Admit<RowTrie::kBuiltWithPopcnt, true>(t, c, row_node_.data(), column);
     }
+  }
+  if ((adds_ & kDistinctRowsAdd) != 0 && level.ends_row) {
+    RowDiffers<RowTrie::kBuiltWithPopcnt>(t, c, row_node_.data());
+  }
+  if ((adds_ & kIncludeAdd) != 0) {
+    include_lines_[t + 1] =
+        IncludeLeft(include_level_[t], include_lines_[t], row_node_[t], column[level.column_in], c);
   }
   if (t + 1 < levels_) {
     row_node_[t + 1] = level.ends_row ? column[level.next_row_node]

@@ -46,8 +46,15 @@
 // word is compared with the lines' before it as it completes, at the last letter of its row;
 // with a word to include, the walk counts the lines whose letters so far are the word's first
 // ones (each letter makes up to three lines one longer), and a branch ends when none is left.
-// Patterns, and words to include in squares and rectangles, are searched cell by cell on the
-// grid engine (grid_engine.h).
+//
+// The tool's shapes add to the squares' and rectangles' walk, each compiled in only where it
+// is asked for: fixed letters (a pattern) are a mask per level ANDed into its options (a
+// symmetric square's cell and its mirror are one level); a word to include is followed as
+// the number of lines whose prefix is still a prefix of it (each line's node against the
+// word's node at that depth), and a branch ends when none is; a symmetric square of distinct
+// words tests row r against rows 1..r-1 at the letter that ends it. A grid of one row (or a
+// symmetric square of one letter) is whole from its first row: it has no level, and the
+// search gives it as it is.
 //
 // Memory: a tree has one node per distinct prefix of length 0..n-1 of its list's words, and a
 // node of depth d costs 12 + 4 (n - 1 - d) bytes: 8 for the Node, 4 for the place of its
@@ -218,11 +225,12 @@ class alignas(64) FastEngine {  // engines of several threads side by side share
   // every row and every column a word of `words`, a tree of all the words of length n.
   void ResetDouble(std::string_view first_word, const RowTrie& words, const FastAlphabet& alphabet,
                    char row_end, DoubleRules rules);
-  // Sets up a search for word rectangles of `rows` rows (2 <= rows <= 255) whose first row is
-  // `first_word` (n letters, 2 <= n <= 255): every row a word of `row_words` (the tree of the
+  // Sets up a search for word rectangles of `rows` rows (1 <= rows <= 255) whose first row is
+  // `first_word` (n letters, 1 <= n <= 255): every row a word of `row_words` (the tree of the
   // words of n letters) and every column one of `column_words` (of `rows` letters). The same
-  // tree for both is the double square of ResetDouble; with two trees rows and columns are
-  // never compared (words of different lengths) and one_orientation does not apply.
+  // tree for both is the double square of ResetDouble (2 <= n); with two trees rows and columns
+  // are never compared (words of different lengths) and one_orientation does not apply. One
+  // row is a grid of no level, its columns tested here.
   void ResetRectangle(std::string_view first_word, const RowTrie& row_words,
                       const RowTrie& column_words, int rows, const FastAlphabet& alphabet,
                       char row_end, DoubleRules rules);
@@ -235,6 +243,31 @@ class alignas(64) FastEngine {  // engines of several threads side by side share
   void ResetCube(std::string_view first_word, const RowTrie& words, const FastAlphabet& alphabet,
                  char row_end, std::string_view layer_end, bool distinct,
                  std::string_view include = {});
+  // Sets up a search for symmetric squares on `first_word` (1 <= n <= 255) whose rows are all
+  // words of `words`, the tree of every word of n letters: row 1 too, or there is none; with
+  // `distinct` the n rows are n different words.
+  void ResetSymmetric(std::string_view first_word, const RowTrie& words,
+                      const FastAlphabet& alphabet, char row_end, bool distinct);
+
+  // After a Reset of any shape (before searching), what narrows it further. The visitor of a
+  // search with any of them provides `static constexpr bool kShapeAdds = true` (the walks of
+  // the other visitors are compiled without them).
+  //
+  // Fixes the letters that `pattern` gives (one string of n letters or '.' for free per row
+  // of the grid; a symmetric square's cell and its mirror do not differ) in rows 2 on; row 1
+  // is the first word's. Not viable when a letter is no word's.
+  void FixLetters(const std::vector<std::string>& pattern, const FastAlphabet& alphabet);
+  // Only grids that hold `word` as a row or a column. `tree` is the engine's tree of the words
+  // of its length (the rows' or the columns'; null, or for a length of neither, there is no
+  // grid). Not viable when it is no word of the tree or no line can hold it.
+  void Include(std::string_view word, const RowTrie* tree, const FastAlphabet& alphabet);
+  // The same search (shape, trees, rules, additions) on another first row of the same length.
+  // REQUIRES: a Reset before.
+  void ResetFirstRow(std::string_view first_word, const FastAlphabet& alphabet);
+  // A mark of the caller's (null after each Reset): what the engine was set up for, so that a
+  // caller that sets it up for many first rows may go on with ResetFirstRow.
+  const void* Owner() const { return owner_; }
+  void SetOwner(const void* owner) { owner_ = owner; }
 
   // False when some row has no word at all with its first letter: there is no square.
   bool Viable() const { return viable_; }
@@ -276,6 +309,38 @@ class alignas(64) FastEngine {  // engines of several threads side by side share
   static void AllowPopcnt(bool allow);
 
  private:
+  // What the tool's shapes add to the walk (bits of adds_; kDistinctRows symmetric only).
+  static constexpr int kForms = 10;  // the walk's shapes without additions (Run): 0 to 9
+  static constexpr int kFixedAdd = 1;
+  static constexpr int kIncludeAdd = 2;
+  static constexpr int kDistinctRowsAdd = 4;
+  template <int kKind, int kAdds, int kBit, class RunForm>
+  [[gnu::always_inline]] static void ChooseAdds(int adds, RunForm& run);
+  // A visitor whose walks are compiled with the additions too.
+  template <class Visitor>
+  static constexpr bool kTakesAdds = requires {
+    requires Visitor::kShapeAdds;
+  };
+
+  // What the word to include does at a level: a line at (or through) the level's letter whose
+  // node before it is the word's prefix node of that depth stays on the word only with the
+  // word's letter there. ~0u: the line (the level's row, or the line it crosses) is not of the
+  // word's length, or no line crosses.
+  struct IncludeLevel {
+    std::uint32_t row_node = ~0u;
+    std::uint32_t cross_node = ~0u;
+    std::uint8_t row_code = 0;
+    std::uint8_t cross_code = 0;
+  };
+  // The lines that can still hold the word after code c at a level, `alive` before it, the
+  // row's node and the crossing line's before it.
+  [[gnu::always_inline]] static int IncludeLeft(const IncludeLevel& at, int alive,
+                                                std::uint32_t row_node, std::uint32_t cross_node,
+                                                int c) {
+    return alive - static_cast<int>(row_node == at.row_node && c != at.row_code) -
+           static_cast<int>(cross_node == at.cross_node && c != at.cross_code);
+  }
+
   // What a double square's level does besides the walk (bits of Level::words).
   static constexpr std::uint8_t kTieColumn = 1;   // j = 1: column 1 against row 1
   static constexpr std::uint8_t kEndsWord = 2;    // j = n: row r is a word now
@@ -305,16 +370,25 @@ class alignas(64) FastEngine {  // engines of several threads side by side share
     int later_count = 0;
   };
 
-  // The part of Reset and ResetDouble that both shapes share: the shape and its rules, the
-  // letters' bytes, the grid with row 1, the column slots cleared, viable until a line fails.
-  void Begin(std::string_view first_word, int rows, const FastAlphabet& alphabet, char row_end,
-             bool double_shape, DoubleRules rules);
+  // The part of the Resets that every shape shares: the shape and its rules, the letters'
+  // bytes, the grid, the column slots cleared.
+  void Begin(int n, int rows, const FastAlphabet& alphabet, char row_end, bool double_shape,
+             DoubleRules rules);
+  // The part of the Resets that the first row decides, once the levels are built: row 1 and
+  // the lines it begins, its word, a double square's tie of column 1 to row 1, the lines that
+  // may hold a word to include; viable until a line fails.
+  void StartFirstRow(std::string_view first_word, const FastAlphabet& alphabet);
+  // The lines that can hold the word to include with row 1 placed (include_lines_[0]).
+  void CountIncludeLines(const FastAlphabet& alphabet);
   // Row (symmetric) or column (double) m, 2 <= m <= n (double: 1 <= m), begins with letter m
   // of the first word: its node in `nodes` after row 1, or not viable when no word of the
   // tree begins so (a byte no word uses fits none). Returns the letter's code.
   std::uint8_t StartLine(int m, const RowTrie::Node* nodes, std::string_view first_word,
                          const FastAlphabet& alphabet);
   void BuildLevels(const std::vector<const RowTrie*>& row_tries, bool double_shape);
+  // The list index of `word` in the tree of `nodes`, ~0u when it is none.
+  static std::uint32_t WordOf(const RowTrie::Node* nodes, std::string_view word,
+                              const FastAlphabet& alphabet);
   std::uint32_t Slot(int d, int m) const { return static_cast<std::uint32_t>(d * (n_ + 1) + m); }
 
   // A double square's tests at level t with code c just placed (the column nodes already
@@ -323,6 +397,10 @@ class alignas(64) FastEngine {  // engines of several threads side by side share
   template <bool kPopcnt, bool kRectangle>
   [[gnu::always_inline]] bool Admit(int t, int c, const std::uint32_t* row_node,
                                     const std::uint32_t* column);
+  // A symmetric square of distinct rows at the letter c that ends row r (level t): records
+  // its word, false when an earlier row holds it.
+  template <bool kPopcnt>
+  [[gnu::always_inline]] bool RowDiffers(int t, int c, const std::uint32_t* row_node);
   // A rectangle's test at the last row's letter of column j, now a word: false when it
   // repeats a column before it (rows, of another length, hold other words). Out of the
   // walk's loop: the last row's letters are few of those placed.
@@ -389,14 +467,20 @@ class alignas(64) FastEngine {  // engines of several threads side by side share
   // could alias any member, which would have every member read again after each of them.
   // kRectangle: a double square's walk whose rows and columns have different lengths.
   // kCube: a cube's walk (kCubeAny, kCubeDistinct) or none (kNoCube).
-  template <bool kDouble, bool kPopcnt, bool kRectangle, int kCube, class Visitor>
+  // kAdds: the tool's shapes' additions compiled in (kFixedAdd | kIncludeAdd | ...).
+  template <bool kDouble, bool kPopcnt, bool kRectangle, int kCube, int kAdds, class Visitor>
   [[gnu::always_inline]] void Walk(int base, int limit, Visitor& visitor);
+  // A grid of no level (one row): whole as it was set up.
+  template <class Visitor>
+  void WholeGrid(Visitor& visitor);
 
   int n_ = 0;
   int rows_ = 0;            // n but for a rectangle
   int levels_ = 0;          // symmetric: n (n - 1) / 2, from the diagonal on; double: (rows - 1) n
   bool same_lines_ = true;  // rows and columns are words of one tree
   bool viable_ = false;
+  bool shape_viable_ = false;  // false when the additions leave no grid on any first row
+  bool word_first_row_ = false;
   bool stopped_ = false;
   bool double_ = false;
   bool repeats_ = false;
@@ -404,7 +488,10 @@ class alignas(64) FastEngine {  // engines of several threads side by side share
   std::uint32_t steps_ = 0;
   char byte_[FastAlphabet::kMaxSymbols] = {};
   std::vector<Level> level_;
-  std::vector<const RowTrie::Node*> row_nodes_;  // by row (symmetric) or column (double) 2..n
+  std::vector<const RowTrie::Node*> row_nodes_;     // by row (symmetric) or column (double) 2..n
+  std::vector<const RowTrie*> row_tries_;           // the tree of each row 2..Rows()
+  const RowTrie::Node* first_row_nodes_ = nullptr;  // the tree of row 1's word
+  const void* owner_ = nullptr;
   // Slot (d, m): row m's (symmetric) or column m's (double) node once rows 1..d are placed;
   // for a double square the slots (n, m) are the words of the columns. Slot (0, 0) stays 0,
   // the root, where each row of a double square begins.
@@ -413,8 +500,22 @@ class alignas(64) FastEngine {  // engines of several threads side by side share
   std::vector<std::uint32_t> pending_;
   std::vector<std::uint32_t> row_node_;
   std::vector<std::uint8_t> chosen_;
-  std::vector<std::uint32_t> row_word_;  // double: the word of each row 1..n placed so far
-  std::vector<std::uint8_t> tied_;       // double: column 1 is row 1 as far as row r
+  // Double, or symmetric with distinct rows: the word of each row 1..n placed so far.
+  std::vector<std::uint32_t> row_word_;
+  std::vector<std::uint8_t> tied_;  // double: column 1 is row 1 as far as row r
+  // The tool's shapes' additions (kFixedAdd ...), the fixed letters' mask of each level, the
+  // word to include at each level, and before level t the lines that can still hold it.
+  int adds_ = 0;
+  std::vector<std::uint32_t> level_mask_;
+  std::vector<IncludeLevel> include_level_;
+  std::vector<int> include_lines_;
+  // The word to include: its codes, its list index in the tree of its length (`nodes`), and
+  // whether the rows, and the columns, are of its length.
+  std::vector<std::uint8_t> include_codes_;
+  const RowTrie::Node* include_nodes_ = nullptr;
+  std::uint32_t include_word_ = ~0u;
+  bool include_rows_ = false;
+  bool include_columns_ = false;
   std::string grid_;
   // A cube's: its form (kNoCube for the other shapes), its levels beside level_, the places
   // in grid_ of each level's cell (6 a level, some the same) and the words of its lines

@@ -2,9 +2,9 @@
 #define TESSELLON_SEARCH_GRID_ENGINE_H_
 
 // The engine for the grid shapes (grid_shape.h): cells and the lines through them. The tool
-// runs patterns, words to include in squares and rectangles, and the cubes of order 1 on it;
-// word rectangles, the symmetric and double squares and the cubes go on the fast engine's row walk
-// (fast_search.h), which finds the same grids in the same order with fewer instructions.
+// runs only the cubes of order 1 on it; the symmetric and double squares, word rectangles,
+// patterns, words to include, distinct words and the other cubes go on the fast engine's row
+// walk (fast_search.h), which finds the same grids in the same order with fewer instructions.
 //
 // Each line is a word of its length, held as a prefix tree (RowTrie) of all the words of
 // that length. The engine fills the cells in their index order, one letter at a time, over

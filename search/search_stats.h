@@ -7,8 +7,9 @@
 // A level is a number of letters placed by the walk, from 1: for a symmetric square the
 // letters below the first row from the diagonal on, row by row ((2, 2), (2, 3) .. (2, n),
 // (3, 3) ..); for a double square, and a rectangle of M rows, every letter of rows 2 to n (M),
-// row by row; for the grid engine's shapes (patterns, words to include, cubes) the cells in
-// its order, the fixed ones (the first row, a pattern's letters) included. At level L:
+// row by row (with a pattern, a word to include or distinct words too; a pattern's fixed
+// letters below row 1 are levels); for cubes, on the grid engine, the cells in its order, the
+// fixed ones (the first line) included. At level L:
 //   tried  the letters the walk tried there (those that the look-ahead let through);
 //   nodes  the tried letters that passed the tests of the letter (a repeated word, the one
 //          orientation of a square and its transpose, a word to include): the partial grids

@@ -71,6 +71,15 @@ class ShapeWords {
   bool ok() const { return ok_; }
   const FastAlphabet& alphabet() const { return alphabet_; }
   const std::vector<const RowTrie*>& tries() const { return tries_; }
+  // visit(word) for every word of length m in order, or of those that begin with `first`
+  // when that is a letter (not '.').
+  template <class Visit>
+  void ForEachWord(int m, char first, Visit visit) const {
+    for (const char letter : kLetters) {
+      if (first != '.' && letter != first) continue;
+      for (const std::string& word : rows_[m]->List(letter).Words()) visit(word);
+    }
+  }
   // Every word of length m, in order.
   std::vector<std::string> Words(int m) const {
     std::vector<std::string> words;
@@ -111,6 +120,7 @@ template <bool kCounting, bool kProfiling>
 struct GridVisitor {
   static constexpr bool kCountOnly = kCounting;
   static constexpr bool kProfile = kProfiling;
+  static constexpr bool kShapeAdds = true;
 
   bool Grid(const char* letters) {
     if (orientation > 0 && ColumnsFirst(letters, orientation)) return out->abandoned();
@@ -158,6 +168,7 @@ struct GridVisitor {
 struct PrefixCollector {
   static constexpr bool kCountOnly = false;
   static constexpr bool kProfile = true;
+  static constexpr bool kShapeAdds = true;
   bool Grid(const char*) { return false; }
   bool Square(const char*) { return false; }
   void Count(int) {}
@@ -191,18 +202,37 @@ struct ShapeWork {
   bool all = false;
   bool by_rows = false;  // on the row walk (SearchedByRows)
   bool cube = false;
+  // A pattern's grids on the row walk come first row by first row: the words that fit the
+  // pattern's first row are the tasks (first_words), unless one alone does (first_word).
+  bool pattern_rows = false;
+  bool symmetric = false;
   int n = 0;
   int rows = 0;
   std::string first_word;  // the one grid's first row (by_rows, not all)
+  std::vector<std::string> pattern;
   GridShape shape;
   std::unique_ptr<ShapeWords> words;  // null when the grid's sides are not 1 to 255 letters
   GridRules rules;
   int orientation = 0;  // n: of a double square of size n and its transpose, keep one
-  std::vector<std::string> all_words;
+  std::vector<std::string> all_words;  // --all's, or those that fit the pattern's first row
   std::vector<FirstWord> first_words;
 
   bool ok() const { return words != nullptr && words->ok(); }
+  // The tasks are first words (or first rows), not prefixes of one grid.
+  bool ByFirstWords() const { return all || pattern_rows; }
 };
+
+// Whether `word` fits the first row of `pattern` (and, for a symmetric square, whose first
+// column is its first row, the pattern's first column).
+bool FitsFirstRow(const std::string& word, const std::vector<std::string>& pattern,
+                  bool symmetric) {
+  for (std::size_t j = 0; j < word.size(); ++j) {
+    const char row = pattern[0][j];
+    const char column = symmetric ? pattern[j][0] : '.';
+    if ((row != '.' && row != word[j]) || (column != '.' && column != word[j])) return false;
+  }
+  return true;
+}
 
 void PrepareShape(const dictionary::TDic& dic, const ShapeRequest& request,
                   const BulkOptions& options, int threads, ShapeWork& work) {
@@ -222,10 +252,25 @@ void PrepareShape(const dictionary::TDic& dic, const ShapeRequest& request,
   work.words = std::make_unique<ShapeWords>(dic, lengths, threads);
   if (!work.words->ok()) return;
   work.rules = {.distinct = request.distinct, .include = request.include};
+  work.symmetric = request.kind == ShapeRequest::Kind::kSymmetricSquare;
+  work.pattern = request.pattern;
   work.orientation =
       work.all && request.kind == ShapeRequest::Kind::kRectangle && rows == n ? n : 0;
   if (work.all) work.all_words = work.words->Words(n);
   work.first_words = ChooseFirstWords({&work.all_words}, ChoiceOfFirstWords(options));
+  if (work.by_rows && !work.pattern.empty()) {
+    work.words->ForEachWord(n, work.pattern[0][0], [&](const std::string& word) {
+      if (FitsFirstRow(word, work.pattern, work.symmetric)) work.all_words.push_back(word);
+    });
+    if (work.all_words.size() == 1) {
+      work.first_word = work.all_words[0];
+    } else {
+      work.pattern_rows = true;
+      for (std::size_t k = 0; k < work.all_words.size(); ++k) {
+        work.first_words.push_back({k, &work.all_words[k]});
+      }
+    }
+  }
 }
 
 // The root of the one grid's search (no --all).
@@ -242,17 +287,33 @@ bool SetUpGrid(GridEngine& engine, const ShapeWork& work, const std::string& fix
 }
 bool SetUpGrid(FastEngine& engine, const ShapeWork& work, const std::string&, std::uint64_t root) {
   const std::vector<const RowTrie*>& tries = work.words->tries();
+  const FastAlphabet& alphabet = work.words->alphabet();
   const std::string& first = root != kOneGrid ? *work.first_words[root].word : work.first_word;
   if (work.cube) {
-    engine.ResetCube(first, *tries[work.n], work.words->alphabet(), ' ', " / ", work.rules.distinct,
+    engine.ResetCube(first, *tries[work.n], alphabet, ' ', " / ", work.rules.distinct,
                      work.rules.include);
     return engine.Viable();
   }
-  engine.ResetRectangle(first, *tries[work.n], *tries[work.rows], work.rows, work.words->alphabet(),
-                        ' ',
-                        {.repeats = !work.rules.distinct,
-                         .one_orientation = work.orientation > 0,
-                         .word_first_row = true});
+  if (engine.Owner() == &work) {
+    // Set up for this work before: only the first row changes.
+    engine.ResetFirstRow(first, alphabet);
+    return engine.Viable();
+  }
+  if (work.symmetric) {
+    engine.ResetSymmetric(first, *tries[work.n], alphabet, ' ', work.rules.distinct);
+  } else {
+    engine.ResetRectangle(first, *tries[work.n], *tries[work.rows], work.rows, alphabet, ' ',
+                          {.repeats = !work.rules.distinct,
+                           .one_orientation = work.orientation > 0,
+                           .word_first_row = true});
+  }
+  if (!work.pattern.empty()) engine.FixLetters(work.pattern, alphabet);
+  const std::string& include = work.rules.include;
+  if (!include.empty()) {
+    engine.Include(include, include.size() < tries.size() ? tries[include.size()] : nullptr,
+                   alphabet);
+  }
+  engine.SetOwner(&work);
   return engine.Viable();
 }
 
@@ -273,7 +334,7 @@ int WorkLevels(const ShapeWork& work) {
   if (!work.by_rows) return work.shape.cells;
   // A cube's cells but those of the first word.
   if (work.cube) return work.shape.cells - work.n;
-  return (work.rows - 1) * work.n;
+  return work.symmetric ? work.n * (work.n - 1) / 2 : (work.rows - 1) * work.n;
 }
 
 // How the engine walks the tree: a cell a level (the grid engine; its count walk leaves the
@@ -303,17 +364,17 @@ void AppendCountLine(std::string& text, std::string_view label, std::uint64_t co
 }  // namespace
 
 bool SearchedByRows(const ShapeRequest& request) {
-  const ShapeSides sides = SidesOf(request);
-  if (request.kind == ShapeRequest::Kind::kCube) return sides.n >= 2;
-  return request.kind == ShapeRequest::Kind::kRectangle && request.pattern.empty() &&
-         request.include.empty() && sides.n >= 2 && sides.rows >= 2;
+  if (request.kind == ShapeRequest::Kind::kCube) return SidesOf(request).n >= 2;
+  return true;
 }
 
 std::string ShapeLevelsText(const ShapeRequest& request) {
   if (SearchedByRows(request) && request.kind == ShapeRequest::Kind::kCube) {
     return CubeLevelsText(SidesOf(request).n);
   }
-  if (SearchedByRows(request)) return SquareLevelsText(true, SidesOf(request).rows);
+  if (SearchedByRows(request)) {
+    return SquareLevelsText(request.kind == ShapeRequest::Kind::kRectangle, SidesOf(request).rows);
+  }
   return GridLevelsText();
 }
 
@@ -377,6 +438,7 @@ BulkResult SearchOn(const BulkContext& context, const ShapeRequest& request,
   BulkResult result;
   const int threads = RunThreads(options);
   const bool all = prepared.all;
+  const bool by_first_words = prepared.ByFirstWords();
   const int n = prepared.n;
   const GridShape& shape = prepared.shape;
   const ShapeWords& words = *prepared.words;
@@ -387,7 +449,7 @@ BulkResult SearchOn(const BulkContext& context, const ShapeRequest& request,
   out.SetPlain(!words.alphabet().HasHighBytes());
   const bool counting = options.format == OutputFormat::kCount;
   std::unique_ptr<WorkWeights> weights;
-  if (all && options.weigh_progress && !first_words.empty()) {
+  if (by_first_words && options.weigh_progress && !first_words.empty()) {
     const auto set_up = [&](Engine& engine, std::uint64_t root) {
       return SetUpGrid(engine, prepared, std::string(), root);
     };
@@ -408,7 +470,7 @@ BulkResult SearchOn(const BulkContext& context, const ShapeRequest& request,
   std::size_t tasks = first_words.size();
   std::string fixed;
   SearchProfile listing;  // the walk that listed the prefixes
-  if (!all) {
+  if (!by_first_words) {
     fixed = FixedCells(shape, request.first_word, request.pattern);
     Engine& first = engines[0];
     SetUpGrid(first, prepared, fixed, kOneGrid);
@@ -454,17 +516,17 @@ BulkResult SearchOn(const BulkContext& context, const ShapeRequest& request,
     visitor.stop = context.stop;
     visitor.write = !counting;
     visitor.orientation = orientation;
-    if (all) {
+    if (by_first_words) {
       const FirstWord& first = first_words[task];
       SetUpGrid(engine, prepared, fixed, task);
       if constexpr (std::is_same_v<Engine, FastEngine>) visitor.grid_bytes = engine.GridBytes();
-      if (options.positions) {
+      if (all && options.positions) {
         AppendDecimal(visitor.tag, first.position);
         visitor.tag.push_back('\t');
       }
       engine.Search(visitor);
       if (engine.Stopped()) return false;
-      if (counting) {
+      if (all && counting) {
         output.text.append(visitor.tag);
         AppendCountLine(output.text, *first.word, visitor.found);
       }
@@ -582,14 +644,14 @@ BulkEstimate EstimateShape(const BulkContext& context, const ShapeRequest& reque
       work.all ? std::string() : FixedCells(work.shape, request.first_word, request.pattern);
   const double prepare =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const std::uint64_t roots = work.all ? work.first_words.size() : 1;
+  const std::uint64_t roots = work.ByFirstWords() ? work.first_words.size() : 1;
   if (roots == 0) {
     result.estimate.threads = estimate.threads;
     result.estimate.prepare_seconds = prepare;
     return result;
   }
   const auto set_up = [&](auto& engine, std::uint64_t root) {
-    return SetUpGrid(engine, work, fixed, work.all ? root : kOneGrid);
+    return SetUpGrid(engine, work, fixed, work.ByFirstWords() ? root : kOneGrid);
   };
   const int orientation = work.by_rows ? 0 : work.orientation;
   const auto keep = [orientation](const char* letters) {

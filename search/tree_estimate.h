@@ -130,6 +130,7 @@ template <class Keep>
 class ProbeVisitor {
  public:
   static constexpr bool kCountOnly = false;
+  static constexpr bool kShapeAdds = true;
 
   // `levels`, when not null, gathers the nodes of each level of the walk.
   ProbeVisitor(ProbeRandom& random, double root_weight, const TreeWalk& walk, const Keep& keep,
@@ -189,6 +190,7 @@ template <bool kCounting>
 class MeasureVisitor {
  public:
   static constexpr bool kCountOnly = kCounting;
+  static constexpr bool kShapeAdds = true;
   using Clock = std::chrono::steady_clock;
 
   explicit MeasureVisitor(Clock::time_point end) : end_(end) {}

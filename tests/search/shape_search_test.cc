@@ -11,6 +11,7 @@
 #include <cctype>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/search/grid_brute_force.h"
@@ -308,6 +309,268 @@ TEST(ShapeSearch, CubesHoldingAWordOfEveryFirstWord) {
     EXPECT_TRUE(SameOutput(one, expected));
     EXPECT_FALSE(one.empty()) << "no cube holds the word: the case tests little";
     CheckThreadsShardsRanges(dictionary.dic->dic(), request, firsts, one);
+  }
+}
+
+// The grids of a pattern, by brute force: a symmetric square's, or a rectangle's (a double
+// square's when its rows are as long as it is high).
+std::string PatternExpected(const Words& words, const ShapeRequest& request) {
+  const std::vector<std::string> lines =
+      request.kind == ShapeRequest::Kind::kSymmetricSquare
+          ? BruteSquares(words, request.pattern, request.distinct, request.include)
+          : BruteRectangles(words, request.pattern, request.distinct, request.include);
+  std::string expected;
+  for (const std::string& line : lines) expected += line;
+  return expected;
+}
+
+// A pattern's grids, one a line, and in the count form its one line, on any thread count.
+void CheckPattern(const Dictionary& dictionary, const ShapeRequest& request,
+                  const std::string& what) {
+  const std::string expected = PatternExpected(dictionary.words, request);
+  BulkOptions options;
+  options.format = OutputFormat::kSquares;
+  const std::string one = Search(dictionary.dic->dic(), request, options).text;
+  EXPECT_TRUE(SameOutput(one, expected)) << what << ": " << PatternLabel(request.pattern);
+  CheckThreadsShardsRanges(dictionary.dic->dic(), request, {}, one);
+  options.format = OutputFormat::kCount;
+  const std::string count = PatternLabel(request.pattern) + '\t' +
+                            std::to_string(std::count(one.begin(), one.end(), '\n')) + '\n';
+  for (const int threads : {1, 4}) {
+    options.threads = threads;
+    EXPECT_EQ(Search(dictionary.dic->dic(), request, options).text, count)
+        << what << ", " << threads << " threads";
+  }
+}
+
+TEST(ShapeSearch, PatternsOfEveryShapeGiveTheBruteForceGridsInOrder) {
+  using Kind = ShapeRequest::Kind;
+  struct Case {
+    const char* what;
+    Kind kind;
+    int rows;
+    int n;
+    // Cells (row, column, from 0) fixed; a letter 0 takes the first row's word's letter there
+    // (a word of the list, so that some grids fit).
+    std::vector<std::tuple<int, int, char>> cells;
+    bool fixed_first_row;
+  };
+  const std::vector<Case> cases = {
+      {"symmetric, first row fixed", Kind::kSymmetricSquare, 4, 4, {{2, 3, 'B'}}, true},
+      {"symmetric, first row free",
+       Kind::kSymmetricSquare,
+       4,
+       4,
+       {{1, 1, 'A'}, {3, 2, 'C'}},
+       false},
+      {"symmetric, first column only (the mirror of row 1)",
+       Kind::kSymmetricSquare,
+       3,
+       3,
+       {{1, 0, 'B'}, {2, 1, 'A'}},
+       false},
+      {"symmetric, no grid (a letter of no word)",
+       Kind::kSymmetricSquare,
+       3,
+       3,
+       {{2, 2, 'Z'}},
+       false},
+      {"double, first row in part", Kind::kRectangle, 3, 3, {{0, 0, 'A'}, {2, 2, 'B'}}, false},
+      {"double, first row fixed", Kind::kRectangle, 3, 3, {{1, 1, 'C'}}, true},
+      {"double, no first row fits", Kind::kRectangle, 3, 3, {{0, 1, 'Z'}}, false},
+      {"rectangle 3 x 4", Kind::kRectangle, 3, 4, {{1, 0, 'B'}, {1, 3, 'A'}}, false},
+      {"rectangle 4 x 3, first row fixed", Kind::kRectangle, 4, 3, {{3, 1, 'A'}}, true},
+  };
+  tessellon::testing::SeededRandom random;
+  for (const Case& c : cases) {
+    for (const bool distinct : {false, true}) {
+      std::vector<std::string> list = RandomWords(random, c.n == 3 ? 40 : 90, c.n, 3);
+      if (c.rows != c.n) {
+        const std::vector<std::string> columns = RandomWords(random, 40, c.rows, 3);
+        list.insert(list.end(), columns.begin(), columns.end());
+      }
+      const Dictionary dictionary(list);
+      ShapeRequest request;
+      request.kind = c.kind;
+      request.distinct = distinct;
+      if (c.kind == Kind::kRectangle) request.rows = c.rows;
+      request.pattern.assign(c.rows, std::string(c.n, '.'));
+      if (c.fixed_first_row) {
+        const std::vector<std::string>& firsts = dictionary.words.OfLength(c.n);
+        request.pattern[0] = firsts[random() % firsts.size()];
+        if (c.kind == Kind::kSymmetricSquare) {
+          for (int k = 0; k < c.n; ++k) request.pattern[k][0] = request.pattern[0][k];
+        }
+      }
+      for (const auto& [r, j, letter] : c.cells) request.pattern[r][j] = letter;
+      CheckPattern(dictionary, request, std::string(c.what) + (distinct ? ", distinct" : ""));
+    }
+  }
+}
+
+TEST(ShapeSearch, WordsToIncludeOnEveryShape) {
+  using Kind = ShapeRequest::Kind;
+  struct Case {
+    const char* what;
+    Kind kind;
+    int rows;
+    int n;
+    int include_length;  // the word to include: a word of this length, or none of the list
+    bool first_word;     // one first word (else every first word of n letters)
+    bool distinct;
+  };
+  const std::vector<Case> cases = {
+      {"rectangle 3 x 4, a word of the columns only", Kind::kRectangle, 3, 4, 3, false, true},
+      {"rectangle 3 x 4, a word of the rows", Kind::kRectangle, 3, 4, 4, false, false},
+      {"rectangle 4 x 3, a column's word, one first row", Kind::kRectangle, 4, 3, 4, true, true},
+      {"rectangle 3 x 4, a length of no line", Kind::kRectangle, 3, 4, 5, false, true},
+      {"double, one first row", Kind::kRectangle, 3, 3, 3, true, true},
+      {"symmetric, one first word", Kind::kSymmetricSquare, 4, 4, 4, true, false},
+      {"symmetric, distinct, every first word", Kind::kSymmetricSquare, 4, 4, 4, false, true},
+  };
+  tessellon::testing::SeededRandom random;
+  for (const Case& c : cases) {
+    std::vector<std::string> list = RandomWords(random, c.n == 3 ? 40 : 90, c.n, 3);
+    if (c.rows != c.n) {
+      const std::vector<std::string> columns = RandomWords(random, 40, c.rows, 3);
+      list.insert(list.end(), columns.begin(), columns.end());
+    }
+    list.push_back("CCCCC");  // a word of 5 letters
+    const Dictionary dictionary(list);
+    const Words& words = dictionary.words;
+    const std::vector<std::string>& of_length = words.OfLength(c.include_length);
+    const std::vector<std::string>& firsts = words.OfLength(c.n);
+    ShapeRequest request;
+    request.kind = c.kind;
+    request.distinct = c.distinct;
+    if (c.kind == Kind::kRectangle) request.rows = c.rows;
+    request.include = of_length[random() % of_length.size()];
+    auto brute = [&](const std::string& first) {
+      Rows pattern(c.rows, std::string(c.n, '.'));
+      pattern[0] = first;
+      if (c.kind == Kind::kRectangle)
+        return BruteRectangles(words, pattern, c.distinct, request.include);
+      for (int k = 0; k < c.n; ++k) pattern[k][0] = first[k];
+      return BruteSquares(words, pattern, c.distinct, request.include);
+    };
+    BulkOptions options;
+    options.format = OutputFormat::kSquares;
+    if (c.first_word) {
+      // The first word with the most grids without the word to include.
+      request.first_word = firsts[random() % firsts.size()];
+      const std::string expected = AllExpected({request.first_word}, brute);
+      const std::string one = Search(dictionary.dic->dic(), request, options).text;
+      EXPECT_TRUE(SameOutput(one, expected)) << c.what << ", include " << request.include;
+      CheckThreadsShardsRanges(dictionary.dic->dic(), request, {}, one);
+      continue;
+    }
+    request.all_size = c.n;
+    const std::string one = Search(dictionary.dic->dic(), request, options).text;
+    EXPECT_TRUE(SameOutput(one, AllExpected(firsts, brute)))
+        << c.what << ", include " << request.include;
+    CheckThreadsShardsRanges(dictionary.dic->dic(), request, firsts, one);
+    options.format = OutputFormat::kCount;
+    std::string counts;
+    for (const std::string& first : firsts) {
+      counts += first + '\t' + std::to_string(brute(first).size()) + '\n';
+    }
+    EXPECT_TRUE(SameOutput(Search(dictionary.dic->dic(), request, options).text, counts)) << c.what;
+  }
+}
+
+TEST(ShapeSearch, SymmetricSquaresOfDistinctWords) {
+  tessellon::testing::SeededRandom random;
+  for (const int n : {3, 4, 5}) {
+    const Dictionary dictionary(RandomWords(random, n == 5 ? 200 : 80, n, 3));
+    const Words& words = dictionary.words;
+    const std::vector<std::string>& firsts = words.OfLength(n);
+    ShapeRequest request;
+    request.distinct = true;
+    request.all_size = n;
+    auto brute = [&](const std::string& first) {
+      Rows pattern(n, std::string(n, '.'));
+      pattern[0] = first;
+      for (int k = 0; k < n; ++k) pattern[k][0] = first[k];
+      return BruteSquares(words, pattern, true, "");
+    };
+    BulkOptions options;
+    options.format = OutputFormat::kSquares;
+    const std::string one = Search(dictionary.dic->dic(), request, options).text;
+    EXPECT_TRUE(SameOutput(one, AllExpected(firsts, brute))) << n;
+    CheckThreadsShardsRanges(dictionary.dic->dic(), request, firsts, one);
+    options.format = OutputFormat::kCount;
+    std::string counts;
+    for (const std::string& first : firsts) {
+      counts += first + '\t' + std::to_string(brute(first).size()) + '\n';
+    }
+    EXPECT_TRUE(SameOutput(Search(dictionary.dic->dic(), request, options).text, counts)) << n;
+    // One first word (of the most squares with repeats), and one that is no word.
+    request.all_size = 0;
+    request.first_word = firsts[random() % firsts.size()];
+    options.format = OutputFormat::kSquares;
+    const std::string mine = Search(dictionary.dic->dic(), request, options).text;
+    EXPECT_TRUE(SameOutput(mine, AllExpected({request.first_word}, brute)));
+    CheckThreadsShardsRanges(dictionary.dic->dic(), request, {}, mine);
+    request.first_word = std::string(n, 'Z');
+    EXPECT_EQ(Search(dictionary.dic->dic(), request, options).text, "");
+  }
+}
+
+TEST(ShapeSearch, RectanglesOfOneRowOrOneColumn) {
+  struct Case {
+    int rows;
+    int n;
+  };
+  tessellon::testing::SeededRandom random;
+  for (const Case c : {Case{1, 3}, Case{1, 4}, Case{3, 1}, Case{4, 1}}) {
+    for (const bool distinct : {false, true}) {
+      // Words of one letter for the short lines (not every letter one), the long ones, one
+      // of them of different letters that all are words.
+      const int longest = std::max(c.rows, c.n);
+      std::vector<std::string> list = RandomWords(random, 60, longest, 5);
+      list.insert(list.end(), {"A", "B", "C", "D", std::string("DCBA").substr(0, longest)});
+      const Dictionary dictionary(list);
+      const Words& words = dictionary.words;
+      ShapeRequest request;
+      request.kind = ShapeRequest::Kind::kRectangle;
+      request.rows = c.rows;
+      request.distinct = distinct;
+      request.all_size = c.n;
+      const std::vector<std::string>& firsts = words.OfLength(c.n);
+      auto brute = [&](const std::string& first) {
+        Rows pattern(c.rows, std::string(c.n, '.'));
+        pattern[0] = first;
+        return BruteRectangles(words, pattern, distinct, "");
+      };
+      const std::string what =
+          std::to_string(c.rows) + " x " + std::to_string(c.n) + (distinct ? ", distinct" : "");
+      BulkOptions options;
+      options.format = OutputFormat::kSquares;
+      const std::string one = Search(dictionary.dic->dic(), request, options).text;
+      const std::string expected = AllExpected(firsts, brute);
+      EXPECT_TRUE(SameOutput(one, expected)) << what;
+      EXPECT_FALSE(expected.empty()) << what;  // the case shows something
+      CheckThreadsShardsRanges(dictionary.dic->dic(), request, firsts, one);
+      options.format = OutputFormat::kCount;
+      std::string counts;
+      for (const std::string& first : firsts) {
+        counts += first + '\t' + std::to_string(brute(first).size()) + '\n';
+      }
+      EXPECT_TRUE(SameOutput(Search(dictionary.dic->dic(), request, options).text, counts)) << what;
+      // Each first word alone, and a pattern.
+      options.format = OutputFormat::kSquares;
+      request.all_size = 0;
+      for (const std::string& first : firsts) {
+        request.first_word = first;
+        EXPECT_EQ(Search(dictionary.dic->dic(), request, options).text, AllExpected({first}, brute))
+            << what << ", " << first;
+      }
+      request.first_word.clear();
+      request.pattern.assign(c.rows, std::string(c.n, '.'));
+      request.pattern[c.rows - 1][c.n - 1] = 'B';
+      CheckPattern(dictionary, request, what);
+      request.pattern.clear();
+    }
   }
 }
 
