@@ -11,9 +11,11 @@
 # Cases: symmetric 5 x 5 squares of wamerican-huge A..AB, double 6 x 6 X..Y, rectangles of
 # 5 rows of 6 letters CUSSES..CUSTER and of 6 rows of 7 letters CLAMBER..CLAMOUR, the order-5
 # cubes of the Stanford GraphBase words (with and without distinct words), the order-6 cubes
-# of wamerican-huge's words up to SCOWL's level 70 with first words S..SH, and a pattern's
-# symmetric squares. The counts of the
-# two builds must agree; the load (uptime) is printed before the figures.
+# of wamerican-huge's words up to SCOWL's level 70 with first words S..SH, a pattern's
+# symmetric squares and a double square's, the 6 x 6 squares that hold HEARTS, the 5 x 6
+# rectangles CUSSES..CUSTER that hold SPARES and the symmetric 5 x 5 squares of distinct words
+# A..AB. The counts of the two builds must agree; the load (uptime) is printed before the
+# figures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/common.sh
@@ -39,6 +41,10 @@ cases=(
   "cubes of order 5, GraphBase words, distinct|$work/sgb.dic|--all 5 --cube --distinct"
   "cubes of order 6, huge to level 70, S..SH|$dic|--levels /usr/share/dict/scowl --max-level 70 --all 6 --cube --from S --to SH"
   "pattern H...../.E..../..A.../...R../....T./.....S|$dic|--pattern H...../.E..../..A.../...R../....T./.....S"
+  "double pattern HEART/...../...../...../.....|$dic|--double --pattern HEART/...../...../...../....."
+  "include HEARTS, every 6 x 6 square|$dic|--include HEARTS"
+  "include SPARES, rectangles 5 x 6 CUSSES..CUSTER|$dic|--all 6 --rows 5 --include SPARES --from CUSSES --to CUSTER"
+  "distinct symmetric 5 x 5 A..AB|$dic|--all 5 --distinct --from A --to AB"
 )
 chosen() {
   [ -z "${CASES:-}" ] && return 0

@@ -9,8 +9,10 @@
 # differ), and their exit statuses must be the same: cmp says so, case by case. The lists:
 # /usr/share/dict/american-english (wamerican, a dependency of the build), and normalised
 # wamerican-huge and wbritish-insane (installed here), and the first five letters of the
-# Stanford GraphBase's words (sgb: python3-networkx's words_dat.txt.gz). Prints one line per case and the number
-# of cases that differ; the exit status is 1 when any does.
+# Stanford GraphBase's words (sgb: python3-networkx's words_dat.txt.gz). Prints one line per
+# case and the number of cases that differ; the exit status is 1 when any does. The grid
+# shapes' cases (patterns, words to include, distinct words, rectangles of one row or column)
+# run when OLD_BIN_DIR's build has them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/common.sh
@@ -95,6 +97,46 @@ for format in squares count; do
     "sgb|--threads $cores --all 5 --cube --distinct --format $format"
   )
 done
+# The other shapes, where the old build has them: patterns (the first row fixed, free, only
+# through its mirror, none fitting), words to include, distinct words, rectangles of one row
+# or one column.
+if "$old/tessellon-search" --help | grep -q -- --pattern; then
+  for threads in 1 "$cores"; do
+    for format in squares count; do
+      t="--threads $threads --format $format"
+      cases+=(
+        "am|$t --pattern H..../.E.../..A../...R./....T"
+        "am|$t --pattern .A.../...../..E../...../....S"
+        "am|$t --pattern ...../B..../...../...../....."
+        "am|$t --pattern ZZZZ/..../..../...."
+        "am|$t --pattern H..../.E.../..A../...R./....T --include HEART --distinct"
+        "am|$t --double --pattern HEART/...../...../...../....."
+        "am|$t --double --repeats --pattern ...../...../...../...../....Q"
+        "am|$t --pattern .A..../....../.....E"
+        "am|$t --pattern A/./."
+        "am|$t --repeats --pattern BAD"
+        "am|$t --include QUIZ"
+        "am|$t --include HEARTS"
+        "am|$t --all 5 --rows 3 --include ABE --from A --to AC"
+        "am|$t --all 5 --rows 3 --include BEARS --from A --to AC --positions"
+        "am|$t --all 4 --include ZZZZZ"
+        "am|$t --rows 4 --include ABLE BEAR"
+        "am|$t --distinct HEART"
+        "am|$t --all 4 --distinct --shard 2/5 --positions"
+        "am|$t --all 4 --distinct --include ABLE"
+        "am|$t --distinct A"
+        "am|$t --include A"
+        "am|$t --rows 1 HEART"
+        "am|$t --all 3 --rows 1"
+        "am|$t --all 4 --rows 1 --repeats"
+        "am|$t --rows 4 A"
+        "am|$t --all 1 --rows 4 --repeats --positions"
+        "huge|$t --pattern H...../.E..../..A.../...R../....T./.....S"
+        "huge|$t --all 5 --distinct --from A --to AB"
+      )
+    done
+  done
+fi
 
 # The output with the run time figures blanked.
 blank() { sed -E 's/^(([0-9]+\t)?Run time \(HH:MM:SS\) ).*/\1hh:mm:ss/' "$1"; }
