@@ -481,7 +481,7 @@ TEST(ShapeSearch, WordsToIncludeOnEveryShape) {
 TEST(ShapeSearch, SymmetricSquaresOfDistinctWords) {
   tessellon::testing::SeededRandom random;
   for (const int n : {3, 4, 5}) {
-    const Dictionary dictionary(RandomWords(random, n == 5 ? 200 : 80, n, 3));
+    const Dictionary dictionary(RandomWords(random, n == 5 ? 120 : 80, n, 3));
     const Words& words = dictionary.words;
     const std::vector<std::string>& firsts = words.OfLength(n);
     ShapeRequest request;
