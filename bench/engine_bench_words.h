@@ -1,9 +1,10 @@
 #ifndef TESSELLON_BENCH_ENGINE_BENCH_WORDS_H_
 #define TESSELLON_BENCH_ENGINE_BENCH_WORDS_H_
 
-// What the engines' benchmarks (double_bench, grid_bench) share: the common part of their
-// command lines, the words of one length as the engines take them, the range of first words,
-// the trees of the words by first letter, a counting visitor and a clock in seconds.
+// What the engine's benchmark (double_bench) takes from its command line and builds: the
+// common part of its command lines, the words of one length as the engine takes them, the
+// range of first words, the trees of the words by first letter, a counting visitor and a
+// clock in seconds.
 
 #include <algorithm>
 #include <chrono>
@@ -25,7 +26,7 @@ inline double Seconds(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Counts what either engine finds.
+// Counts what the engine finds.
 struct Counter {
   static constexpr bool kCountOnly = true;
   bool Square(const char*) { return false; }

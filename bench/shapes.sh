@@ -1,39 +1,34 @@
 #!/usr/bin/env bash
-# Word grids of every shape, and the square searches before and after the grid engine:
+# Word grids of every shape, and the square searches beside a build of before:
 #   bench/shapes.sh [BIN_DIR [BASE_DIR]]   (BIN_DIR defaults to build/bin; BASE_DIR, a build
 #                                          of before, to /work/baseline/bin when it is there)
 # Environment: ROUNDS=N rounds for the medians (default 3); SAMPLE=M the share 1/M of the
 # first words that the 5 x 6 and 6 x 7 rectangles are timed on (default 100; 1: all of them,
 # hours); CUBE_SAMPLE=M the same for the order-6 cubes (default 100); PARTS=LIST only the parts
-# listed (PARTS="4 5"); WORK=DIR keeps the dictionaries made here.
+# listed (PARTS="2 3"); WORK=DIR keeps the dictionaries made here.
 #
 # 1. Symmetric and double squares, whole process, one thread: BASE_DIR's tessellon-search and
-#    BIN_DIR's side by side in interleaved rounds (the same square engine: the ratio shows
-#    that the shapes cost the squares nothing).
-# 2. The grid engine against the square engine on the same searches, in one process
-#    (grid_bench): why the square searches keep their own walk.
-# 3. The 5 x 6 rectangles (5 rows of 6 letters) of normalised wamerican-huge: a share of the
+#    BIN_DIR's side by side in interleaved rounds.
+# 2. The 5 x 6 rectangles (5 rows of 6 letters) of normalised wamerican-huge: a share of the
 #    first words on one thread and on every core, the count and the projection to all.
-# 4. The symmetric cubes of order 5 of the Stanford GraphBase's 5,757 words (Debian's
+# 3. The symmetric cubes of order 5 of the Stanford GraphBase's 5,757 words (Debian's
 #    python3-networkx ships them), on one thread and on every core.
-# 5. The grid engine's strategies side by side on every shape (grid_bench --strategies): the
-#    cells in index order, with the later-line test, and fewest candidates first; times,
-#    grids and letters placed.
-# 6. The 6 x 7 rectangles of wamerican-huge on every core, a share of the first words (SAMPLE).
-# 7. The symmetric cubes of order 6 of normalised wbritish-insane on every core, a share of
+# 4. The 6 x 7 rectangles of wamerican-huge on every core, a share of the first words (SAMPLE).
+# 5. The symmetric cubes of order 6 of normalised wbritish-insane on every core, a share of
 #    the first words (CUBE_SAMPLE), with the cubes found.
-# The shares of parts 3, 6 and 7 run at nice 19.
+# The shares of parts 2, 4 and 5 run at nice 19. Every shape beside a build of before, with
+# cachegrind's instructions, is bench/row_walk.sh.
 # The machine may be shared: the load (uptime) is printed before each part.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/common.sh
 scripts/install-packages wamerican-huge wbritish-insane python3-networkx time
-bin="$(bench_bin "${1:-build/bin}" grid_bench tessellon-search tessellon-dict)"
+bin="$(bench_bin "${1:-build/bin}" tessellon-search tessellon-dict)"
 base="${2:-/work/baseline/bin}"
 rounds="${ROUNDS:-3}"
 sample="${SAMPLE:-100}"
 cube_sample="${CUBE_SAMPLE:-100}"
-parts="${PARTS:-1 2 3 4 5 6 7}"
+parts="${PARTS:-1 2 3 4 5}"
 part() { [[ " $parts " == *" $1 "* ]]; }
 cores=$(nproc)
 bench_work
@@ -82,23 +77,14 @@ fi
 
 if part 2; then
 echo
-echo "== 2. Grid engine against the square engine, one process, one thread"
-bench_load
-"$bin/grid_bench" --dic "$dic" --size 5 --from A --to B --rounds "$rounds"
-"$bin/grid_bench" --dic "$dic" --size 6 --double --from X --to Y --rounds "$rounds"
-
-fi
-
-if part 3; then
-echo
-echo "== 3. The 5 x 6 rectangles of wamerican-huge (5 rows of 6 letters, 11 distinct words)"
+echo "== 2. The 5 x 6 rectangles of wamerican-huge (5 rows of 6 letters, 11 distinct words)"
 bench_load
 for threads in 1 "$cores"; do share "$threads" "$sample" rectangles "$dic" --all 6 --rows 5; done
 fi
 
-if part 4; then
+if part 3; then
 echo
-echo "== 4. Symmetric cubes of order 5 of the Stanford GraphBase words"
+echo "== 3. Symmetric cubes of order 5 of the Stanford GraphBase words"
 bench_load
 for threads in 1 "$cores"; do
   t=$(timed "$bin/tessellon-search" --dic "$work/sgb.dic" --all 5 --cube --format count \
@@ -110,35 +96,16 @@ for threads in 1 "$cores"; do
 done
 fi
 
-if part 5; then
+if part 4; then
   echo
-  echo "== 5. The grid engine's strategies side by side, one thread, median of $rounds"
-  strategies=(--strategies fixed,later,fewest --rounds "$rounds")
-  bench_load
-  "$bin/grid_bench" --dic "$dic" --size 6 --rows 5 --from CUSSES --to CUSTER "${strategies[@]}"
-  bench_load
-  "$bin/grid_bench" --dic "$dic" --size 7 --rows 6 --from CLAMBER --to CLAMOUR "${strategies[@]}"
-  bench_load
-  "$bin/grid_bench" --dic "$dic" --size 6 --rows 5 \
-    --pattern 'H...../.E..../..A.../...R../....T.' "${strategies[@]}"
-  "$bin/grid_bench" --dic "$dic" --size 6 \
-    --pattern 'H...../.E..../..A.../...R../....T./.....S' "${strategies[@]}"
-  bench_load
-  "$bin/grid_bench" --dic "$dic" --size 6 --include HEARTS "${strategies[@]}"
-  bench_load
-  "$bin/grid_bench" --dic "$work/sgb.dic" --size 5 --cube "${strategies[@]}"
-fi
-
-if part 6; then
-  echo
-  echo "== 6. The 6 x 7 rectangles of wamerican-huge (6 rows of 7 letters, 13 distinct words)"
+  echo "== 4. The 6 x 7 rectangles of wamerican-huge (6 rows of 7 letters, 13 distinct words)"
   bench_load
   share "$cores" "$sample" rectangles "$dic" --all 7 --rows 6
 fi
 
-if part 7; then
+if part 5; then
   echo
-  echo "== 7. Symmetric cubes of order 6 of wbritish-insane, every core"
+  echo "== 5. Symmetric cubes of order 6 of wbritish-insane, every core"
   bench_load
   share "$cores" "$cube_sample" cubes "$work/norm-insane.dic" --all 6 --cube
   awk -F '\t' '$NF > 0 { print "   " $1 ": " $NF " cube(s)" }' "$work/last"
