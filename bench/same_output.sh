@@ -72,7 +72,7 @@ for format in report squares count; do
 done
 cases+=("am|--threads $cores --all 6 --double --repeats --format count --shard 2/3 --positions")
 # Symmetric cubes: every first word, one first word (shared out over the threads), distinct
-# words, words to include, shards and ranges, SCOWL's levels (cubes come by the million: each case stays under
+# words, words to include, cubes of one letter, shards and ranges, SCOWL's levels (cubes come by the million: each case stays under
 # some 20 MB of output).
 for threads in 1 "$cores"; do
   t="--threads $threads"
@@ -87,6 +87,8 @@ for threads in 1 "$cores"; do
       "am|$t --all 3 --cube --format $format --shard 2/200 --positions"
       "am|$t --all 4 --cube --distinct --format $format --from MOC --to MOD"
       "am|$t --cube --format $format BIT"
+      "am|$t --all 1 --cube --positions --format $format"
+      "am|$t --cube --distinct --include A --format $format A"
       "huge|$t --levels /usr/share/dict/scowl --max-level 70 --all 6 --cube --format $format --from S --to SH"
     )
   done

@@ -3,7 +3,7 @@
 
 // tessellon-search's options for the grid shapes (--rows, --pattern, --include, --distinct,
 // --cube): what they mean together with the square options, checked once, and the request
-// each run makes of the grid engine.
+// each run makes of the shape searches (ShapeSearch).
 
 #include <optional>
 #include <string>
@@ -40,7 +40,7 @@ struct SquareChoice {
 // lengths or characters other than letters A to Z (either case) and '.'.
 std::vector<std::string> ParsePattern(const std::string& pattern);
 
-// How the runs go: not at all through the grid engine (the square searches as they are,
+// How the runs go: not at all through ShapeSearch (the square searches as they are,
 // possibly as double squares: `plain_double` then says so), or through it with the request
 // for each first word (first_word filled in per run) and the format. `words` are the WORDs
 // in capitals; --rows M with words of M letters (or --all M) is --double. Throws UsageError

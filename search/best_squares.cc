@@ -128,7 +128,8 @@ void ScoreSquare(std::string_view rows, bool double_squares, const WordLevels& l
 
 void ScoreGrid(const GridShape& shape, std::string_view text, const WordLevels& levels, int& rarest,
                int& sum) {
-  // The cells' letters, read as AppendGridText writes them (a short line leaves blanks).
+  // The cells' letters, read as the searches write a grid: layers joined by " / ", rows by
+  // spaces (a short line leaves blanks).
   std::string cells(static_cast<std::size_t>(shape.cells), ' ');
   std::size_t at = 0;
   for (std::size_t layer = 0; layer < shape.layers.size(); ++layer) {

@@ -427,7 +427,7 @@ void FastEngine::ResetCube(std::string_view first_word, const RowTrie& words,
   line_word_.assign(static_cast<std::size_t>(lines), ~0u);
   line_word_[0] = node;
   BuildCubeLevels(words);
-  if (viable_) row_node_[0] = column_[CubeSlot(0, 1, 1)];
+  if (viable_ && levels_ > 0) row_node_[0] = column_[CubeSlot(0, 1, 1)];
   if (include.empty()) return;
   // The word to include, node by node: no cube holds a word of another length or none of
   // the tree.
@@ -442,6 +442,8 @@ void FastEngine::ResetCube(std::string_view first_word, const RowTrie& words,
       include_path_[d + 1] = RowTrie::Child(nodes, include_path_[d], code);
     }
   }
+  // A cube of one letter is its one line.
+  if (levels_ == 0 && node != include_path_[n]) viable_ = false;
   // Before the first level: line (0, 0) whole, the lines (0, k) of one letter, the others
   // of none.
   include_alive_.assign(static_cast<std::size_t>(levels_), 0);

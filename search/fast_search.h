@@ -52,9 +52,9 @@
 // symmetric square's cell and its mirror are one level); a word to include is followed as
 // the number of lines whose prefix is still a prefix of it (each line's node against the
 // word's node at that depth), and a branch ends when none is; a symmetric square of distinct
-// words tests row r against rows 1..r-1 at the letter that ends it. A grid of one row (or a
-// symmetric square of one letter) is whole from its first row: it has no level, and the
-// search gives it as it is.
+// words tests row r against rows 1..r-1 at the letter that ends it. A grid of one row (a
+// symmetric square or a cube of one letter) is whole from its first row: it has no level,
+// and the search gives it as it is.
 //
 // Memory: a tree has one node per distinct prefix of length 0..n-1 of its list's words, and a
 // node of depth d costs 12 + 4 (n - 1 - d) bytes: 8 for the Node, 4 for the place of its
@@ -235,11 +235,12 @@ class alignas(64) FastEngine {  // engines of several threads side by side share
                       const RowTrie& column_words, int rows, const FastAlphabet& alphabet,
                       char row_end, DoubleRules rules);
   // Sets up a search for symmetric cubes whose line (0, 0) is `first_word` (n letters,
-  // 2 <= n <= 255, not viable when it is no word of `words`, the tree of the words of n
+  // 1 <= n <= 255, not viable when it is no word of `words`, the tree of the words of n
   // letters): every line a word of `words`, all n (n + 1) / 2 different when `distinct`,
   // and, unless `include` is empty, some line the word `include` (not viable when it is no
   // word of `words`). Grid() gives the n layers i (letters (i, j, k)), each as its rows j
-  // joined by `row_end`, the layers joined by `layer_end`, and '\n'.
+  // joined by `row_end`, the layers joined by `layer_end`, and '\n'. A cube of one letter is
+  // its first word, a grid of no level.
   void ResetCube(std::string_view first_word, const RowTrie& words, const FastAlphabet& alphabet,
                  char row_end, std::string_view layer_end, bool distinct,
                  std::string_view include = {});

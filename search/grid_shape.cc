@@ -6,6 +6,9 @@
 
 namespace tessellon::search {
 
+namespace {
+
+// The cell of (row, column) in a symmetric square of size n.
 int SymmetricCell(int n, int row, int column) {
   const int i = std::min(row, column);
   const int j = std::max(row, column);
@@ -13,9 +16,10 @@ int SymmetricCell(int n, int row, int column) {
   return i * n - i * (i - 1) / 2 + (j - i);
 }
 
+}  // namespace
+
 GridShape SymmetricSquareShape(int n) {
   GridShape shape;
-  shape.kind = GridShape::Kind::kSymmetricSquare;
   shape.cells = n * (n + 1) / 2;
   shape.lines.assign(n, std::vector<int>(n));
   for (int r = 0; r < n; ++r) {
@@ -27,7 +31,6 @@ GridShape SymmetricSquareShape(int n) {
 
 GridShape RectangleShape(int rows, int columns) {
   GridShape shape;
-  shape.kind = GridShape::Kind::kRectangle;
   shape.cells = rows * columns;
   for (int r = 0; r < rows; ++r) {
     std::vector<int> line(columns);
@@ -45,7 +48,6 @@ GridShape RectangleShape(int rows, int columns) {
 
 GridShape CubeShape(int n) {
   GridShape shape;
-  shape.kind = GridShape::Kind::kCube;
   // The triples i <= j <= k in lexicographic order.
   std::map<std::array<int, 3>, int> index;
   for (int i = 0; i < n; ++i) {
@@ -72,19 +74,6 @@ GridShape CubeShape(int n) {
     }
   }
   return shape;
-}
-
-void AppendGridText(const GridShape& shape, const char* cell_letters, char row_end,
-                    const std::string& layer_end, std::string& out) {
-  for (std::size_t l = 0; l < shape.layers.size(); ++l) {
-    if (l > 0) out.append(layer_end);
-    const auto& layer = shape.layers[l];
-    for (std::size_t r = 0; r < layer.size(); ++r) {
-      if (r > 0) out.push_back(row_end);
-      for (const int c : layer[r]) out.push_back(cell_letters[c]);
-    }
-  }
-  out.push_back('\n');
 }
 
 }  // namespace tessellon::search

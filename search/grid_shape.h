@@ -1,22 +1,15 @@
 #ifndef TESSELLON_SEARCH_GRID_SHAPE_H_
 #define TESSELLON_SEARCH_GRID_SHAPE_H_
 
-// A word grid as cells and the lines (words) through them. Every shape the grid engine
-// searches is one of these descriptions: which cells there are, which cells each line reads
-// in order, and how a grid is written out. The engine fills the cells in their index order,
-// so a shape numbers its cells such that every line's cells come in reading order; the grids
-// are then found in the dictionary order of the cells' letters in that order.
+// A word grid as cells and the lines (words) through them: which cells there are, which
+// cells each line reads in order, and how a grid is written out (layers of rows). The best
+// grids' scores read an output grid back into its lines with it.
 
-#include <cstdint>
-#include <string>
 #include <vector>
 
 namespace tessellon::search {
 
 struct GridShape {
-  enum class Kind { kSymmetricSquare, kRectangle, kCube };
-
-  Kind kind = Kind::kRectangle;
   int cells = 0;
   // The cells each line reads, in reading order.
   std::vector<std::vector<int>> lines;
@@ -37,14 +30,6 @@ GridShape RectangleShape(int rows, int columns);
 // is the line along the third axis at (a, b); every other line of the cube is one of these.
 // REQUIRES: n >= 1.
 GridShape CubeShape(int n);
-
-// The cell of (row, column) in a symmetric square of size n.
-int SymmetricCell(int n, int row, int column);
-
-// The text of a grid from its cells' letters: each row's letters, rows joined by `row_end`,
-// layers joined by `layer_end`, and a '\n' at the end.
-void AppendGridText(const GridShape& shape, const char* cell_letters, char row_end,
-                    const std::string& layer_end, std::string& out);
 
 }  // namespace tessellon::search
 

@@ -44,8 +44,6 @@ std::string CubeLevelsText(int n) {
          ") from the diagonal on, line by line";
 }
 
-std::string GridLevelsText() { return "a level is a cell in the engine's order, fixed ones too"; }
-
 namespace {
 
 void Line(std::string& out, std::string_view prefix, std::string_view key, std::uint64_t value) {

@@ -8,8 +8,8 @@
 // letters below the first row from the diagonal on, row by row ((2, 2), (2, 3) .. (2, n),
 // (3, 3) ..); for a double square, and a rectangle of M rows, every letter of rows 2 to n (M),
 // row by row (with a pattern, a word to include or distinct words too; a pattern's fixed
-// letters below row 1 are levels); for cubes, on the grid engine, the cells in its order, the
-// fixed ones (the first line) included. At level L:
+// letters below row 1 are levels); for a cube the letters of its lines (1, 2) to (n, n), each
+// from the diagonal on, line by line. At level L:
 //   tried  the letters the walk tried there (those that the look-ahead let through);
 //   nodes  the tried letters that passed the tests of the letter (a repeated word, the one
 //          orientation of a square and its transpose, a word to include): the partial grids
@@ -90,7 +90,6 @@ std::string SquareLevelsText(bool double_square, int n);
 // A cube's on the row walk: the letters of its lines (a, b), a <= b, in order from (1, 2),
 // each from position b on (its letters before b are on the lines before it).
 std::string CubeLevelsText(int n);
-std::string GridLevelsText();
 
 // The profile as text: a heading line "# ...", then KEY<TAB>VALUE lines: `first_words` (with
 // --all), `squares`, `nodes`, `tried`, `cut`, `levels`, `seconds` (the run time), then

@@ -4,13 +4,11 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
-#include <type_traits>
 
 #include "platform/ascii.h"
 #include "search/candidate_list.h"
 #include "search/fast_search-inl.h"
 #include "search/fast_search.h"
-#include "search/grid_engine.h"
 #include "search/grid_shape.h"
 #include "search/ordered_run.h"
 #include "search/report.h"
@@ -98,42 +96,14 @@ class ShapeWords {
   bool ok_ = true;
 };
 
-// The place of each letter in the lists' order.
-unsigned OrderKey(char c) { return static_cast<unsigned char>(platform::LowerAscii(c)); }
-
-// A double square whose rows, read as a list from the first, come after its columns: its
-// transpose is the one kept.
-bool ColumnsFirst(const char* letters, int n) {
-  for (int k = 0; k < n; ++k) {
-    for (int j = 0; j < n; ++j) {
-      const unsigned row = OrderKey(letters[k * n + j]);
-      const unsigned column = OrderKey(letters[j * n + k]);
-      if (row != column) return row > column;
-    }
-  }
-  return false;
-}
-
-// Writes a task's grids (or, for counts, only counts them; kCounting: without their letters,
-// when no grid is to be told from its transpose).
+// Writes a task's grids (or, for counts, only counts them).
 template <bool kCounting, bool kProfiling>
 struct GridVisitor {
   static constexpr bool kCountOnly = kCounting;
   static constexpr bool kProfile = kProfiling;
   static constexpr bool kShapeAdds = true;
 
-  bool Grid(const char* letters) {
-    if (orientation > 0 && ColumnsFirst(letters, orientation)) return out->abandoned();
-    if (write) {
-      out->text.append(tag);
-      AppendGridText(*shape, letters, ' ', " / ", out->text);
-    }
-    ++out->squares;
-    ++found;
-    out->MaybeSpill();
-    return out->abandoned();
-  }
-  // A grid of the row walk, as its rows joined by spaces and a '\n' (grid_bytes of them).
+  // A grid, as its rows joined by spaces and a '\n' (grid_bytes of them).
   bool Square(const char* grid) {
     if (write) {
       out->text.append(tag);
@@ -152,14 +122,12 @@ struct GridVisitor {
   void Prefix(const std::uint8_t*, int) {}
   bool Poll() { return out->Poll() || StopRequested(stop); }
 
-  const GridShape* shape = nullptr;
   TaskOutput* out = nullptr;
   const std::atomic<bool>* stop = nullptr;
   // The grids of the task (out->squares counts those of the piece not yet handed on).
   std::uint64_t found = 0;
-  std::string tag;      // before each grid's line
-  bool write = true;    // false: counts only
-  int orientation = 0;  // n: of a double square of size n and its transpose, keep one
+  std::string tag;    // before each grid's line
+  bool write = true;  // false: counts only
   std::size_t grid_bytes = 0;
   SearchProfile* profile = nullptr;
 };
@@ -169,7 +137,6 @@ struct PrefixCollector {
   static constexpr bool kCountOnly = false;
   static constexpr bool kProfile = true;
   static constexpr bool kShapeAdds = true;
-  bool Grid(const char*) { return false; }
   bool Square(const char*) { return false; }
   void Count(int) {}
   void Prefix(const std::uint8_t* codes, int count) { all.insert(all.end(), codes, codes + count); }
@@ -181,38 +148,21 @@ struct PrefixCollector {
   SearchProfile* profile = &own;
 };
 
-// The fixed letters of the cells: the first word along line 0, or the pattern's letters.
-std::string FixedCells(const GridShape& shape, std::string_view first_word,
-                       const std::vector<std::string>& pattern) {
-  std::string fixed(static_cast<std::size_t>(shape.cells), '\0');
-  if (!pattern.empty()) {
-    for (std::size_t r = 0; r < pattern.size(); ++r) {
-      for (std::size_t c = 0; c < pattern[r].size(); ++c) {
-        if (pattern[r][c] != '.') fixed[shape.layers[0][r][c]] = pattern[r][c];
-      }
-    }
-  } else {
-    for (std::size_t k = 0; k < first_word.size(); ++k) fixed[shape.lines[0][k]] = first_word[k];
-  }
-  return fixed;
-}
-
 // What a request searches: its shape, words and rules, and the first words of --all.
 struct ShapeWork {
   bool all = false;
-  bool by_rows = false;  // on the row walk (SearchedByRows)
   bool cube = false;
-  // A pattern's grids on the row walk come first row by first row: the words that fit the
+  // A pattern's grids come first row by first row: the words that fit the
   // pattern's first row are the tasks (first_words), unless one alone does (first_word).
   bool pattern_rows = false;
   bool symmetric = false;
   int n = 0;
   int rows = 0;
-  std::string first_word;  // the one grid's first row (by_rows, not all)
+  std::string first_word;  // the one grid's first row (not all)
   std::vector<std::string> pattern;
-  GridShape shape;
   std::unique_ptr<ShapeWords> words;  // null when the grid's sides are not 1 to 255 letters
-  GridRules rules;
+  bool distinct = false;
+  std::string include;  // a word some line must be
   int orientation = 0;  // n: of a double square of size n and its transpose, keep one
   std::vector<std::string> all_words;  // --all's, or those that fit the pattern's first row
   std::vector<FirstWord> first_words;
@@ -243,22 +193,21 @@ void PrepareShape(const dictionary::TDic& dic, const ShapeRequest& request,
   if (n < 1 || n > 255 || rows < 1 || rows > 255) return;
   work.n = n;
   work.rows = rows;
-  work.by_rows = SearchedByRows(request);
   work.cube = request.kind == ShapeRequest::Kind::kCube;
   work.first_word = request.first_word;
-  work.shape = MakeShape(request, n, rows);
   std::vector<int> lengths{n};
   if (rows != n) lengths.push_back(rows);
   work.words = std::make_unique<ShapeWords>(dic, lengths, threads);
   if (!work.words->ok()) return;
-  work.rules = {.distinct = request.distinct, .include = request.include};
+  work.distinct = request.distinct;
+  work.include = request.include;
   work.symmetric = request.kind == ShapeRequest::Kind::kSymmetricSquare;
   work.pattern = request.pattern;
   work.orientation =
       work.all && request.kind == ShapeRequest::Kind::kRectangle && rows == n ? n : 0;
   if (work.all) work.all_words = work.words->Words(n);
   work.first_words = ChooseFirstWords({&work.all_words}, ChoiceOfFirstWords(options));
-  if (work.by_rows && !work.pattern.empty()) {
+  if (!work.pattern.empty()) {
     work.words->ForEachWord(n, work.pattern[0][0], [&](const std::string& word) {
       if (FitsFirstRow(word, work.pattern, work.symmetric)) work.all_words.push_back(word);
     });
@@ -276,22 +225,14 @@ void PrepareShape(const dictionary::TDic& dic, const ShapeRequest& request,
 // The root of the one grid's search (no --all).
 constexpr std::uint64_t kOneGrid = ~std::uint64_t{0};
 
-// Sets `engine` up for first word `root` of an --all run, or for the one grid (kOneGrid) that
-// `fixed` fixes; false when its search has nothing to walk.
-bool SetUpGrid(GridEngine& engine, const ShapeWork& work, const std::string& fixed,
-               std::uint64_t root) {
-  engine.Reset(work.shape,
-               root != kOneGrid ? FixedCells(work.shape, *work.first_words[root].word, {}) : fixed,
-               work.words->tries(), work.words->alphabet(), work.rules);
-  return engine.Viable();
-}
-bool SetUpGrid(FastEngine& engine, const ShapeWork& work, const std::string&, std::uint64_t root) {
+// Sets `engine` up for first word `root` of an --all run, or for the one grid (kOneGrid);
+// false when its search has nothing to walk.
+bool SetUpGrid(FastEngine& engine, const ShapeWork& work, std::uint64_t root) {
   const std::vector<const RowTrie*>& tries = work.words->tries();
   const FastAlphabet& alphabet = work.words->alphabet();
   const std::string& first = root != kOneGrid ? *work.first_words[root].word : work.first_word;
   if (work.cube) {
-    engine.ResetCube(first, *tries[work.n], alphabet, ' ', " / ", work.rules.distinct,
-                     work.rules.include);
+    engine.ResetCube(first, *tries[work.n], alphabet, ' ', " / ", work.distinct, work.include);
     return engine.Viable();
   }
   if (engine.Owner() == &work) {
@@ -300,15 +241,15 @@ bool SetUpGrid(FastEngine& engine, const ShapeWork& work, const std::string&, st
     return engine.Viable();
   }
   if (work.symmetric) {
-    engine.ResetSymmetric(first, *tries[work.n], alphabet, ' ', work.rules.distinct);
+    engine.ResetSymmetric(first, *tries[work.n], alphabet, ' ', work.distinct);
   } else {
     engine.ResetRectangle(first, *tries[work.n], *tries[work.rows], work.rows, alphabet, ' ',
-                          {.repeats = !work.rules.distinct,
+                          {.repeats = !work.distinct,
                            .one_orientation = work.orientation > 0,
                            .word_first_row = true});
   }
   if (!work.pattern.empty()) engine.FixLetters(work.pattern, alphabet);
-  const std::string& include = work.rules.include;
+  const std::string& include = work.include;
   if (!include.empty()) {
     engine.Include(include, include.size() < tries.size() ? tries[include.size()] : nullptr,
                    alphabet);
@@ -317,41 +258,19 @@ bool SetUpGrid(FastEngine& engine, const ShapeWork& work, const std::string&, st
   return engine.Viable();
 }
 
-// The levels of the engines' walks, and the ones fixed before the first free one.
-int LevelsOf(const GridEngine& engine) { return engine.Cells(); }
-int LevelsOf(const FastEngine& engine) { return engine.Levels(); }
-int LeadOf(const GridEngine& engine) { return engine.FixedLead(); }
-int LeadOf(const FastEngine&) { return 0; }
-template <class Visitor>
-void ListPrefixes(GridEngine& engine, int count, Visitor& visitor) {
-  engine.EnumeratePrefixes(count, visitor);
-}
-template <class Visitor>
-void ListPrefixes(FastEngine& engine, int count, Visitor& visitor) {
-  engine.EnumeratePrefixLevels(count, visitor);
-}
+// The letters the walk places.
 int WorkLevels(const ShapeWork& work) {
-  if (!work.by_rows) return work.shape.cells;
-  // A cube's cells but those of the first word.
-  if (work.cube) return work.shape.cells - work.n;
+  // A cube's cells (a, b, c), a <= b <= c, but those of the first word.
+  if (work.cube) return work.n * (work.n + 1) * (work.n + 2) / 6 - work.n;
   return work.symmetric ? work.n * (work.n - 1) / 2 : (work.rows - 1) * work.n;
 }
 
-// How the engine walks the tree: a cell a level (the grid engine; its count walk leaves the
-// last cell's letters unplaced where no word there must differ), or a letter of rows 2 on.
+// How the engine walks the tree: a letter a level, as WorkLevels counts them.
 TreeWalk GridWalk(const ShapeWork& work, const BulkOptions& options) {
   TreeWalk walk;
   walk.levels = WorkLevels(work);
   walk.whole_from = std::max(0, walk.levels - work.n);
-  if (work.by_rows) {
-    walk.count_only = options.format == OutputFormat::kCount;
-    return walk;
-  }
-  walk.count_only = options.format == OutputFormat::kCount && work.orientation == 0;
-  if (walk.count_only && work.rules.include.empty() && !work.rules.distinct) {
-    walk.step_cost.assign(static_cast<std::size_t>(walk.levels), 1.0);
-    walk.step_cost.back() = 0;
-  }
+  walk.count_only = options.format == OutputFormat::kCount;
   return walk;
 }
 
@@ -363,19 +282,9 @@ void AppendCountLine(std::string& text, std::string_view label, std::uint64_t co
 
 }  // namespace
 
-bool SearchedByRows(const ShapeRequest& request) {
-  if (request.kind == ShapeRequest::Kind::kCube) return SidesOf(request).n >= 2;
-  return true;
-}
-
 std::string ShapeLevelsText(const ShapeRequest& request) {
-  if (SearchedByRows(request) && request.kind == ShapeRequest::Kind::kCube) {
-    return CubeLevelsText(SidesOf(request).n);
-  }
-  if (SearchedByRows(request)) {
-    return SquareLevelsText(request.kind == ShapeRequest::Kind::kRectangle, SidesOf(request).rows);
-  }
-  return GridLevelsText();
+  if (request.kind == ShapeRequest::Kind::kCube) return CubeLevelsText(SidesOf(request).n);
+  return SquareLevelsText(request.kind == ShapeRequest::Kind::kRectangle, SidesOf(request).rows);
 }
 
 GridShape MakeShape(const ShapeRequest& request, int n, int rows) {
@@ -431,60 +340,54 @@ std::string PatternMirrorClash(const std::vector<std::string>& pattern) {
 
 namespace {
 
-// ShapeSearch on an engine of the shape.
-template <class Engine>
-BulkResult SearchOn(const BulkContext& context, const ShapeRequest& request,
-                    const BulkOptions& options, const ShapeWork& prepared, BulkSink& out) {
+// ShapeSearch of the prepared work.
+BulkResult SearchWork(const BulkContext& context, const ShapeRequest& request,
+                      const BulkOptions& options, const ShapeWork& prepared, BulkSink& out) {
   BulkResult result;
   const int threads = RunThreads(options);
   const bool all = prepared.all;
   const bool by_first_words = prepared.ByFirstWords();
   const int n = prepared.n;
-  const GridShape& shape = prepared.shape;
   const ShapeWords& words = *prepared.words;
-  // The grid engine's visitor keeps one orientation; the row walk keeps it itself.
-  const int orientation = prepared.by_rows ? 0 : prepared.orientation;
   const std::vector<FirstWord>& first_words = prepared.first_words;
   result.taken = true;
   out.SetPlain(!words.alphabet().HasHighBytes());
   const bool counting = options.format == OutputFormat::kCount;
   std::unique_ptr<WorkWeights> weights;
   if (by_first_words && options.weigh_progress && !first_words.empty()) {
-    const auto set_up = [&](Engine& engine, std::uint64_t root) {
-      return SetUpGrid(engine, prepared, std::string(), root);
+    const auto set_up = [&](FastEngine& engine, std::uint64_t root) {
+      return SetUpGrid(engine, prepared, root);
     };
     const TreeWalk walk = GridWalk(prepared, options);
     weights = std::make_unique<WorkWeights>(
-        EstimateEachRoot<Engine>(first_words.size(), set_up, walk,
-                                 ProbesPerRoot(first_words.size()), threads, /*seed=*/1,
-                                 std::chrono::steady_clock::now() + kWeighingTime),
+        EstimateEachRoot<FastEngine>(first_words.size(), set_up, walk,
+                                     ProbesPerRoot(first_words.size()), threads, /*seed=*/1,
+                                     std::chrono::steady_clock::now() + kWeighingTime),
         walk.levels);
   }
 
-  std::vector<Engine> engines(static_cast<std::size_t>(threads));
+  std::vector<FastEngine> engines(static_cast<std::size_t>(threads));
   std::vector<std::size_t> engine_task(engines.size(), ~std::size_t{0});
   // One grid: the tasks are runs of consecutive prefixes of its cells.
   std::vector<std::uint8_t> prefixes;
   int prefix_length = 0;
   std::size_t per_task = 1;
   std::size_t tasks = first_words.size();
-  std::string fixed;
   SearchProfile listing;  // the walk that listed the prefixes
   if (!by_first_words) {
-    fixed = FixedCells(shape, request.first_word, request.pattern);
-    Engine& first = engines[0];
-    SetUpGrid(first, prepared, fixed, kOneGrid);
+    FastEngine& first = engines[0];
+    SetUpGrid(first, prepared, kOneGrid);
     engine_task[0] = 0;
     tasks = first.Viable() ? 1 : 0;
     if (threads > 1 && first.Viable()) {
       // Deeper prefixes until there are enough to share out.
-      const int deepest = std::min(LevelsOf(first) - 1, LeadOf(first) + 2 * n);
-      for (int d = LeadOf(first) + 1; d <= deepest; ++d) {
+      const int deepest = std::min(first.Levels() - 1, 2 * n);
+      for (int d = 1; d <= deepest; ++d) {
         PrefixCollector collector;
         collector.stop = context.stop;
-        ListPrefixes(first, d, collector);
+        first.EnumeratePrefixLevels(d, collector);
         if (first.Stopped() || collector.all.size() > kMostPrefixBytes) {
-          SetUpGrid(first, prepared, fixed, kOneGrid);
+          SetUpGrid(first, prepared, kOneGrid);
           break;
         }
         prefixes.swap(collector.all);
@@ -506,20 +409,18 @@ BulkResult SearchOn(const BulkContext& context, const ShapeRequest& request,
   // With options.profile each task counts into its own slot until its end is written.
   std::vector<std::unique_ptr<SearchProfile>> task_profiles(options.profile ? tasks : 0);
   auto search = [&](auto& visitor, std::size_t task, std::size_t index, TaskOutput& output) {
-    Engine& engine = engines[index];
+    FastEngine& engine = engines[index];
     if constexpr (std::decay_t<decltype(visitor)>::kProfile) {
       task_profiles[task] = std::make_unique<SearchProfile>();
       visitor.profile = task_profiles[task].get();
     }
-    visitor.shape = &shape;
     visitor.out = &output;
     visitor.stop = context.stop;
     visitor.write = !counting;
-    visitor.orientation = orientation;
     if (by_first_words) {
       const FirstWord& first = first_words[task];
-      SetUpGrid(engine, prepared, fixed, task);
-      if constexpr (std::is_same_v<Engine, FastEngine>) visitor.grid_bytes = engine.GridBytes();
+      SetUpGrid(engine, prepared, task);
+      visitor.grid_bytes = engine.GridBytes();
       if (all && options.positions) {
         AppendDecimal(visitor.tag, first.position);
         visitor.tag.push_back('\t');
@@ -534,10 +435,10 @@ BulkResult SearchOn(const BulkContext& context, const ShapeRequest& request,
       return true;
     }
     if (engine_task[index] == ~std::size_t{0}) {
-      SetUpGrid(engine, prepared, fixed, kOneGrid);
+      SetUpGrid(engine, prepared, kOneGrid);
       engine_task[index] = task;
     }
-    if constexpr (std::is_same_v<Engine, FastEngine>) visitor.grid_bytes = engine.GridBytes();
+    visitor.grid_bytes = engine.GridBytes();
     if (prefix_length == 0) {
       engine.Search(visitor);
       return !engine.Stopped();
@@ -555,7 +456,7 @@ BulkResult SearchOn(const BulkContext& context, const ShapeRequest& request,
     const auto index = static_cast<std::size_t>(worker);
     bool complete = false;
     if (options.profile) {
-      if (counting && orientation == 0) {
+      if (counting) {
         GridVisitor<true, true> visitor;
         complete = search(visitor, task, index, output);
       } else {
@@ -565,7 +466,7 @@ BulkResult SearchOn(const BulkContext& context, const ShapeRequest& request,
       if (!complete) task_profiles[task].reset();  // a stopped task is not counted
       return complete;
     }
-    if (counting && orientation == 0) {
+    if (counting) {
       GridVisitor<true, false> visitor;
       return search(visitor, task, index, output);
     }
@@ -627,8 +528,7 @@ BulkResult ShapeSearch(const BulkContext& context, const ShapeRequest& request,
   ShapeWork prepared;
   PrepareShape(RunDictionary(context), request, options, RunThreads(options), prepared);
   if (!prepared.ok()) return result;
-  if (prepared.by_rows) return SearchOn<FastEngine>(context, request, options, prepared, out);
-  return SearchOn<GridEngine>(context, request, options, prepared, out);
+  return SearchWork(context, request, options, prepared, out);
 }
 
 BulkEstimate EstimateShape(const BulkContext& context, const ShapeRequest& request,
@@ -640,8 +540,6 @@ BulkEstimate EstimateShape(const BulkContext& context, const ShapeRequest& reque
   PrepareShape(RunDictionary(context), request, options, estimate.threads, work);
   if (!work.ok()) return result;
   result.taken = true;
-  const std::string fixed =
-      work.all ? std::string() : FixedCells(work.shape, request.first_word, request.pattern);
   const double prepare =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const std::uint64_t roots = work.ByFirstWords() ? work.first_words.size() : 1;
@@ -651,16 +549,11 @@ BulkEstimate EstimateShape(const BulkContext& context, const ShapeRequest& reque
     return result;
   }
   const auto set_up = [&](auto& engine, std::uint64_t root) {
-    return SetUpGrid(engine, work, fixed, work.ByFirstWords() ? root : kOneGrid);
+    return SetUpGrid(engine, work, work.ByFirstWords() ? root : kOneGrid);
   };
-  const int orientation = work.by_rows ? 0 : work.orientation;
-  const auto keep = [orientation](const char* letters) {
-    return orientation == 0 || !ColumnsFirst(letters, orientation);
-  };
+  const auto keep = [](const char*) { return true; };
   result.estimate =
-      work.by_rows
-          ? EstimateTree<FastEngine>(roots, set_up, keep, GridWalk(work, options), estimate)
-          : EstimateTree<GridEngine>(roots, set_up, keep, GridWalk(work, options), estimate);
+      EstimateTree<FastEngine>(roots, set_up, keep, GridWalk(work, options), estimate);
   result.estimate.prepare_seconds = prepare;
   return result;
 }

@@ -3,11 +3,10 @@
 
 // The command-line tool's searches of every grid shape: rectangles, patterns of fixed
 // letters, squares and cubes that must hold a word, squares of distinct words and symmetric
-// cubes (on the fast engine's row walk, fast_search.h; a cube of order 1 on the grid engine,
-// grid_engine.h), for one first word or pattern, or for every first word of a length
-// (--all). The row walk begins from a first row, so a pattern's grids are those of each word
-// that fits its first row, in order (the run's tasks, as --all's first words are; one such
-// word alone is cut into prefixes as one first word is). The output forms are
+// cubes (all on the fast engine's row walk, fast_search.h), for one first word or pattern, or
+// for every first word of a length (--all). The row walk begins from a first row, so a pattern's
+// grids are those of each word that fits its first row, in order (the run's tasks, as --all's first
+// words are; one such word alone is cut into prefixes as one first word is). The output forms are
 // `squares` (a grid a line: its rows joined by spaces, a cube's layers joined by " / ") and
 // `count`; the runs share the square searches' options (threads, shards, ranges, positions,
 // streaming, stop) and give the one-thread output on any number of threads.
@@ -53,9 +52,6 @@ ShapeSides SidesOf(const ShapeRequest& request);
 // The shape of a request's kind with those sides. REQUIRES: both 1 or more.
 GridShape MakeShape(const ShapeRequest& request, int n, int rows);
 
-// Whether the request's grid is searched on the row walk: every shape but a cube of order 1,
-// which goes cell by cell on the grid engine.
-bool SearchedByRows(const ShapeRequest& request);
 // What a level of the request's --stats profile is.
 std::string ShapeLevelsText(const ShapeRequest& request);
 

@@ -358,8 +358,8 @@ double MeasureSteps(std::vector<Engine>& engines, std::uint64_t roots, const Set
 // The estimate of the tree of `roots` first words (REQUIRES: 0 < roots < 2^32). Each thread
 // has its own Engine; set_up(engine, root) sets it up for first word `root` and returns
 // false when that word's search has nothing to walk (it is called again only for another
-// root). keep(letters) says whether a grid that a GridEngine completes is one the run gives
-// (a FastEngine's squares all count).
+// root). keep(letters) says whether a grid given by a visitor's Grid() is one the run gives
+// (the squares given by Square() all count).
 template <class Engine, class SetUp, class Keep>
 TreeEstimate EstimateTree(std::uint64_t roots, const SetUp& set_up, const Keep& keep,
                           const TreeWalk& walk, const EstimateOptions& options) {

@@ -2,8 +2,8 @@
 #define TESSELLON_TESTS_SEARCH_GRID_BRUTE_FORCE_H_
 
 // Brute-force enumerators of word grids (symmetric squares, rectangles, symmetric cubes) for
-// the grid engine's tests, with the small dictionaries they run on. Each enumerator states
-// its shape in grid terms (rows, columns, places of a cube), not in the engine's cells.
+// the shape searches' tests, with the small dictionaries they run on. Each enumerator states
+// its shape in grid terms (rows, columns, places of a cube), not in the engine's levels.
 
 #include <gtest/gtest.h>
 

@@ -161,6 +161,33 @@ TEST(ShapeRules, CubesAgainstBruteForce) {
       CheckCube(line, words, n, request.first_word, request.distinct);
     }
   }
+  // Order 1: a cube of one letter is its first word when that is a word (some letters are
+  // none here), holding a word only when it is that word.
+  for (int round = 0; round < 6; ++round) {
+    std::vector<std::string> list = RandomWords(random, 3, 1, 5);
+    const std::vector<std::string> pairs = RandomWords(random, 4, 2, 5);
+    list.insert(list.end(), pairs.begin(), pairs.end());
+    const ShapeDictionary dictionary(list);
+    const Words& words = dictionary.words;
+    for (const char letter : std::string("ABCDE")) {
+      ShapeRequest request;
+      request.kind = ShapeRequest::Kind::kCube;
+      request.distinct = round % 2 == 1;
+      request.first_word = std::string(1, letter);
+      if (round >= 4) request.include = words.OfLength(1)[random() % words.OfLength(1).size()];
+      SCOPED_TRACE("first " + request.first_word + " include " + request.include);
+      std::vector<std::string> expected;
+      for (const std::string& line : BruteCubes(words, 1, request.first_word, request.distinct)) {
+        if (request.include.empty() || CubeHolds(line, request.include)) expected.push_back(line);
+      }
+      const std::vector<std::string> found = CheckedGrids(dictionary, request, expected);
+      EXPECT_EQ(found.size(),
+                words.Holds(request.first_word) &&
+                        (request.include.empty() || request.include == request.first_word)
+                    ? 1u
+                    : 0u);
+    }
+  }
 }
 
 TEST(ShapeRules, KnownGrids) {

@@ -236,13 +236,14 @@ TEST(ShapeSearch, SymmetricPatternsAndWordsToInclude) {
 
 TEST(ShapeSearch, CubesOfEveryFirstWordAndOfOne) {
   tessellon::testing::SeededRandom random;
-  // Every order 2 to 5, each on words dense enough to hold cubes (order 3 twice).
+  // Every order 1 to 5, each on words dense enough to hold cubes (order 3 twice).
   struct Order {
     int n;
     int words;
     int letters;
   };
-  constexpr Order kOrders[] = {{3, 50, 3}, {3, 50, 3}, {2, 6, 3}, {4, 30, 3}, {5, 14, 2}};
+  constexpr Order kOrders[] = {{3, 50, 3}, {3, 50, 3}, {2, 6, 3},
+                               {4, 30, 3}, {5, 14, 2}, {1, 4, 6}};
   for (int round = 0; round < 2 * static_cast<int>(std::size(kOrders)); ++round) {
     const Order& order = kOrders[round / 2];
     const int n = order.n;
