@@ -822,9 +822,8 @@ BulkEstimate EstimateAll(const BulkContext& context, int size, const BulkOptions
   const auto set_up = [&](FastEngine& engine, std::uint64_t root) {
     return SetUpFirstWord(engine, first_words, root, rows, options);
   };
-  result.estimate = EstimateTree<FastEngine>(
-      first_words.size(), set_up, [](const char*) { return true; }, SquareWalk(size, options),
-      estimate);
+  result.estimate =
+      EstimateTree<FastEngine>(first_words.size(), set_up, SquareWalk(size, options), estimate);
   result.estimate.prepare_seconds = prepare;
   return result;
 }

@@ -551,9 +551,7 @@ BulkEstimate EstimateShape(const BulkContext& context, const ShapeRequest& reque
   const auto set_up = [&](auto& engine, std::uint64_t root) {
     return SetUpGrid(engine, work, work.ByFirstWords() ? root : kOneGrid);
   };
-  const auto keep = [](const char*) { return true; };
-  result.estimate =
-      EstimateTree<FastEngine>(roots, set_up, keep, GridWalk(work, options), estimate);
+  result.estimate = EstimateTree<FastEngine>(roots, set_up, GridWalk(work, options), estimate);
   result.estimate.prepare_seconds = prepare;
   return result;
 }

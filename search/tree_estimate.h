@@ -126,16 +126,15 @@ namespace estimate_internal {
 
 // Follows one random branch of the tree down to `walk.whole_from`, and every one below it,
 // summing Knuth's products.
-template <class Keep>
 class ProbeVisitor {
  public:
   static constexpr bool kCountOnly = false;
   static constexpr bool kShapeAdds = true;
 
   // `levels`, when not null, gathers the nodes of each level of the walk.
-  ProbeVisitor(ProbeRandom& random, double root_weight, const TreeWalk& walk, const Keep& keep,
+  ProbeVisitor(ProbeRandom& random, double root_weight, const TreeWalk& walk,
                double* levels = nullptr)
-      : random_(random), weight_(root_weight), walk_(walk), keep_(keep), levels_(levels) {}
+      : random_(random), weight_(root_weight), walk_(walk), levels_(levels) {}
 
   std::uint32_t Branch(int level, std::uint32_t options) {
     const int count = std::popcount(options);
@@ -162,10 +161,6 @@ class ProbeVisitor {
     squares_ += weight_;
     return false;
   }
-  bool Grid(const char* letters) {
-    if (keep_(letters)) squares_ += weight_;
-    return false;
-  }
   void Count(int) {}
   void Prefix(const std::uint8_t*, int) {}
   bool Poll() { return false; }
@@ -178,7 +173,6 @@ class ProbeVisitor {
   ProbeRandom& random_;
   double weight_;
   const TreeWalk& walk_;
-  const Keep& keep_;
   double* levels_;
   double nodes_ = 0;
   double squares_ = 0;
@@ -195,7 +189,6 @@ class MeasureVisitor {
 
   explicit MeasureVisitor(Clock::time_point end) : end_(end) {}
   bool Square(const char* grid) { return Keep(grid); }
-  bool Grid(const char* letters) { return Keep(letters); }
   void Count(int squares) { squares_ += static_cast<std::uint64_t>(squares); }
   void Prefix(const std::uint8_t*, int) {}
   bool Poll() { return Clock::now() >= end_; }
@@ -252,10 +245,10 @@ int WholeFrom(const std::vector<double>& levels, double roots_weight, int latest
 
 // The probes of chunks [0, chunks) of `probes`, on the engines' threads, each chunk's sums
 // apart (with `levels`, the nodes of each level too).
-template <class Engine, class SetUp, class Keep>
+template <class Engine, class SetUp>
 std::vector<ChunkSums> RunProbes(std::vector<Engine>& engines, std::uint64_t roots,
-                                 const SetUp& set_up, const Keep& keep, const TreeWalk& walk,
-                                 std::uint64_t probes, std::uint64_t seed, bool levels) {
+                                 const SetUp& set_up, const TreeWalk& walk, std::uint64_t probes,
+                                 std::uint64_t seed, bool levels) {
   const std::uint64_t chunks = (probes + kProbesPerChunk - 1) / kProbesPerChunk;
   std::vector<ChunkSums> sums(static_cast<std::size_t>(chunks));
   std::atomic<std::uint64_t> next_chunk{0};
@@ -285,8 +278,8 @@ std::vector<ChunkSums> RunProbes(std::vector<Engine>& engines, std::uint64_t roo
               sum.steps.Add(0);
               continue;
             }
-            ProbeVisitor<Keep> probe(random, static_cast<double>(roots), walk, keep,
-                                     levels ? sum.levels.data() : nullptr);
+            ProbeVisitor probe(random, static_cast<double>(roots), walk,
+                               levels ? sum.levels.data() : nullptr);
             engine.Search(probe);
             sum.nodes.Add(probe.nodes());
             sum.squares.Add(probe.squares());
@@ -300,9 +293,9 @@ std::vector<ChunkSums> RunProbes(std::vector<Engine>& engines, std::uint64_t roo
 }
 
 // Every root's tree walked whole, once: the exact sums.
-template <class Engine, class SetUp, class Keep>
+template <class Engine, class SetUp>
 ChunkSums WalkWhole(std::vector<Engine>& engines, std::uint64_t roots, const SetUp& set_up,
-                    const Keep& keep, TreeWalk walk) {
+                    TreeWalk walk) {
   walk.whole_from = 0;
   std::vector<ChunkSums> sums(engines.size());
   std::atomic<std::uint64_t> next{0};
@@ -313,7 +306,7 @@ ChunkSums WalkWhole(std::vector<Engine>& engines, std::uint64_t roots, const Set
         ProbeRandom unused(0);
         for (std::uint64_t root; (root = next.fetch_add(1)) < roots;) {
           if (!set_up(engine, root)) continue;
-          ProbeVisitor<Keep> probe(unused, 1.0, walk, keep);
+          ProbeVisitor probe(unused, 1.0, walk);
           engine.Search(probe);
           sums[index].nodes.sum += probe.nodes();
           sums[index].squares.sum += probe.squares();
@@ -358,11 +351,10 @@ double MeasureSteps(std::vector<Engine>& engines, std::uint64_t roots, const Set
 // The estimate of the tree of `roots` first words (REQUIRES: 0 < roots < 2^32). Each thread
 // has its own Engine; set_up(engine, root) sets it up for first word `root` and returns
 // false when that word's search has nothing to walk (it is called again only for another
-// root). keep(letters) says whether a grid given by a visitor's Grid() is one the run gives
-// (the squares given by Square() all count).
-template <class Engine, class SetUp, class Keep>
-TreeEstimate EstimateTree(std::uint64_t roots, const SetUp& set_up, const Keep& keep,
-                          const TreeWalk& walk, const EstimateOptions& options) {
+// root).
+template <class Engine, class SetUp>
+TreeEstimate EstimateTree(std::uint64_t roots, const SetUp& set_up, const TreeWalk& walk,
+                          const EstimateOptions& options) {
   using namespace estimate_internal;
   TreeEstimate estimate;
   estimate.roots = roots;
@@ -371,7 +363,7 @@ TreeEstimate EstimateTree(std::uint64_t roots, const SetUp& set_up, const Keep& 
   const auto threads = static_cast<std::size_t>(estimate.threads);
   std::vector<Engine> engines(threads);
   if (options.whole) {
-    const ChunkSums total = WalkWhole(engines, roots, set_up, keep, walk);
+    const ChunkSums total = WalkWhole(engines, roots, set_up, walk);
     estimate.probes = 0;
     estimate.nodes.mean = total.nodes.sum;
     estimate.squares.mean = total.squares.sum;
@@ -382,13 +374,13 @@ TreeEstimate EstimateTree(std::uint64_t roots, const SetUp& set_up, const Keep& 
   // A pilot finds how far up the probes can walk the subtrees whole.
   TreeWalk chosen = walk;
   const std::uint64_t pilot = std::min<std::uint64_t>(options.probes, kPilotProbes);
-  const ChunkSums first = AddUp(RunProbes(engines, roots, set_up, keep, walk, pilot,
+  const ChunkSums first = AddUp(RunProbes(engines, roots, set_up, walk, pilot,
                                           ChunkSeed(options.seed, ~std::uint64_t{0}), true));
   chosen.whole_from = WholeFrom(
       first.levels, static_cast<double>(roots) * static_cast<double>(pilot), walk.whole_from);
   estimate.whole_from = chosen.whole_from;
   const ChunkSums total =
-      AddUp(RunProbes(engines, roots, set_up, keep, chosen, options.probes, options.seed, false));
+      AddUp(RunProbes(engines, roots, set_up, chosen, options.probes, options.seed, false));
   estimate.nodes = MeanOf(total.nodes, options.probes);
   estimate.squares = MeanOf(total.squares, options.probes);
   estimate.steps = MeanOf(total.steps, options.probes);
@@ -414,7 +406,6 @@ std::vector<double> EstimateEachRoot(
   const auto workers = static_cast<std::size_t>(std::max(1, threads));
   std::vector<Engine> engines(workers);
   std::atomic<std::uint64_t> next{0};
-  const auto keep_all = [](const char*) { return true; };
   constexpr std::uint64_t kRootsPerChunk = 64;
   platform::ThreadPool::Shared().Run(
       workers,
@@ -431,7 +422,7 @@ std::vector<double> EstimateEachRoot(
             ProbeRandom random(ChunkSeed(seed, root));
             double sum = 0;
             for (int p = 0; p < per_root; ++p) {
-              ProbeVisitor<decltype(keep_all)> probe(random, 1.0, walk, keep_all);
+              ProbeVisitor probe(random, 1.0, walk);
               engine.Search(probe);
               sum += probe.steps();
             }
