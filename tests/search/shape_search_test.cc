@@ -8,71 +8,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <random>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "tests/search/grid_brute_force.h"
-#include "tests/search/search_test_util.h"
-#include "tests/support/recording_host.h"
+#include "tests/search/shape_run.h"
 #include "tests/support/seeded_random.h"
 
 namespace tessellon::search {
 namespace {
 
 using namespace grid_testing;
-
-struct Run {
-  std::string text;
-  BulkResult result;
-};
-
-Run Search(dictionary::TDic& dic, const ShapeRequest& request, const BulkOptions& options) {
-  tessellon::testing::TextSink out;
-  const BulkContext context{&dic, nullptr};
-  Run run;
-  run.result = ShapeSearch(context, request, options, out);
-  run.text = out.text;
-  EXPECT_TRUE(run.result.taken);
-  EXPECT_TRUE(run.result.complete);
-  return run;
-}
-
-// The dictionary of `words` (capitals) in small letters, in order, and the words as the
-// brute force takes them.
-struct Dictionary {
-  explicit Dictionary(const std::vector<std::string>& list) : words(list) {
-    std::vector<std::string> lower = words.sorted;
-    for (std::string& word : lower) {
-      for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    dic = std::make_unique<testing::TestDictionary>(testing::Words(lower));
-  }
-  Words words;
-  std::unique_ptr<testing::TestDictionary> dic;
-};
-
-// Where two outputs first differ: the line of each there, for a failure's message.
-std::string FirstDifference(const std::string& got, const std::string& expected) {
-  std::size_t at = 0;
-  while (at < got.size() && at < expected.size() && got[at] == expected[at]) ++at;
-  const std::size_t start = got.rfind('\n', at == 0 ? 0 : at - 1);
-  const std::size_t from = start == std::string::npos ? 0 : start + 1;
-  auto line = [&](const std::string& text) {
-    return text.substr(from, text.find('\n', from) - from);
-  };
-  return "first difference at byte " + std::to_string(at) + " of " + std::to_string(got.size()) +
-         " / " + std::to_string(expected.size()) + ": \"" + line(got) + "\" against \"" +
-         line(expected) + "\"";
-}
-
-// The same text, or a failure naming the first difference.
-::testing::AssertionResult SameOutput(const std::string& got, const std::string& expected) {
-  if (got == expected) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << FirstDifference(got, expected);
-}
 
 // The lines of `text` whose first word (the position before a tab) `keep` takes.
 template <class Keep>
@@ -105,16 +53,16 @@ void CheckThreadsShardsRanges(dictionary::TDic& dic, const ShapeRequest& request
   options.format = OutputFormat::kSquares;
   for (const int threads : {2, 5, 16}) {
     options.threads = threads;
-    EXPECT_TRUE(SameOutput(Search(dic, request, options).text, one)) << threads << " threads";
+    EXPECT_TRUE(SameOutput(RunShape(dic, request, options).text, one)) << threads << " threads";
   }
   if (request.all_size == 0) return;
   options.positions = true;
   options.threads = 3;
-  const std::string positioned = Search(dic, request, options).text;
+  const std::string positioned = RunShape(dic, request, options).text;
   for (std::uint64_t shard = 0; shard < 3; ++shard) {
     options.shard_index = shard;
     options.shard_count = 3;
-    EXPECT_TRUE(SameOutput(Search(dic, request, options).text,
+    EXPECT_TRUE(SameOutput(RunShape(dic, request, options).text,
                            LinesOf(positioned, [&](std::uint64_t p) { return p % 3 == shard; })))
         << "shard " << shard;
   }
@@ -125,7 +73,7 @@ void CheckThreadsShardsRanges(dictionary::TDic& dic, const ShapeRequest& request
   options.from = firsts[from];
   options.to = firsts[to];
   EXPECT_TRUE(
-      SameOutput(Search(dic, request, options).text,
+      SameOutput(RunShape(dic, request, options).text,
                  LinesOf(positioned, [&](std::uint64_t p) { return p >= from && p <= to; })));
 }
 
@@ -137,7 +85,7 @@ TEST(ShapeSearch, RectanglesOfEveryFirstWord) {
     std::vector<std::string> list = RandomWords(random, 30, n, 3);
     const std::vector<std::string> columns = RandomWords(random, 40, m, 3);
     list.insert(list.end(), columns.begin(), columns.end());
-    const Dictionary dictionary(list);
+    const ShapeDictionary dictionary(list);
     const Words& words = dictionary.words;
     ShapeRequest request;
     request.kind = ShapeRequest::Kind::kRectangle;
@@ -152,16 +100,16 @@ TEST(ShapeSearch, RectanglesOfEveryFirstWord) {
     };
     BulkOptions options;
     options.format = OutputFormat::kSquares;
-    const std::string one = Search(dictionary.dic->dic(), request, options).text;
+    const std::string one = RunShape(dictionary.Dic(), request, options).text;
     EXPECT_TRUE(SameOutput(one, AllExpected(firsts, brute))) << m << " x " << n;
-    CheckThreadsShardsRanges(dictionary.dic->dic(), request, firsts, one);
+    CheckThreadsShardsRanges(dictionary.Dic(), request, firsts, one);
     // Counts: a line per first word.
     options.format = OutputFormat::kCount;
     std::string counts;
     for (const std::string& first : firsts) {
       counts += first + '\t' + std::to_string(brute(first).size()) + '\n';
     }
-    EXPECT_TRUE(SameOutput(Search(dictionary.dic->dic(), request, options).text, counts));
+    EXPECT_TRUE(SameOutput(RunShape(dictionary.Dic(), request, options).text, counts));
   }
 }
 
@@ -169,7 +117,7 @@ TEST(ShapeSearch, DoubleSquaresWithAWordToIncludeKeepOneOrientation) {
   tessellon::testing::SeededRandom random;
   for (int round = 0; round < 4; ++round) {
     const int n = 3;
-    const Dictionary dictionary(RandomWords(random, 40, n, 3));
+    const ShapeDictionary dictionary(RandomWords(random, 40, n, 3));
     const Words& words = dictionary.words;
     ShapeRequest request;
     request.kind = ShapeRequest::Kind::kRectangle;
@@ -190,9 +138,9 @@ TEST(ShapeSearch, DoubleSquaresWithAWordToIncludeKeepOneOrientation) {
     });
     BulkOptions options;
     options.format = OutputFormat::kSquares;
-    const std::string one = Search(dictionary.dic->dic(), request, options).text;
+    const std::string one = RunShape(dictionary.Dic(), request, options).text;
     EXPECT_TRUE(SameOutput(one, expected)) << "include " << request.include;
-    CheckThreadsShardsRanges(dictionary.dic->dic(), request, firsts, one);
+    CheckThreadsShardsRanges(dictionary.Dic(), request, firsts, one);
   }
 }
 
@@ -200,7 +148,7 @@ TEST(ShapeSearch, SymmetricPatternsAndWordsToInclude) {
   tessellon::testing::SeededRandom random;
   for (int round = 0; round < 8; ++round) {
     const int n = 3 + round % 2;
-    const Dictionary dictionary(RandomWords(random, n == 3 ? 60 : 120, n, 3));
+    const ShapeDictionary dictionary(RandomWords(random, n == 3 ? 60 : 120, n, 3));
     const Words& words = dictionary.words;
     ShapeRequest request;
     request.distinct = round % 2 == 1;
@@ -214,9 +162,9 @@ TEST(ShapeSearch, SymmetricPatternsAndWordsToInclude) {
     for (const std::string& line : BruteSquares(words, request.pattern, request.distinct, "")) {
       expected += line;
     }
-    std::string one = Search(dictionary.dic->dic(), request, options).text;
+    std::string one = RunShape(dictionary.Dic(), request, options).text;
     EXPECT_TRUE(SameOutput(one, expected)) << PatternLabel(request.pattern);
-    CheckThreadsShardsRanges(dictionary.dic->dic(), request, {}, one);
+    CheckThreadsShardsRanges(dictionary.Dic(), request, {}, one);
     // A word to include, alone: every square of its length that holds it.
     request.pattern.clear();
     request.include = words.OfLength(n)[random() % words.OfLength(n).size()];
@@ -228,9 +176,9 @@ TEST(ShapeSearch, SymmetricPatternsAndWordsToInclude) {
       for (int k = 0; k < n; ++k) pattern[k][0] = first[k];
       return BruteSquares(words, pattern, request.distinct, request.include);
     });
-    one = Search(dictionary.dic->dic(), request, options).text;
+    one = RunShape(dictionary.Dic(), request, options).text;
     EXPECT_TRUE(SameOutput(one, expected)) << "include " << request.include;
-    CheckThreadsShardsRanges(dictionary.dic->dic(), request, firsts, one);
+    CheckThreadsShardsRanges(dictionary.Dic(), request, firsts, one);
   }
 }
 
@@ -248,7 +196,7 @@ TEST(ShapeSearch, CubesOfEveryFirstWordAndOfOne) {
     const Order& order = kOrders[round / 2];
     const int n = order.n;
     SCOPED_TRACE("order " + std::to_string(n));
-    const Dictionary dictionary(RandomWords(random, order.words, n, order.letters));
+    const ShapeDictionary dictionary(RandomWords(random, order.words, n, order.letters));
     const Words& words = dictionary.words;
     ShapeRequest request;
     request.kind = ShapeRequest::Kind::kCube;
@@ -260,9 +208,9 @@ TEST(ShapeSearch, CubesOfEveryFirstWordAndOfOne) {
     });
     BulkOptions options;
     options.format = OutputFormat::kSquares;
-    const std::string one = Search(dictionary.dic->dic(), request, options).text;
+    const std::string one = RunShape(dictionary.Dic(), request, options).text;
     EXPECT_TRUE(SameOutput(one, expected));
-    CheckThreadsShardsRanges(dictionary.dic->dic(), request, firsts, one);
+    CheckThreadsShardsRanges(dictionary.Dic(), request, firsts, one);
     // One first word, cut into tasks on several threads.
     request.all_size = 0;
     request.first_word = firsts[random() % firsts.size()];
@@ -271,8 +219,8 @@ TEST(ShapeSearch, CubesOfEveryFirstWordAndOfOne) {
       mine += line;
     }
     options.threads = 1;
-    EXPECT_TRUE(SameOutput(Search(dictionary.dic->dic(), request, options).text, mine));
-    CheckThreadsShardsRanges(dictionary.dic->dic(), request, {}, mine);
+    EXPECT_TRUE(SameOutput(RunShape(dictionary.Dic(), request, options).text, mine));
+    CheckThreadsShardsRanges(dictionary.Dic(), request, {}, mine);
   }
 }
 
@@ -288,7 +236,7 @@ TEST(ShapeSearch, CubesHoldingAWordOfEveryFirstWord) {
     const Order& order = kOrders[round / 2];
     const int n = order.n;
     SCOPED_TRACE("order " + std::to_string(n));
-    const Dictionary dictionary(RandomWords(random, order.words, n, order.letters));
+    const ShapeDictionary dictionary(RandomWords(random, order.words, n, order.letters));
     const Words& words = dictionary.words;
     const std::vector<std::string>& firsts = words.OfLength(n);
     ShapeRequest request;
@@ -306,10 +254,10 @@ TEST(ShapeSearch, CubesHoldingAWordOfEveryFirstWord) {
     });
     BulkOptions options;
     options.format = OutputFormat::kSquares;
-    const std::string one = Search(dictionary.dic->dic(), request, options).text;
+    const std::string one = RunShape(dictionary.Dic(), request, options).text;
     EXPECT_TRUE(SameOutput(one, expected));
     EXPECT_FALSE(one.empty()) << "no cube holds the word: the case tests little";
-    CheckThreadsShardsRanges(dictionary.dic->dic(), request, firsts, one);
+    CheckThreadsShardsRanges(dictionary.Dic(), request, firsts, one);
   }
 }
 
@@ -326,20 +274,20 @@ std::string PatternExpected(const Words& words, const ShapeRequest& request) {
 }
 
 // A pattern's grids, one a line, and in the count form its one line, on any thread count.
-void CheckPattern(const Dictionary& dictionary, const ShapeRequest& request,
+void CheckPattern(const ShapeDictionary& dictionary, const ShapeRequest& request,
                   const std::string& what) {
   const std::string expected = PatternExpected(dictionary.words, request);
   BulkOptions options;
   options.format = OutputFormat::kSquares;
-  const std::string one = Search(dictionary.dic->dic(), request, options).text;
+  const std::string one = RunShape(dictionary.Dic(), request, options).text;
   EXPECT_TRUE(SameOutput(one, expected)) << what << ": " << PatternLabel(request.pattern);
-  CheckThreadsShardsRanges(dictionary.dic->dic(), request, {}, one);
+  CheckThreadsShardsRanges(dictionary.Dic(), request, {}, one);
   options.format = OutputFormat::kCount;
   const std::string count = PatternLabel(request.pattern) + '\t' +
                             std::to_string(std::count(one.begin(), one.end(), '\n')) + '\n';
   for (const int threads : {1, 4}) {
     options.threads = threads;
-    EXPECT_EQ(Search(dictionary.dic->dic(), request, options).text, count)
+    EXPECT_EQ(RunShape(dictionary.Dic(), request, options).text, count)
         << what << ", " << threads << " threads";
   }
 }
@@ -390,7 +338,7 @@ TEST(ShapeSearch, PatternsOfEveryShapeGiveTheBruteForceGridsInOrder) {
         const std::vector<std::string> columns = RandomWords(random, 40, c.rows, 3);
         list.insert(list.end(), columns.begin(), columns.end());
       }
-      const Dictionary dictionary(list);
+      const ShapeDictionary dictionary(list);
       ShapeRequest request;
       request.kind = c.kind;
       request.distinct = distinct;
@@ -437,7 +385,7 @@ TEST(ShapeSearch, WordsToIncludeOnEveryShape) {
       list.insert(list.end(), columns.begin(), columns.end());
     }
     list.push_back("CCCCC");  // a word of 5 letters
-    const Dictionary dictionary(list);
+    const ShapeDictionary dictionary(list);
     const Words& words = dictionary.words;
     const std::vector<std::string>& of_length = words.OfLength(c.include_length);
     const std::vector<std::string>& firsts = words.OfLength(c.n);
@@ -460,29 +408,29 @@ TEST(ShapeSearch, WordsToIncludeOnEveryShape) {
       // The first word with the most grids without the word to include.
       request.first_word = firsts[random() % firsts.size()];
       const std::string expected = AllExpected({request.first_word}, brute);
-      const std::string one = Search(dictionary.dic->dic(), request, options).text;
+      const std::string one = RunShape(dictionary.Dic(), request, options).text;
       EXPECT_TRUE(SameOutput(one, expected)) << c.what << ", include " << request.include;
-      CheckThreadsShardsRanges(dictionary.dic->dic(), request, {}, one);
+      CheckThreadsShardsRanges(dictionary.Dic(), request, {}, one);
       continue;
     }
     request.all_size = c.n;
-    const std::string one = Search(dictionary.dic->dic(), request, options).text;
+    const std::string one = RunShape(dictionary.Dic(), request, options).text;
     EXPECT_TRUE(SameOutput(one, AllExpected(firsts, brute)))
         << c.what << ", include " << request.include;
-    CheckThreadsShardsRanges(dictionary.dic->dic(), request, firsts, one);
+    CheckThreadsShardsRanges(dictionary.Dic(), request, firsts, one);
     options.format = OutputFormat::kCount;
     std::string counts;
     for (const std::string& first : firsts) {
       counts += first + '\t' + std::to_string(brute(first).size()) + '\n';
     }
-    EXPECT_TRUE(SameOutput(Search(dictionary.dic->dic(), request, options).text, counts)) << c.what;
+    EXPECT_TRUE(SameOutput(RunShape(dictionary.Dic(), request, options).text, counts)) << c.what;
   }
 }
 
 TEST(ShapeSearch, SymmetricSquaresOfDistinctWords) {
   tessellon::testing::SeededRandom random;
   for (const int n : {3, 4, 5}) {
-    const Dictionary dictionary(RandomWords(random, n == 5 ? 120 : 80, n, 3));
+    const ShapeDictionary dictionary(RandomWords(random, n == 5 ? 120 : 80, n, 3));
     const Words& words = dictionary.words;
     const std::vector<std::string>& firsts = words.OfLength(n);
     ShapeRequest request;
@@ -496,24 +444,24 @@ TEST(ShapeSearch, SymmetricSquaresOfDistinctWords) {
     };
     BulkOptions options;
     options.format = OutputFormat::kSquares;
-    const std::string one = Search(dictionary.dic->dic(), request, options).text;
+    const std::string one = RunShape(dictionary.Dic(), request, options).text;
     EXPECT_TRUE(SameOutput(one, AllExpected(firsts, brute))) << n;
-    CheckThreadsShardsRanges(dictionary.dic->dic(), request, firsts, one);
+    CheckThreadsShardsRanges(dictionary.Dic(), request, firsts, one);
     options.format = OutputFormat::kCount;
     std::string counts;
     for (const std::string& first : firsts) {
       counts += first + '\t' + std::to_string(brute(first).size()) + '\n';
     }
-    EXPECT_TRUE(SameOutput(Search(dictionary.dic->dic(), request, options).text, counts)) << n;
+    EXPECT_TRUE(SameOutput(RunShape(dictionary.Dic(), request, options).text, counts)) << n;
     // One first word (of the most squares with repeats), and one that is no word.
     request.all_size = 0;
     request.first_word = firsts[random() % firsts.size()];
     options.format = OutputFormat::kSquares;
-    const std::string mine = Search(dictionary.dic->dic(), request, options).text;
+    const std::string mine = RunShape(dictionary.Dic(), request, options).text;
     EXPECT_TRUE(SameOutput(mine, AllExpected({request.first_word}, brute)));
-    CheckThreadsShardsRanges(dictionary.dic->dic(), request, {}, mine);
+    CheckThreadsShardsRanges(dictionary.Dic(), request, {}, mine);
     request.first_word = std::string(n, 'Z');
-    EXPECT_EQ(Search(dictionary.dic->dic(), request, options).text, "");
+    EXPECT_EQ(RunShape(dictionary.Dic(), request, options).text, "");
   }
 }
 
@@ -530,7 +478,7 @@ TEST(ShapeSearch, RectanglesOfOneRowOrOneColumn) {
       const int longest = std::max(c.rows, c.n);
       std::vector<std::string> list = RandomWords(random, 60, longest, 5);
       list.insert(list.end(), {"A", "B", "C", "D", std::string("DCBA").substr(0, longest)});
-      const Dictionary dictionary(list);
+      const ShapeDictionary dictionary(list);
       const Words& words = dictionary.words;
       ShapeRequest request;
       request.kind = ShapeRequest::Kind::kRectangle;
@@ -547,23 +495,23 @@ TEST(ShapeSearch, RectanglesOfOneRowOrOneColumn) {
           std::to_string(c.rows) + " x " + std::to_string(c.n) + (distinct ? ", distinct" : "");
       BulkOptions options;
       options.format = OutputFormat::kSquares;
-      const std::string one = Search(dictionary.dic->dic(), request, options).text;
+      const std::string one = RunShape(dictionary.Dic(), request, options).text;
       const std::string expected = AllExpected(firsts, brute);
       EXPECT_TRUE(SameOutput(one, expected)) << what;
       EXPECT_FALSE(expected.empty()) << what;  // the case shows something
-      CheckThreadsShardsRanges(dictionary.dic->dic(), request, firsts, one);
+      CheckThreadsShardsRanges(dictionary.Dic(), request, firsts, one);
       options.format = OutputFormat::kCount;
       std::string counts;
       for (const std::string& first : firsts) {
         counts += first + '\t' + std::to_string(brute(first).size()) + '\n';
       }
-      EXPECT_TRUE(SameOutput(Search(dictionary.dic->dic(), request, options).text, counts)) << what;
+      EXPECT_TRUE(SameOutput(RunShape(dictionary.Dic(), request, options).text, counts)) << what;
       // Each first word alone, and a pattern.
       options.format = OutputFormat::kSquares;
       request.all_size = 0;
       for (const std::string& first : firsts) {
         request.first_word = first;
-        EXPECT_EQ(Search(dictionary.dic->dic(), request, options).text, AllExpected({first}, brute))
+        EXPECT_EQ(RunShape(dictionary.Dic(), request, options).text, AllExpected({first}, brute))
             << what << ", " << first;
       }
       request.first_word.clear();
