@@ -33,12 +33,14 @@ bool SearchProfile::SameCounts(const SearchProfile& other) const {
 }
 
 std::string SquareLevelsText(bool double_square, int n) {
+  if (n < 2) return "no level: the first row is the whole grid";
   const std::string last = std::to_string(n);
   if (double_square) return "a level is a letter of rows 2 to " + last + ", row by row";
   return "a level is a letter of rows 2 to " + last + " from the diagonal on, row by row";
 }
 
 std::string CubeLevelsText(int n) {
+  if (n < 2) return "no level: the first word is the whole cube";
   const std::string last = std::to_string(n);
   return "a level is a letter of lines (1, 2) to (" + last + ", " + last +
          ") from the diagonal on, line by line";

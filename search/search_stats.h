@@ -85,7 +85,7 @@ struct RunProfile {
   int levels = 0;                               // the levels of the shape
 };
 
-// What a level is for a shape, as the profile's heading says it.
+// What a level is for a shape, as the profile's heading says it (a grid of one row has none).
 std::string SquareLevelsText(bool double_square, int n);
 // A cube's on the row walk: the letters of its lines (a, b), a <= b, in order from (1, 2),
 // each from position b on (its letters before b are on the lines before it).

@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "platform/ascii.h"
-#include "search/candidate_list.h"
 #include "search/fast_search-inl.h"
 #include "search/fast_search.h"
 #include "search/grid_shape.h"

@@ -257,5 +257,16 @@ TEST(SearchStatsTest, ProfileText) {
             "7\tnodes.2\t3\n7\ttried.2\t3\n7\tcut.2\t0\n");
 }
 
+// The heading names the levels; a grid that its first row or word fills has none.
+TEST(SearchStatsTest, LevelsText) {
+  EXPECT_EQ(SquareLevelsText(false, 5),
+            "a level is a letter of rows 2 to 5 from the diagonal on, row by row");
+  EXPECT_EQ(SquareLevelsText(true, 3), "a level is a letter of rows 2 to 3, row by row");
+  EXPECT_EQ(SquareLevelsText(true, 1), "no level: the first row is the whole grid");
+  EXPECT_EQ(CubeLevelsText(4),
+            "a level is a letter of lines (1, 2) to (4, 4) from the diagonal on, line by line");
+  EXPECT_EQ(CubeLevelsText(1), "no level: the first word is the whole cube");
+}
+
 }  // namespace
 }  // namespace tessellon::search
