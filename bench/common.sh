@@ -13,7 +13,11 @@ bench_bin() {
   shift
   for program in "$@"; do
     if [ ! -x "$dir/$program" ]; then
-      echo "$program not found in $dir: build it first (cmake --build --preset default)" >&2
+      if [ "$dir" = build-base/bin ]; then
+        echo "$program not found in $dir: build a baseline first (bench/base.sh [REV])" >&2
+      else
+        echo "$program not found in $dir: build it first (cmake --build --preset default)" >&2
+      fi
       exit 2
     fi
   done

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # tessellon-dict of two builds, file for file, on every word list in /usr/share/dict:
-#   bench/dict_outputs.sh [NEW_BIN_DIR [OLD_BIN_DIR]]   (default build/bin and /work/start/bin)
+#   bench/dict_outputs.sh [NEW_BIN_DIR [OLD_BIN_DIR]]   (default build/bin and build-base/bin)
 # Environment: LISTS="NAME ..." a part of the lists (names in /usr/share/dict).
 #
 # For each plain list (every regular file there that is not compressed with gzip): the file
@@ -14,7 +14,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/common.sh
 new="$(bench_bin "${1:-build/bin}" tessellon-dict)"
-old="$(bench_bin "${2:-/work/start/bin}" tessellon-dict)"
+old="$(bench_bin "${2:-build-base/bin}" tessellon-dict)"
 bench_work
 export LC_ALL=C
 echo "new: $new"

@@ -2,7 +2,7 @@
 # Double word squares: tessellon-search beside a baseline build, the speed-up on every core,
 # POPCNT side by side, and the census projections from a 1 % sample:
 #   bench/doubles.sh [BIN_DIR [BASE_DIR]]   (BIN_DIR defaults to build/bin; BASE_DIR, the
-#                                           baseline build, to /work/baseline/bin when it is
+#                                           baseline build, to build-base/bin when it is
 #                                           there, else that part is skipped)
 # Environment: ROUNDS=N rounds for the medians (default 5); CENSUS9=0 skips the 9 x 9 sample
 # (about ten minutes on every core); CENSUS8=1 also runs the whole 8 x 8 census of
@@ -16,7 +16,7 @@ cd "$(dirname "$0")/.."
 . bench/common.sh
 scripts/install-packages wamerican-huge wbritish-insane
 bin="$(bench_bin "${1:-build/bin}" double_bench tessellon-search tessellon-dict)"
-base="${2:-/work/baseline/bin}"
+base="${2:-build-base/bin}"
 rounds="${ROUNDS:-5}"
 cores=$(nproc)
 bench_work

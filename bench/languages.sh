@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Word squares in the languages Debian ships word lists for, folded into a to z:
-#   bench/languages.sh [BIN_DIR] [BASE_BIN_DIR]     (defaults: build/bin, /work/start/bin)
+#   bench/languages.sh [BIN_DIR] [BASE_BIN_DIR]     (defaults: build/bin, build-base/bin)
 # Environment: ROUNDS=N (default 5) for the times, WORK=DIR keeps the folded dictionaries,
 # LISTS="ngerman french ..." a part of the lists, SIZES="4 5" the square sizes counted (none:
 # SIZES=" "), CPUS="all one" the processors the times are taken on (one: taskset to one
@@ -19,7 +19,7 @@ cd "$(dirname "$0")/.."
 scripts/install-packages wngerman wfrench wspanish witalian wportuguese wbrazilian wdutch \
   wdanish wnorwegian wswedish wpolish wcatalan
 bin="$(bench_bin "${1:-build/bin}" tessellon-search tessellon-dict)"
-base="$(bench_bin "${2:-/work/start/bin}" tessellon-dict)"
+base="$(bench_bin "${2:-build-base/bin}" tessellon-dict)"
 rounds="${ROUNDS:-5}"
 cpus_list="${CPUS:-all one}"
 sizes="${SIZES:-4 5}"

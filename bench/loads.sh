@@ -4,12 +4,12 @@
 # on a plain word list and on its compressed form, in interleaved rounds; each figure is the
 # median over the rounds, and the ratio is the second build's over the first's.
 #   bench/loads.sh [BASE_BIN] [NEW_BIN] [WORD_LIST] [ROUNDS]
-# Defaults: /work/baseline/bin, build/bin, Debian's british-english-insane, 11 rounds.
+# Defaults: build-base/bin, build/bin, Debian's british-english-insane, 11 rounds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/common.sh
 scripts/install-packages wbritish-insane
-base="$(bench_bin "${1:-/work/baseline/bin}" dictionary_bench tessellon-dict tessellon-search)"
+base="$(bench_bin "${1:-build-base/bin}" dictionary_bench tessellon-dict tessellon-search)"
 new="$(bench_bin "${2:-build/bin}" dictionary_bench tessellon-dict tessellon-search)"
 list="${3:-$insane}"
 rounds="${4:-11}"

@@ -8,7 +8,7 @@
 # unique) in its compressed form, `taskset -c CPU tessellon-search --threads 1 --format count
 # WORD`, once per build in a round, the builds interleaved, for ROUNDS rounds; the table shows
 # per word the median wall time in milliseconds of each build and the second build's ratio to
-# the first (a baseline build, such as /work/baseline/bin, given first). Then the same runs
+# the first (a baseline build, such as build-base/bin, given first). Then the same runs
 # unpinned on every processor, and the floors: a word without squares (the fixed start-up),
 # `tessellon-search --help` and /bin/true, pinned. The counts of the builds must agree. The
 # machine is shared: `uptime` is printed before and after.

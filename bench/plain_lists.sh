@@ -4,7 +4,7 @@
 # (milliseconds), the ratio the new build's over the base build's, the load stated before and
 # after.
 #   bench/plain_lists.sh [BASE_BIN] [NEW_BIN] [ROUNDS]
-# Defaults: /work/start/bin, build/bin, 11 rounds. WORK=DIR keeps the normalised lists.
+# Defaults: build-base/bin, build/bin, 11 rounds. WORK=DIR keeps the normalised lists.
 #
 # - dictionary_bench on british-english-insane and american-english-huge: reading the file's
 #   bytes into memory, the window's plain-text load, and (the new build only) reading the
@@ -22,7 +22,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/common.sh
 scripts/install-packages wbritish-insane wamerican-huge
-base="$(bench_bin "${1:-/work/start/bin}" dictionary_bench tessellon-dict tessellon-search)"
+base="$(bench_bin "${1:-build-base/bin}" dictionary_bench tessellon-dict tessellon-search)"
 new="$(bench_bin "${2:-build/bin}" dictionary_bench tessellon-dict tessellon-search)"
 rounds="${3:-11}"
 export LC_ALL=C

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # What --stats and --certificate cost, and that a run without them is as fast as before:
-#   bench/records.sh [BASELINE_BIN_DIR]      (default /work/baseline/bin)
+#   bench/records.sh [BASELINE_BIN_DIR]      (default build-base/bin)
 # Environment: ROUNDS=N (default 5), WORK=DIR keeps the dictionary made here.
 #
 # On normalised wamerican-huge, each case runs in each round as: the baseline build, this
@@ -12,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/common.sh
 scripts/install-packages wamerican-huge
-base="$(bench_bin "${1:-/work/baseline/bin}" tessellon-search)"
+base="$(bench_bin "${1:-build-base/bin}" tessellon-search)"
 new="$(bench_bin build/bin tessellon-search tessellon-dict)"
 rounds="${ROUNDS:-5}"
 bench_work

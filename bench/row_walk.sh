@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The row walk against a build of before on every shape, one thread, whole process:
 #   bench/row_walk.sh [BIN_DIR [BASE_DIR]]   (BIN_DIR defaults to build/bin; BASE_DIR, the
-#                                            build of before, to /work/baseline/bin)
+#                                            build of before, to build-base/bin)
 # Environment: ROUNDS=N interleaved rounds for the wall-time medians (default 3); CACHEGRIND=1
 # also counts each case's instructions with valgrind --tool=cachegrind, once per build (the
 # machine has no hardware counters: these are the exact figures, the wall times the noisy
@@ -21,7 +21,7 @@ cd "$(dirname "$0")/.."
 . bench/common.sh
 scripts/install-packages wamerican-huge wbritish-insane python3-networkx
 bin="$(bench_bin "${1:-build/bin}" tessellon-search tessellon-dict)"
-base="$(bench_bin "${2:-/work/baseline/bin}" tessellon-search)"
+base="$(bench_bin "${2:-build-base/bin}" tessellon-search)"
 rounds="${ROUNDS:-3}"
 bench_work
 export LC_ALL=C

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # tessellon-search of two builds, output for output, on the benchmark lists:
-#   bench/same_output.sh [NEW_BIN_DIR [OLD_BIN_DIR]]   (default build/bin and /work/baseline/bin)
+#   bench/same_output.sh [NEW_BIN_DIR [OLD_BIN_DIR]]   (default build/bin and build-base/bin)
 # Environment: WORK=DIR keeps the normalised lists made here; QUICK=1 leaves out the cases of
 # more than a few seconds.
 #
@@ -18,7 +18,7 @@ cd "$(dirname "$0")/.."
 . bench/common.sh
 scripts/install-packages wamerican-huge wbritish-insane python3-networkx
 new="$(bench_bin "${1:-build/bin}" tessellon-search tessellon-dict)"
-old="$(bench_bin "${2:-/work/baseline/bin}" tessellon-search)"
+old="$(bench_bin "${2:-build-base/bin}" tessellon-search)"
 bench_work
 export LC_ALL=C
 echo "new: $new"

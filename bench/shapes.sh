@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Word grids of every shape, and the square searches beside a build of before:
 #   bench/shapes.sh [BIN_DIR [BASE_DIR]]   (BIN_DIR defaults to build/bin; BASE_DIR, a build
-#                                          of before, to /work/baseline/bin when it is there)
+#                                          of before, to build-base/bin when it is there)
 # Environment: ROUNDS=N rounds for the medians (default 3); SAMPLE=M the share 1/M of the
 # first words that the 5 x 6 and 6 x 7 rectangles are timed on (default 100; 1: all of them,
 # hours); CUBE_SAMPLE=M the same for the order-6 cubes (default 100); PARTS=LIST only the parts
@@ -24,7 +24,7 @@ cd "$(dirname "$0")/.."
 . bench/common.sh
 scripts/install-packages wamerican-huge wbritish-insane python3-networkx time
 bin="$(bench_bin "${1:-build/bin}" tessellon-search tessellon-dict)"
-base="${2:-/work/baseline/bin}"
+base="${2:-build-base/bin}"
 rounds="${ROUNDS:-3}"
 sample="${SAMPLE:-100}"
 cube_sample="${CUBE_SAMPLE:-100}"
