@@ -1,51 +1,76 @@
 #!/usr/bin/env bash
 # The 1 % sample of the order-6 symmetric cubes of distinct words of normalised
-# british-english-insane, in resumable pieces, and its projection:
+# british-english-insane, resumable, and its projection:
 #   bench/cubes6.sh [BIN_DIR] [OUT_DIR]        (defaults build/bin, cubes6)
-# runs the shard 0/100 of `--all 6 --cube --distinct --format count` as the 100 shards
-# K/10000, K = 0, 100, ..., 9900, that make it up (bench/pieces.sh with STEP=100: each
-# with its certificate, profile and counts in OUT_DIR; a stopped one goes on from its
-# resume word when run again). Each ended shard is a sample of the list of its own, so the
-# projection at the end holds for those ended so far:
+# The sample is the first words of `--all 6 --cube --distinct --shard 0/100`: the six-letter
+# words at positions 0, 100, 200, ... of the list's order (424 of 42,370). They run one after
+# the other, shuffled (below), as `tessellon-search --cube WORD --distinct --format count`,
+# which shares one word's search out over every thread (an --all run gives each first word
+# one thread, and a few of these words take hours of one), at the priority of NICE (default
+# 19); each word's count line and profile go to OUT_DIR/WORD.txt and WORD.stats, and
+# WORD.done marks it ended.
+# Run again, it goes on with the words not ended (a stopped word starts again). At the end,
+# and with PROJECT=1 alone (for a hunt still running or stopped), it prints the projection
+# from the words ended so far:
 #   PROJECT=1 bench/cubes6.sh [BIN_DIR] [OUT_DIR]
-# prints it alone (for a hunt that is still running, or stopped).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bin="${1:-build/bin}"
+. bench/common.sh
+bin="$(bench_bin "${1:-build/bin}" tessellon-search tessellon-dict)"
 out="${2:-cubes6}"
-if [ "${PROJECT:-0}" != 1 ]; then
-  STEP=100 bench/pieces.sh "$bin" "$out" wbritish-insane british-english-insane 10000 0 9900 \
-    --all 6 --cube --distinct --format count
+export LC_ALL=C
+mkdir -p "$out"
+if [ ! -s "$out/words.Dic" ]; then
+  scripts/install-packages wbritish-insane
+  bench_normalise_list "$insane" "$out/british-english-insane.txt"
+  "$bin/tessellon-dict" convert "$out/british-english-insane.txt" "$out/words.Dic"
 fi
-# The ended shards' certificates: their first words, nodes and cubes, scaled to the 1 %
-# sample (100 such shards) and to the whole list (10000).
-python3 - "$out" <<'PY'
-import glob, json, math, sys
-pieces = {}
-for name in glob.glob(sys.argv[1] + "/shard-*.json"):
-    with open(name) as f:
-        cert = json.load(f)
-    if cert["shard_count"] == 10000 and cert["shard_index"] % 100 == 0:
-        pieces.setdefault(cert["shard_index"], []).append(cert)
-# A shard is whole when its last piece ended; its pieces before were stopped and cover the
-# first words before their resume words.
-whole = sorted(k for k, certs in pieces.items() if any(c["ended"] for c in certs))
-if not whole:
-    print("cubes6: no shard has ended yet")
+# The sample's words in the order of their SHA-256 (a fixed shuffle), so that the words
+# ended so far are a random draw of them.
+grep -x '[a-z]\{6\}' "$out/british-english-insane.txt" | awk 'NR % 100 == 1' |
+  while read -r word; do
+    printf '%s %s\n' "$(printf '%s' "$word" | sha256sum | cut -c1-16)" "$word"
+  done | sort | cut -d' ' -f2 >"$out/sample.txt"
+if [ "${PROJECT:-0}" != 1 ]; then
+  while read -r word; do
+    [ -e "$out/$word.done" ] && continue
+    echo "cubes6: $word, from $(date -u +%H:%M:%S)"
+    start=$(date +%s)
+    nice -n "${NICE:-19}" "$bin/tessellon-search" --dic "$out/words.Dic" --cube "$word" \
+      --distinct --format count --stats="$out/$word.stats" >"$out/$word.txt"
+    touch "$out/$word.done"
+    echo "cubes6: $word done in $(($(date +%s) - start)) s: $(cut -f2 "$out/$word.txt") cubes"
+  done <"$out/sample.txt"
+fi
+# The ended words' cubes and nodes, scaled to the sample (424 words) and to the whole list.
+python3 - "$out" "$(grep -c . "$out/sample.txt")" \
+  "$(grep -c -x '[a-z]\{6\}' "$out/british-english-insane.txt")" <<'PY'
+import math, os, sys
+out, sample, whole = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+ended = {}
+with open(os.path.join(out, "sample.txt")) as f:
+    for word in f.read().split():
+        if os.path.exists(os.path.join(out, word + ".done")):
+            stats = {}
+            with open(os.path.join(out, word + ".stats")) as s:
+                for line in s:
+                    key, _, value = line.rstrip("\n").partition("\t")
+                    stats[key] = value
+            ended[word] = stats
+m = len(ended)
+print(f"words_ended\t{m} of {sample}")
+if m == 0:
     sys.exit(0)
-def total(key, k):
-    return sum(c[key] for c in pieces[k])
-m = len(whole)
-print(f"shards_ended\t{m} of 100")
-print(f"first_words\t{sum(total('first_words', k) for k in whole)}")
+seconds = sum(float(s["seconds"]) for s in ended.values())
+print(f"seconds\t{seconds:.0f}")
 for key, name in (("nodes", "nodes"), ("squares", "cubes")):
-    values = [total(key, k) for k in whole]
+    values = [int(s[key]) for s in ended.values()]
     mean = sum(values) / m
     print(f"{name}\t{sum(values)}")
     error = ""
     if m > 1:
         sd = math.sqrt(sum((v - mean) ** 2 for v in values) / (m - 1))
-        error = f" (standard error {100 * sd / math.sqrt(m):.3g})"
-    print(f"sample_{name}\t{100 * mean:.3g}{error}")
-    print(f"whole_{name}\t{10000 * mean:.3g}")
+        error = f" (standard error {sample * sd / math.sqrt(m):.3g})"
+    print(f"sample_{name}\t{sample * mean:.3g}{error}")
+    print(f"whole_{name}\t{whole * mean:.3g}")
 PY
