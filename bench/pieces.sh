@@ -11,9 +11,10 @@
 # where) goes on from its resume word as the next piece P. At the end the certificates of
 # every piece so far are checked and their totals printed (first words that no piece has
 # covered yet show as a gap until the hunt is whole).
-# With STEP=S only the shards FIRST, FIRST + S, ... up to LAST: STEP=100 with 10000 shards
-# and 0 9900 runs the 1 % shard 0/100 as the 100 shards of 1/10000 that make it up, each
-# resumable, and each a sample of the list of its own once it has ended.
+# With STEP=S only the shards FIRST, FIRST + S, ... up to LAST: STEP=10 with 100 shards and
+# 0 90 runs a 10 % sample as the ten shards 0, 10, ..., 90, each a sample of its own once it
+# has ended. (A shard's first words are its tasks, one thread each: one of few first words
+# runs on few threads.)
 # With CERTIFICATES=0 (for runs that take no certificate, such as --best) a shard runs whole
 # into shard-K.txt and is marked done by shard-K.done; a shard stopped before it is run again
 # from its start. The best squares of the whole list are then the best of the shards' lines:
@@ -22,7 +23,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/common.sh
 if [ $# -lt 8 ]; then
-  sed -n '2,20p' "$0" >&2
+  sed -n '2,21p' "$0" >&2
   exit 2
 fi
 bin="$(bench_bin "$1" tessellon-search tessellon-dict)"
