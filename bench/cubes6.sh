@@ -30,7 +30,8 @@ fi
 grep -x '[a-z]\{6\}' "$out/british-english-insane.txt" | awk 'NR % 100 == 1' |
   while read -r word; do
     printf '%s %s\n' "$(printf '%s' "$word" | sha256sum | cut -c1-16)" "$word"
-  done | sort | cut -d' ' -f2 >"$out/sample.txt"
+  done | sort | cut -d' ' -f2 >"$out/sample.txt.new"
+mv "$out/sample.txt.new" "$out/sample.txt"  # a new file: a run reading the old one goes on
 if [ "${PROJECT:-0}" != 1 ]; then
   while read -r word; do
     [ -e "$out/$word.done" ] && continue
