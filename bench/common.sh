@@ -13,11 +13,8 @@ bench_bin() {
   shift
   for program in "$@"; do
     if [ ! -x "$dir/$program" ]; then
-      if [ "$dir" = build-base/bin ]; then
-        echo "$program not found in $dir: build a baseline first (bench/base.sh [REV])" >&2
-      else
-        echo "$program not found in $dir: build it first (cmake --build --preset default)" >&2
-      fi
+      echo "$program not found in $dir: build it first (cmake --build --preset default;" \
+        "a baseline in build-base/bin: bench/base.sh [REV])" >&2
       exit 2
     fi
   done
@@ -55,6 +52,16 @@ bench_normalise() {
 # sorted in byte order, unique) to OUT.
 bench_normalise_list() {
   tr A-Z a-z <"$1" | grep -x '[a-z][a-z]*' | LC_ALL=C sort -u >"$2"
+}
+
+# bench_hunt_dictionary TOOL_DIR OUT PACKAGE LIST: a long hunt's dictionary, made once: installs
+# PACKAGE, normalises /usr/share/dict/LIST into OUT/LIST.txt and converts that into
+# OUT/words.Dic with TOOL_DIR's tessellon-dict; left as it is when OUT/words.Dic is there.
+bench_hunt_dictionary() {
+  [ -s "$2/words.Dic" ] && return 0
+  scripts/install-packages "$3"
+  bench_normalise_list "/usr/share/dict/$4" "$2/$4.txt"
+  "$1/tessellon-dict" convert "$2/$4.txt" "$2/words.Dic"
 }
 
 # bench_seconds COMMAND...: runs COMMAND with its output thrown away and prints its wall time

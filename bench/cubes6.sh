@@ -20,11 +20,7 @@ bin="$(bench_bin "${1:-build/bin}" tessellon-search tessellon-dict)"
 out="${2:-cubes6}"
 export LC_ALL=C
 mkdir -p "$out"
-if [ ! -s "$out/words.Dic" ]; then
-  scripts/install-packages wbritish-insane
-  bench_normalise_list "$insane" "$out/british-english-insane.txt"
-  "$bin/tessellon-dict" convert "$out/british-english-insane.txt" "$out/words.Dic"
-fi
+bench_hunt_dictionary "$bin" "$out" wbritish-insane british-english-insane
 # The sample's words in the order of their SHA-256 (a fixed shuffle), so that the words
 # ended so far are a random draw of them.
 grep -x '[a-z]\{6\}' "$out/british-english-insane.txt" | awk 'NR % 100 == 1' |

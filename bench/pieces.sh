@@ -36,11 +36,11 @@ last="$7"
 shift 7
 export LC_ALL=C
 mkdir -p "$out"
-if [ ! -s "$out/words.Dic" ]; then
-  scripts/install-packages "$package"
-  bench_normalise_list "/usr/share/dict/$list" "$out/$list.txt"
-  "$bin/tessellon-dict" convert "$out/$list.txt" "$out/words.Dic"
+if ! [ "${STEP:-1}" -ge 1 ] 2>/dev/null; then
+  echo "pieces.sh: STEP must be a whole number of at least 1" >&2
+  exit 2
 fi
+bench_hunt_dictionary "$bin" "$out" "$package" "$list"
 for ((k = first; k <= last; k += ${STEP:-1})); do
   if [ "${CERTIFICATES:-1}" = 0 ]; then
     [ -e "$out/shard-$k.done" ] && continue
